@@ -1,0 +1,18 @@
+# Installs the Debian packages the build and the tests need, when missing.
+# Sourced by scripts/run and scripts/test.
+JV_PACKAGES="build-essential cmake ninja-build pkg-config gettext
+  libglib2.0-dev libgtk-3-dev libsecret-1-dev libofx-dev libsoup-3.0-dev
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev"
+
+jv_install_deps() {
+  local missing=()
+  for p in $JV_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,43 @@
+#include "core/callouts.h"
+
+#include <glib.h>
+
+namespace {
+
+CoreCallouts make_defaults() {
+  CoreCallouts c;
+  c.config_dir = [] {
+    char *p = g_build_filename(g_get_user_config_dir(), "jarvelle", nullptr);
+    std::string s(p);
+    g_free(p);
+    return s;
+  };
+  c.datas_dir = [] {
+    char *p = g_build_filename(JV_SOURCE_SHARE, "jarvelle", "datas", nullptr);
+    std::string s(p);
+    g_free(p);
+    return s;
+  };
+  c.filter_model_new = []() -> GObject * { return nullptr; };
+  c.filter_model_add = [](GObject *, uint32_t, const std::string &) {};
+  c.filter_model_remove = [](GObject *, uint32_t) {};
+  c.filter_model_rename = [](GObject *, uint32_t, const std::string &) {};
+  // Headless: no one to ask, so create the other side.
+  c.xfer_choose = [](Transaction *, const std::vector<Transaction *> &, Transaction **chosen) {
+    if (chosen) *chosen = nullptr;
+    return static_cast<int>(XFER_CHOOSER_CREATE);
+  };
+  c.base_currency_ask = [] {};
+  return c;
+}
+
+CoreCallouts &storage() {
+  static CoreCallouts c = make_defaults();
+  return c;
+}
+
+}  // namespace
+
+CoreCallouts &core_callouts() { return storage(); }
+
+void core_callouts_reset() { storage() = make_defaults(); }

@@ -1,0 +1,157 @@
+// The settings record: one field per key of the preferences file, named
+// after the key, plus a few run-time fields that are never saved.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/records.h"
+
+struct WindowGeometry {
+  int x = 0, y = 0, w = 0, h = 0, s = 0;  // s: maximized
+};
+
+constexpr int PREFS_LST_NB_COLUMNS = 16;
+constexpr int PREFS_PAYMODE_COUNT = 11;
+
+struct Preferences {
+  // [General]
+  std::string Language;  // empty: the system's language
+  bool LanguageSet = false;  // a Language key was stored (even empty)
+  int16_t BarStyle = 4;
+  bool GtkOverride = false;
+  int16_t GtkFontSize = 10;
+  bool GtkDarkTheme = false;
+  std::string IconTheme;
+  bool IconSymbolic = false;
+  bool CustomColors = true;
+  bool CustomBgFuture = true;
+  bool ColorUsePalette = true;
+  std::string ColorExp, ColorInc, ColorWarn, ColorBgFuture;
+  int16_t GridLines = 0;
+  std::string WalletPath, BackupPath, ImportPath, ExportPath;
+  bool BakIsAutomatic = true;
+  int16_t BakMaxNumCopies = 5;
+  bool ShowSplash = true;
+  bool ShowWelcome = true;
+  bool LoadLast = true;
+  bool AppendScheduled = false;
+  bool UpdateCurrency = false;
+  bool HeritDate = false;
+  bool ShowConfirm = false;
+  bool ShowTemplate = false;
+  bool HideReconciled = false;
+  int32_t SameDaySort = 0;
+  bool ShowRemind = true;
+  bool ShowVoid = false;
+  bool IncludeRemind = false;
+  bool LockReconciled = true;
+  bool SafePendRecon = true;
+  bool SafePendPast = true;
+  int16_t SafePendPastDays = 90;
+  bool TxnMemoAcp = true;
+  int16_t TxnMemoAcpDays = 365;
+  bool TxnXferShowDialog = true;
+  int16_t TxnXferDayGap = 2;
+  bool TxnXferSyncDate = false;
+  bool TxnXferSyncStatus = false;
+  std::array<int, PREFS_LST_NB_COLUMNS> ColumnsOpe{};
+  std::array<int, PREFS_LST_NB_COLUMNS> ColumnsOpeWidth{};
+  int32_t OpeSortId = 2;
+  int32_t OpeSortOrder = 0;
+  std::array<int, PREFS_LST_NB_COLUMNS> ColumnsDet{};
+  std::array<int, PREFS_LST_NB_COLUMNS> ColumnsDetWidth{};
+  int16_t FiscYearDay = 1;
+  int16_t FiscYearMonth = 1;
+  // Display order of the payment modes: entry 0 is always mode 0, the
+  // saved "Payment" key holds the 11 entries after it.
+  std::array<int, PREFS_PAYMODE_COUNT + 1> Payment{};
+
+  // [Windows]
+  WindowGeometry Wal, Acc, Sta, Tme, Ove, Bud, Car, Txn, DBud;
+  int32_t WalVPaned = 0;
+  int32_t WalHPaned = 0;
+  bool WalToolbar = true;
+  bool WalTotalChart = true;
+  bool WalTimeChart = true;
+  bool WalUpcoming = true;
+
+  // [Panels]
+  int16_t AccColAccW = -1;
+  int16_t AccShowBy = 0;
+  std::array<int, 6> AccColumns{};
+  int16_t HubTotView = 1;
+  int16_t HubTotViewRange = 43;
+  int16_t HubTotRaw = 0;
+  int16_t HubTimView = 1;
+  int16_t HubTimViewRange = 29;
+  int16_t HubTimRaw = 0;
+  std::array<int, 9> ColumnsSch{};
+  int16_t UpcColPayV = 1;
+  int16_t UpcColCatV = 0;
+  int16_t UpcColMemV = 1;
+  int16_t UpcColAccW = -1, UpcColPayW = -1, UpcColCatW = -1, UpcColMemW = -1;
+  int32_t UpcRange = 6;
+  std::string PnlLstTab;
+
+  // [Format]
+  std::string DateFmt;
+  bool UnitIsMile = false;
+  bool UnitIsGal = false;
+
+  // [Filter]
+  int32_t DateRangeTxn = 2;
+  int32_t DateFutureNbDays = 0;
+  int32_t DateRangeRep = 2;
+
+  // [API]
+  std::string APIRateUrl;
+  std::string APIRateKey;
+
+  // [Euro]
+  bool EuroActive = false;   // key "Active"
+  int32_t EuroCountry = 0;   // key "Country"
+  double EuroValue = 1.0;    // key "ChangeRate"
+  // Symbol, IsPrefix, DecChar, GroupChar and FracDigits live in EuroFormat.
+
+  // [Report]
+  bool StatByAmount = false;
+  bool StatDetail = false;
+  bool StatRate = false;
+  bool StatIncXfer = false;
+  bool BudgDetail = false;
+  bool BudgIncXfer = false;
+  bool BudgUnExclSub = false;
+  int32_t ColorScheme = 0;
+  bool SmallFont = false;
+  int32_t MaxSpendItems = 10;
+  bool RepDshIncXfer = false;
+  bool Forecast = true;
+  int32_t ForecastNbMonth = 6;
+
+  // [Exchange]
+  bool DoIntro = true;
+  bool UcFirst = false;
+  int32_t ExDateFmt = 2;  // key "DateFmt" of group Exchange: 0 m/d/y, 1 d/m/y, 2 y/m/d
+  int32_t DayGap = 0;
+  int32_t OfxName = 1;
+  int32_t OfxMemo = 2;
+  bool QifMemo = true;
+  bool QifSwap = false;
+  int32_t CsvSep = 2;
+  bool DoDefPayee = false;
+  bool DoAutoAssign = false;
+
+  // ---- run-time, not saved
+  int32_t euro_member = 0;
+  Currency EuroFormat;          // the euro display format
+  std::string IntCurrSymbol;    // ISO code of the locale's currency
+  std::array<int, 14> ColumnsImp{};  // import assistant's transaction list
+  // unit texts, rebuilt by prefs_units_update
+  std::string distance_fmt_int;   // "%d km"
+  std::string distance_fmt_dec;   // "%.1f km"
+  std::string distance_base;      // "100 km"
+  std::string volume_fmt;         // "%.2f l"
+  std::string consumption_unit;   // "km/l"
+};
