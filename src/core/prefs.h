@@ -155,3 +155,8 @@ struct Preferences {
   std::string volume_fmt;         // "%.2f l"
   std::string consumption_unit;   // "km/l"
 };
+
+void prefs_defaults_set();
+void prefs_cleanup();
+bool prefs_load();
+bool prefs_save();
