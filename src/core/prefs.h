@@ -158,5 +158,17 @@ struct Preferences {
 
 void prefs_defaults_set();
 void prefs_cleanup();
+// Reads the "preferences" file of the configuration folder over the current
+// values; FALSE when there is no readable file.
 bool prefs_load();
+// Writes every key (atomically, readable by the user only); FALSE on failure.
 bool prefs_save();
+
+// The entry of the list whose absolute value is the id (its sign tells
+// visibility), or the id itself; at most 52 entries are looked at.
+int prefs_column_find(const int *list, int id, int count);
+void prefs_ledger_columns_reset();
+void prefs_detail_columns_reset();
+void prefs_upcoming_columns_reset();
+void prefs_windows_reset();
+void prefs_window_geometry_set(WindowGeometry *g, int x, int y, int w, int h);

@@ -353,6 +353,10 @@ struct Filter {
   int32_t nbdaysfuture = 0;
   int32_t forceadd = 0, forcechg = 0, forceremind = 0, forcevoid = 0;
   char last_page[8] = {};
+  // run-time: case-folded memo_text and info_text for matching, remade
+  // when the texts they were made from change
+  mutable std::string memo_fold_src, memo_fold, info_fold_src, info_fold;
+  mutable bool fold_valid = false;
 };
 
 // ---------------------------------------------------------------- the wallet

@@ -1,9 +1,538 @@
 #include "shell/app.h"
 
-#include <gtk/gtk.h>
+#include <glib.h>
+#include <glib/gi18n.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/callouts.h"
+#include "core/jv-utils.h"
+#include "core/prefs.h"
+#include "core/records.h"
+#include "core/wallet.h"
+#include "platform/install-dir.h"
+#include "platform/open-external.h"
+#include "shell/language.h"
+
+#if __has_include("widgets/prefs-gtk.h")
+#include "widgets/prefs-gtk.h"
+#define JV_HAVE_PREFS_GTK 1
+#endif
+
+namespace {
+
+constexpr const char *kAppId = "org.jarvelle.Jarvelle";
+constexpr const char *kLastOpenedGroup = "Jarvelle";
+constexpr const char *kLastOpenedKey = "LastOpenedFile";
+
+AppDirs s_dirs;
+bool s_portable = false;
+bool s_activated = false;
+std::string s_cmdline_file;
+GtkCssProvider *s_theme_provider = nullptr;
+
+// Set in the environment by the start and stop tests: message dialogs answer
+// themselves and the main window closes once it has been shown.
+bool test_autoclose() {
+  const char *v = g_getenv("JARVELLE_TEST_AUTOCLOSE");
+  return v && *v && g_strcmp0(v, "0") != 0;
+}
+
+std::string build_path(const std::string &a, const char *b, const char *c = nullptr,
+                       const char *d = nullptr) {
+  char *p = g_build_filename(a.c_str(), b, c, d, nullptr);
+  std::string s(p);
+  g_free(p);
+  return s;
+}
+
+void events_process_pending() {
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+// Writes data through a temporary file renamed into place, so the target is
+// either the old or the complete new content.
+bool file_write_atomic(const char *path, const char *data, gsize len, int mode) {
+  GError *err = nullptr;
+  gboolean ok = g_file_set_contents_full(path, data, static_cast<gssize>(len),
+                                         G_FILE_SET_CONTENTS_CONSISTENT, mode, &err);
+  if (!ok) g_clear_error(&err);
+  return ok;
+}
+
+// Copies a whole file; the destination keeps the source's permissions.
+bool app_file_copy(const char *src, const char *dst) {
+  char *data = nullptr;
+  gsize len = 0;
+  if (!g_file_get_contents(src, &data, &len, nullptr)) return false;
+  GStatBuf st;
+  int mode = (g_stat(src, &st) == 0) ? static_cast<int>(st.st_mode & 0777) : 0600;
+  bool ok = file_write_atomic(dst, data, len, mode);
+  g_free(data);
+  return ok;
+}
+
+// "<base>-" eight digits ".bak", compared literally.
+bool is_dated_backup_name(const std::string &name, const std::string &base) {
+  const size_t n = base.size();
+  if (name.size() != n + 1 + 8 + 4) return false;
+  if (name.compare(0, n, base) != 0 || name[n] != '-') return false;
+  for (size_t i = n + 1; i < n + 9; ++i)
+    if (!g_ascii_isdigit(name[i])) return false;
+  return name.compare(n + 9, 4, ".bak") == 0;
+}
+
+// The file name without folder and extension, as the backup names use it.
+std::string file_base_name(const char *path) {
+  char *b = g_path_get_basename(path);
+  std::string s = jv_filename_strip_extension(b);
+  g_free(b);
+  return s;
+}
+
+// Stand-in for the common message dialog until that module exists.
+void message_dialog_show(GtkWindow *parent, GtkMessageType type, const char *primary,
+                         const char *secondary) {
+  GtkWidget *dialog = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+      GTK_BUTTONS_OK, "%s", primary);
+  if (secondary) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary);
+  if (test_autoclose()) {
+    g_print("message: %s\n", primary);
+    g_signal_connect(dialog, "map", G_CALLBACK(+[](GtkWidget *w, gpointer) {
+                       g_idle_add(+[](gpointer d) -> gboolean {
+                         gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+                         return G_SOURCE_REMOVE;
+                       }, w);
+                     }), nullptr);
+  }
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+// ---------------------------------------------------------------- splash
+
+GtkWidget *app_splash_new() {
+  if (!PREFS->ShowSplash) return nullptr;
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_POPUP);
+  gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
+  gtk_window_set_title(GTK_WINDOW(window), "Jarvelle");
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+
+  GtkWidget *frame = gtk_frame_new(nullptr);
+  gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_OUT);
+  gtk_container_add(GTK_CONTAINER(window), frame);
+  GtkWidget *vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(frame), vbox);
+  std::string image = build_path(s_dirs.images, "splash.png");
+  gtk_box_pack_start(GTK_BOX(vbox), gtk_image_new_from_file(image.c_str()), FALSE, FALSE, 0);
+
+  gtk_window_set_auto_startup_notification(FALSE);
+  gtk_widget_show_all(window);
+  gtk_window_set_auto_startup_notification(TRUE);
+  events_process_pending();
+  g_usleep(G_USEC_PER_SEC);
+  return window;
+}
+
+void app_splash_destroy(GtkWidget *splash) {
+  if (!splash) return;
+  gtk_widget_hide(splash);
+  gtk_widget_destroy(splash);
+  events_process_pending();
+}
+
+// ---------------------------------------------------------------- theme
+
+void app_theme_changed_cb(GtkSettings *settings, GParamSpec *pspec, gpointer) {
+  if (pspec && g_strcmp0(g_param_spec_get_name(pspec), "gtk-theme-name") != 0) return;
+  char *theme = nullptr;
+  g_object_get(settings, "gtk-theme-name", &theme, nullptr);
+  GdkScreen *screen = gdk_screen_get_default();
+  if (g_strcmp0(theme, "gtk-win32") == 0) {
+    if (!s_theme_provider) {
+      std::string css = build_path(s_dirs.datas, "jarvelle-gtk-win32.css");
+      if (g_file_test(css.c_str(), G_FILE_TEST_EXISTS)) {
+        s_theme_provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_path(s_theme_provider, css.c_str(), nullptr);
+      }
+    }
+    if (s_theme_provider && screen)
+      gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(s_theme_provider),
+                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  } else if (s_theme_provider) {
+    if (screen)
+      gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(s_theme_provider));
+    g_clear_object(&s_theme_provider);
+  }
+  g_free(theme);
+}
+
+void app_theme_watch_setup() {
+  g_clear_object(&s_theme_provider);
+  GtkSettings *settings = gtk_settings_get_default();
+  if (!settings) return;
+  g_signal_connect(settings, "notify", G_CALLBACK(app_theme_changed_cb), nullptr);
+  app_theme_changed_cb(settings, nullptr, nullptr);
+}
+
+void app_icon_theme_setup() {
+  GtkIconTheme *theme = gtk_icon_theme_get_default();
+  GLOBALS->icon_theme = G_OBJECT(theme);
+  if (theme) gtk_icon_theme_prepend_search_path(theme, s_dirs.icons.c_str());
+}
+
+// ---------------------------------------------------------------- start and stop
+
+void app_init() {
+  app_config_dir_setup();
+  prefs_defaults_set();
+  prefs_load();
+#ifdef JV_HAVE_PREFS_GTK
+  prefs_gtk_settings_apply();
+#endif
+  wallet_setup(1);
+  app_icon_theme_setup();
+  app_theme_watch_setup();
+  app_today_refresh();
+}
+
+void app_cleanup() {
+  prefs_save();
+  wallet_cleanup(true);
+}
+
+void on_main_window_destroy(GtkWidget *, gpointer) {
+  GLOBALS->main_window = nullptr;
+  gtk_main_quit();
+}
+
+// The plain top-level window that stands in until the main window exists.
+GtkWidget *main_window_placeholder_new(GtkApplication *app) {
+  GtkWidget *window = gtk_application_window_new(app);
+  gtk_window_set_title(GTK_WINDOW(window), "Jarvelle");
+  const WindowGeometry &g = PREFS->Wal;
+  gtk_window_set_default_size(GTK_WINDOW(window), g.w > 0 ? g.w : 1024, g.h > 0 ? g.h : 600);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_main_window_destroy), nullptr);
+  if (test_autoclose()) {
+    g_signal_connect(window, "map", G_CALLBACK(+[](GtkWidget *w, gpointer) {
+                       g_timeout_add(100, +[](gpointer d) -> gboolean {
+                         gtk_window_close(GTK_WINDOW(d));
+                         return G_SOURCE_REMOVE;
+                       }, w);
+                     }), nullptr);
+  }
+  gtk_widget_show_all(window);
+  GLOBALS->main_window = window;
+  return window;
+}
+
+void app_startup(GApplication *, gpointer) { GLOBALS->dark_override = 0; }
+
+gint app_handle_local_options(GApplication *, GVariantDict *options, gpointer) {
+  if (g_variant_dict_contains(options, "version")) {
+    g_print("%s - Version %s\n", g_get_prgname(), JV_VERSION);
+    return 0;
+  }
+  return -1;
+}
+
+gint app_command_line(GApplication *application, GApplicationCommandLine *cmdline, gpointer) {
+  GVariantDict *options = g_application_command_line_get_options_dict(cmdline);
+  const char **files = nullptr;
+  if (g_variant_dict_lookup(options, G_OPTION_REMAINING, "^a&ay", &files)) {
+    if (files && files[0]) {
+      // Only the first file counts; a relative name is taken from the
+      // folder of the launch.
+      GFile *file = g_application_command_line_create_file_for_arg(cmdline, files[0]);
+      char *path = g_file_get_path(file);
+      s_cmdline_file = path ? path : files[0];
+      g_free(path);
+      g_object_unref(file);
+    }
+    g_free(files);
+  }
+  g_application_activate(application);
+  return 0;
+}
+
+void app_activate(GApplication *application, gpointer) {
+  if (s_activated) {
+    if (GLOBALS->main_window) gtk_window_present(GTK_WINDOW(GLOBALS->main_window));
+    return;
+  }
+  s_activated = true;
+
+  app_init();
+  GLOBALS->application = G_OBJECT(application);
+  GtkWidget *splash = app_splash_new();
+  language_set(PREFS->LanguageSet ? PREFS->Language.c_str() : nullptr);
+  g_set_application_name("Jarvelle");
+  gtk_window_set_default_icon_name("jarvelle");
+
+  GtkWidget *window = main_window_placeholder_new(GTK_APPLICATION(application));
+  if (window) {
+    events_process_pending();
+    app_splash_destroy(splash);
+    splash = nullptr;
+
+    if (!s_cmdline_file.empty()) {
+      // Waits for the main window's open command: the file named on the
+      // command line is handed to it once it exists.
+      s_cmdline_file.clear();
+    } else if (PREFS->ShowWelcome) {
+      // Waits for the main window: update (title, sensitivity, visibility)
+      // and the welcome dialog; the last file is not reopened then.
+    } else if (PREFS->LoadLast) {
+      // Waits for the main window's open command; a vanished or missing
+      // last file gives no path and the empty untitled wallet stays.
+      std::string last = app_lastopened_get();
+      (void)last;
+    }
+
+    if (!s_portable) app_backup_dir_check(GTK_WINDOW(window));
+    gtk_main();
+  }
+  app_splash_destroy(splash);
+  app_cleanup();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- folders
+
+AppDirs app_dirs_compute(const std::string &install_dir, bool portable,
+                         const std::string &user_config_dir) {
+  AppDirs d;
+  if (jv_install_dir_has_share(install_dir)) {
+    d.images = build_path(install_dir, "share", "jarvelle", "images");
+    d.icons = build_path(install_dir, "share", "jarvelle", "icons");
+    d.locale = build_path(install_dir, "share", "locale");
+    d.help = build_path(install_dir, "share", "jarvelle", "help");
+    d.datas = build_path(install_dir, "share", "jarvelle", "datas");
+  } else {
+    d.images = build_path(JV_SOURCE_SHARE, "jarvelle", "images");
+    d.icons = build_path(JV_SOURCE_SHARE, "jarvelle", "icons");
+    d.locale = JV_LOCALE_BUILD;
+    d.help = build_path(JV_SOURCE_SHARE, "jarvelle", "help");
+    d.datas = build_path(JV_SOURCE_SHARE, "jarvelle", "datas");
+  }
+  d.config = portable ? build_path(install_dir, "config") : build_path(user_config_dir, "jarvelle");
+  return d;
+}
+
+void app_dirs_setup(bool portable) {
+  s_portable = portable;
+  s_dirs = app_dirs_compute(jv_install_dir_get(), portable, g_get_user_config_dir());
+  CoreCallouts &c = core_callouts();
+  c.config_dir = [] { return s_dirs.config; };
+  c.datas_dir = [] { return s_dirs.datas; };
+}
+
+void app_dirs_cleanup() {
+  s_dirs = AppDirs{};
+  // The two folder call-outs go back to their defaults, the others stay.
+  CoreCallouts kept = core_callouts();
+  core_callouts_reset();
+  CoreCallouts &c = core_callouts();
+  kept.config_dir = c.config_dir;
+  kept.datas_dir = c.datas_dir;
+  c = std::move(kept);
+}
+
+const std::string &app_config_dir_get() { return s_dirs.config; }
+const std::string &app_images_dir_get() { return s_dirs.images; }
+const std::string &app_icons_dir_get() { return s_dirs.icons; }
+const std::string &app_locale_dir_get() { return s_dirs.locale; }
+const std::string &app_help_dir_get() { return s_dirs.help; }
+const std::string &app_datas_dir_get() { return s_dirs.datas; }
+
+bool app_config_file_move(const char *src, const char *dst) {
+  char *data = nullptr;
+  gsize len = 0;
+  if (!g_file_get_contents(src, &data, &len, nullptr)) return false;
+  bool ok = file_write_atomic(dst, data, len, 0600);
+  g_free(data);
+  if (ok) g_remove(src);
+  return ok;
+}
+
+void app_config_dir_setup() {
+  const char *dir = s_dirs.config.c_str();
+  if (g_file_test(dir, G_FILE_TEST_IS_DIR)) {
+    g_chmod(dir, 0700);
+    GLOBALS->first_run = false;
+    return;
+  }
+  g_mkdir_with_parents(dir, 0755);
+  g_chmod(dir, 0700);
+
+  std::string old = build_path(g_get_home_dir(), ".jarvelle");
+  if (g_file_test(old.c_str(), G_FILE_TEST_IS_DIR)) {
+    bool moved = true;
+    for (const char *name : {"preferences", "lastopenedfiles"}) {
+      std::string from = build_path(old, name), to = build_path(s_dirs.config, name);
+      if (!app_config_file_move(from.c_str(), to.c_str())) moved = false;
+    }
+    // Only an emptied folder goes; anything else left in it stays.
+    if (moved) g_rmdir(old.c_str());
+  }
+  GLOBALS->first_run = true;
+}
+
+// ---------------------------------------------------------------- services
+
+void app_filename_set_ensure_ext(const char *name) {
+  std::string path = name ? std::string(name) : GLOBALS->path;
+  if (!g_str_has_suffix(path.c_str(), ".xjv")) {
+    // The extension is that of the file name only: a dot in a folder name
+    // does not count, nor a leading dot of a hidden file.
+    size_t slash = path.find_last_of(G_DIR_SEPARATOR_S "/");
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.rfind('.');
+    if (dot != std::string::npos && dot > start) path.erase(dot);
+    path += ".xjv";
+  }
+  wallet_path_set(path.c_str());
+}
+
+void app_file_backup() {
+  const std::string path = GLOBALS->path;
+  if (path.empty()) return;
+  const bool exists = g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
+
+  // Previous copy: replaced only by a complete new copy.
+  if (exists) {
+    std::string prev = jv_filename_new_with_extension(path.c_str(), "xjv~");
+    app_file_copy(path.c_str(), prev.c_str());
+  }
+
+  if (!PREFS->BakIsAutomatic) return;
+
+  std::string today = jv_filename_backup_today_get(path.c_str());
+  if (exists && !g_file_test(today.c_str(), G_FILE_TEST_EXISTS))
+    app_file_copy(path.c_str(), today.c_str());
+
+  const std::string base = file_base_name(path.c_str());
+  const int keep = PREFS->BakMaxNumCopies > 0 ? PREFS->BakMaxNumCopies : 0;
+  std::vector<std::string> list = jv_filename_backup_list_get(path.c_str());
+  for (size_t i = static_cast<size_t>(keep); i < list.size(); ++i) {
+    if (!is_dated_backup_name(list[i], base)) continue;
+    std::string victim = build_path(PREFS->BackupPath, list[i].c_str());
+    g_remove(victim.c_str());
+  }
+}
+
+std::string app_lastopened_get() {
+  std::string file = build_path(s_dirs.config, "lastopenedfiles");
+  GKeyFile *kf = g_key_file_new();
+  GError *err = nullptr;
+  std::string out;
+  if (g_key_file_load_from_file(kf, file.c_str(), G_KEY_FILE_NONE, &err)) {
+    if (g_key_file_has_key(kf, kLastOpenedGroup, kLastOpenedKey, nullptr)) {
+      char *last = g_key_file_get_string(kf, kLastOpenedGroup, kLastOpenedKey, nullptr);
+      if (last && *last && g_file_test(last, G_FILE_TEST_EXISTS)) out = last;
+      g_free(last);
+    }
+  } else {
+    // A store not written yet is no error.
+    if (!g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_NOENT)) g_printerr("failed: %s\n", err->message);
+    g_clear_error(&err);
+  }
+  g_key_file_free(kf);
+  return out;
+}
+
+void app_lastopened_save() {
+  const std::string &path = GLOBALS->path;
+  if (path.empty() || wallet_path_is_backup(path.c_str())) return;
+  GKeyFile *kf = g_key_file_new();
+  g_key_file_set_string(kf, kLastOpenedGroup, kLastOpenedKey, path.c_str());
+  gsize len = 0;
+  char *data = g_key_file_to_data(kf, &len, nullptr);
+  std::string file = build_path(s_dirs.config, "lastopenedfiles");
+  GError *err = nullptr;
+  if (!g_file_set_contents_full(file.c_str(), data, static_cast<gssize>(len),
+                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &err)) {
+    g_printerr("failed: %s\n", err->message);
+    g_clear_error(&err);
+  }
+  g_free(data);
+  g_key_file_free(kf);
+}
+
+GtkWindow *jarvelle_app_find_window(int needle_key) {
+  g_return_val_if_fail(needle_key != 0, nullptr);
+  if (!GLOBALS || !GLOBALS->application) return nullptr;
+  for (GList *l = gtk_application_get_windows(GTK_APPLICATION(GLOBALS->application)); l; l = l->next) {
+    gpointer data = g_object_get_data(G_OBJECT(l->data), "key");
+    if (data && GPOINTER_TO_INT(data) == needle_key) return GTK_WINDOW(l->data);
+  }
+  return nullptr;
+}
+
+bool app_open_external(const char *text) { return text != nullptr && jv_open_external(text); }
+
+bool app_today_refresh() {
+  GDate date;
+  g_date_clear(&date, 1);
+  g_date_set_time_t(&date, time(nullptr));
+  uint32_t today = g_date_get_julian(&date);
+  bool changed = today != GLOBALS->today;
+  GLOBALS->today = today;
+  return changed;
+}
+
+bool app_backup_dir_check(GtkWindow *parent) {
+  if (!PREFS->BakIsAutomatic) return false;
+  if (g_file_test(PREFS->BackupPath.c_str(), G_FILE_TEST_EXISTS)) return false;
+  char *secondary = g_strdup_printf(_("The files backup will not work, directory is:\n'%s'."),
+                                    PREFS->BackupPath.c_str());
+  message_dialog_show(parent, GTK_MESSAGE_ERROR, _("Invalid Backup directory."), secondary);
+  g_free(secondary);
+  return true;
+}
+
+// ---------------------------------------------------------------- entry
 
 int jarvelle_main(int argc, char **argv, bool portable) {
-  (void)portable;
-  gtk_init(&argc, &argv);
-  return 0;
+  auto globals = std::make_unique<AppGlobals>();
+  auto prefs = std::make_unique<Preferences>();
+  GLOBALS = globals.get();
+  PREFS = prefs.get();
+
+  app_dirs_setup(portable);
+  app_gettext_setup(app_locale_dir_get().c_str());
+
+  GtkApplication *app = gtk_application_new(kAppId, G_APPLICATION_HANDLES_COMMAND_LINE);
+  static const GOptionEntry entries[] = {
+      {"version", 'V', 0, G_OPTION_ARG_NONE, nullptr, N_("Show the application’s version"), nullptr},
+      {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, nullptr, nullptr, "[FILE]"},
+      {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+  };
+  g_application_add_main_option_entries(G_APPLICATION(app), entries);
+
+  g_signal_connect(app, "startup", G_CALLBACK(app_startup), nullptr);
+  g_signal_connect(app, "command-line", G_CALLBACK(app_command_line), nullptr);
+  g_signal_connect(app, "handle-local-options", G_CALLBACK(app_handle_local_options), nullptr);
+  g_signal_connect(app, "activate", G_CALLBACK(app_activate), nullptr);
+  g_signal_connect(app, "open", G_CALLBACK(+[](GApplication *, gpointer, gint, gchar *, gpointer) {}),
+                   nullptr);
+  g_signal_connect(app, "shutdown", G_CALLBACK(+[](GApplication *, gpointer) {}), nullptr);
+
+  int status = g_application_run(G_APPLICATION(app), argc, argv);
+  g_object_unref(app);
+
+  g_clear_object(&s_theme_provider);
+  app_dirs_cleanup();
+  prefs_cleanup();
+  PREFS = nullptr;
+  GLOBALS = nullptr;
+  return status;
 }

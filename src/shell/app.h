@@ -1,5 +1,82 @@
-// Program entry: start sequence, main loop and stop.
+// Program entry: start sequence, main loop and stop, and the services of the
+// application core (folders, last opened file, copies before a save, window
+// lookup, external viewer, today's date).
 #pragma once
 
-// Runs the program; portable selects the portable build's configuration folder.
+#include <string>
+
+#include <gtk/gtk.h>
+
+// Runs the program; portable selects the portable build's configuration
+// folder and drops the backup-folder warning at start.
 int jarvelle_main(int argc, char **argv, bool portable);
+
+// ---------------------------------------------------------------- folders
+
+struct AppDirs {
+  std::string config, images, icons, locale, help, datas;
+};
+
+// The six folders for an installation folder. The installed layout (a
+// "share/jarvelle" folder below install_dir) takes its data from there;
+// otherwise the program runs from the build tree and takes the source tree's
+// data and the build tree's translations. user_config_dir is the desktop's
+// per-user configuration folder (the installed build adds "jarvelle" to it);
+// the portable build keeps "config" in the installation folder.
+AppDirs app_dirs_compute(const std::string &install_dir, bool portable,
+                         const std::string &user_config_dir);
+
+// Computes the folders of the running program once and registers the
+// configuration and data folders with the core.
+void app_dirs_setup(bool portable);
+void app_dirs_cleanup();
+
+// The folders (empty before app_dirs_setup).
+const std::string &app_config_dir_get();
+const std::string &app_images_dir_get();
+const std::string &app_icons_dir_get();
+const std::string &app_locale_dir_get();
+const std::string &app_help_dir_get();
+const std::string &app_datas_dir_get();
+
+// Prepares the configuration folder (mode 0700), moving "preferences" and
+// "lastopenedfiles" from an old ".jarvelle" home folder when the folder is
+// new; sets GLOBALS->first_run when it had to be created.
+void app_config_dir_setup();
+
+// Moves a file by reading it whole, writing it whole and deleting the source;
+// true only when the write succeeded (the source stays otherwise).
+bool app_config_file_move(const char *src, const char *dst);
+
+// ---------------------------------------------------------------- services
+
+// Makes name (NULL: the current path) the open data file's path, with the
+// extension ".xjv" ensured.
+void app_filename_set_ensure_ext(const char *name);
+
+// Copies taken before every write of the data file: the previous copy
+// "xjv~" and, with automatic backups, the day's dated backup and the pruning
+// of older ones down to BakMaxNumCopies.
+void app_file_backup();
+
+// Path of the data file opened last; empty when the store cannot be read,
+// has no entry, or names a file that no longer exists.
+std::string app_lastopened_get();
+
+// Stores the open data file's path (not for a backup or an empty path).
+void app_lastopened_save();
+
+// First application window whose object data "key" equals needle_key (an
+// account key, -1 for the all-accounts ledger); NULL when none. 0 is refused.
+GtkWindow *jarvelle_app_find_window(int needle_key);
+
+// Opens a file path or a file, http or https address with the desktop's
+// default handler; false for NULL text or when it could not be opened.
+bool app_open_external(const char *text);
+
+// Stores today's day number in GLOBALS->today; true when it changed.
+bool app_today_refresh();
+
+// Installed build at start: warns over parent when automatic backups are on
+// and nothing exists at BackupPath. Returns whether it warned.
+bool app_backup_dir_check(GtkWindow *parent);

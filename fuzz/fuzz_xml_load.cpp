@@ -1,0 +1,46 @@
+// libFuzzer target: a buffer loaded as a data file into an empty wallet and
+// written back.
+#include <cstddef>
+#include <cstdint>
+
+#include <glib.h>
+
+#include "core/callouts.h"
+#include "core/prefs.h"
+#include "core/records.h"
+#include "core/wallet.h"
+#include "core/xml-file.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  // the reader's warnings are expected on broken input
+  g_log_set_always_fatal(G_LOG_FATAL_MASK);
+  g_log_set_handler(nullptr, (GLogLevelFlags)(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_CRITICAL),
+                    [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  AppGlobals globals;
+  Preferences prefs;
+  GLOBALS = &globals;
+  PREFS = &prefs;
+  core_callouts_reset();
+  prefs_defaults_set();
+  wallet_setup(1);
+  globals.today = 740000;
+  int rc = xml_buffer_load(reinterpret_cast<const char *>(data), size, "fuzz");
+  if (rc == XML_LOAD_OK || rc == XML_LOAD_DAMAGED) {
+    std::string doc = xml_document_build();
+    // what the writer makes is always valid UTF-8 and loads again
+    if (!g_utf8_validate(doc.data(), (gssize)doc.size(), nullptr)) __builtin_trap();
+    wallet_cleanup(true);
+    wallet_setup(1);
+    int again = xml_buffer_load(doc.data(), doc.size(), "fuzz-again");
+    if (again != XML_LOAD_OK) __builtin_trap();
+  }
+  wallet_cleanup(true);
+  prefs_cleanup();
+  GLOBALS = nullptr;
+  PREFS = nullptr;
+  return 0;
+}

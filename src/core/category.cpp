@@ -1,0 +1,609 @@
+#include "core/category.h"
+
+#include <algorithm>
+#include <iterator>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include <glib.h>
+#include <glib/gi18n.h>
+
+#include "core/callouts.h"
+#include "core/jv-utils.h"
+#include "core/payee.h"
+#include "core/prefs.h"
+
+namespace {
+
+std::string trimmed(const char *text) {
+  if (!text) return {};
+  std::string s(text);
+  size_t b = 0, e = s.size();
+  while (b < e && g_ascii_isspace(s[b])) ++b;
+  while (e > b && g_ascii_isspace(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::string fold(const std::string &s) {
+  bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || !g_utf8_validate(s.c_str(), -1, nullptr)) {
+    std::string out(s);
+    for (char &c : out) c = g_ascii_tolower(c);
+    return out;
+  }
+  gchar *f = g_utf8_casefold(s.c_str(), -1);
+  std::string out(f);
+  g_free(f);
+  return out;
+}
+
+// Index key of a name under a parent (0 for top level).
+std::string index_key(uint32_t parent, const std::string &name) {
+  std::string k = std::to_string(parent);
+  k.push_back('\x01');
+  k += fold(name);
+  return k;
+}
+
+void name_fix(Category *cat) {
+  if (cat->key != 0 && cat->name.empty()) {
+    gchar *n = g_strdup_printf("no name %d", static_cast<int>(cat->key));
+    cat->name = n;
+    g_free(n);
+  }
+}
+
+std::string rec_key(const std::unique_ptr<Category> &rec) { return index_key(rec->parent, rec->name); }
+
+// Folded name to key, beside the category_table. Other code may fill or clear the
+// table directly (file reader, wallet set-up), so the index checks that it
+// still describes the table: same table, same size, and the same records at
+// its two ends (key and name); otherwise it is rebuilt. A hit is verified.
+struct NameIndex {
+  const void *table = nullptr;
+  size_t count = 0;
+  bool valid = false;
+  uint32_t second_key = 0, last_key = 0;
+  std::string second_name, last_name;
+  std::unordered_map<std::string, uint32_t> map;
+} g_index;
+
+void index_edges_take() {
+  auto &t = GLOBALS->category_table;
+  g_index.second_key = g_index.last_key = 0;
+  g_index.second_name.clear();
+  g_index.last_name.clear();
+  if (t.size() > 1) {
+    auto it = std::next(t.begin());
+    g_index.second_key = it->first;
+    g_index.second_name = rec_key(it->second);
+    g_index.last_key = t.rbegin()->first;
+    g_index.last_name = rec_key(t.rbegin()->second);
+  }
+}
+
+void index_rebuild() {
+  auto &t = GLOBALS->category_table;
+  g_index.map.clear();
+  g_index.map.reserve(t.size());
+  for (auto &[key, rec] : t) g_index.map.emplace(rec_key(rec), key);
+  g_index.table = &t;
+  g_index.count = t.size();
+  g_index.valid = true;
+  index_edges_take();
+}
+
+bool index_current() {
+  auto &t = GLOBALS->category_table;
+  if (!g_index.valid || g_index.table != &t || g_index.count != t.size()) return false;
+  if (t.size() <= 1) return true;
+  auto it = std::next(t.begin());
+  return it->first == g_index.second_key && t.rbegin()->first == g_index.last_key &&
+         rec_key(it->second) == g_index.second_name && rec_key(t.rbegin()->second) == g_index.last_name;
+}
+
+// After a record was added to the table by this module.
+void index_added(uint32_t key) {
+  auto &t = GLOBALS->category_table;
+  if (g_index.valid && g_index.table == &t && g_index.count + 1 == t.size()) {
+    g_index.map.emplace(rec_key(t.find(key)->second), key);
+    g_index.count++;
+    index_edges_take();
+  } else {
+    g_index.valid = false;
+  }
+}
+
+void index_invalidate() { g_index.valid = false; }
+
+Category *index_find(uint32_t parent, const std::string &name) {
+  std::string k = index_key(parent, name);
+  std::string f = fold(name);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt || !index_current()) index_rebuild();
+    auto it = g_index.map.find(k);
+    if (it == g_index.map.end()) {
+      if (attempt == 0) return nullptr;
+      continue;
+    }
+    Category *cat = category_get(it->second);
+    if (cat && cat->parent == parent && fold(cat->name) == f) return cat;
+  }
+  return nullptr;
+}
+
+// The two trimmed parts of a path; false for no path.
+bool path_split(const char *path, std::string &top, std::string &sub, bool &has_sub) {
+  if (!path) return false;
+  const char *colon = strchr(path, ':');
+  has_sub = colon != nullptr;
+  if (has_sub) {
+    top = trimmed(std::string(path, static_cast<size_t>(colon - path)).c_str());
+    sub = trimmed(colon + 1);
+    return !top.empty() && !sub.empty();
+  }
+  top = trimmed(path);
+  sub.clear();
+  return !top.empty();
+}
+
+Category *category_create(uint32_t parent, const std::string &name, uint16_t flags) {
+  auto cat = category_new();
+  cat->key = jv_table_max_key(GLOBALS->category_table) + 1;
+  cat->parent = parent;
+  cat->flags = flags;
+  cat->name = name;
+  return category_insert(std::move(cat));
+}
+
+template <class F>
+void for_each_sub(uint32_t parent, F f) {
+  for (auto &[key, cat] : GLOBALS->category_table)
+    if (key != 0 && cat->parent == parent && key != parent) f(cat.get());
+}
+
+void count_use(uint32_t key, bool txn) {
+  Category *cat = category_get(key);
+  if (!cat) return;
+  cat->nb_use_all_own++;
+  cat->nb_use_all++;
+  if (txn) {
+    cat->nb_use_txn_own++;
+    cat->nb_use_txn++;
+  }
+  if (cat->parent != 0 && cat->parent != key) {
+    if (Category *parent = category_get(cat->parent)) {
+      parent->nb_use_all++;
+      if (txn) parent->nb_use_txn++;
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Category> category_new() { return std::make_unique<Category>(); }
+
+void category_free(std::unique_ptr<Category> cat) { cat.reset(); }
+
+void category_table_new() {
+  GLOBALS->category_table.clear();
+  GLOBALS->category_table[0] = category_new();
+  index_invalidate();
+}
+
+void category_table_destroy() {
+  GLOBALS->category_table.clear();
+  index_invalidate();
+}
+
+uint32_t category_count() { return static_cast<uint32_t>(GLOBALS->category_table.size()); }
+
+void category_fullname_update(Category *cat) {
+  if (!cat) return;
+  if (cat->parent == 0) {
+    cat->fullname = cat->name;
+  } else if (Category *parent = category_get(cat->parent)) {
+    cat->fullname = parent->name + ":" + cat->name;
+  } else {
+    cat->fullname.clear();
+  }
+}
+
+void category_label_update(Category *cat) {
+  if (!cat) return;
+  gchar *label;
+  if (cat->key == 0)
+    label = g_markup_escape_text(cat->name.c_str(), -1);
+  else if (cat->parent == 0)
+    label = g_markup_printf_escaped("%s [%c]", cat->name.c_str(), category_get_type_char(cat));
+  else
+    label = g_markup_printf_escaped(" %c <i>%s</i>", category_get_type_char(cat), cat->name.c_str());
+  cat->label = label;
+  g_free(label);
+}
+
+Category *category_insert(std::unique_ptr<Category> cat) {
+  if (!cat) return nullptr;
+  name_fix(cat.get());
+  if (cat->parent != 0) cat->flags |= CAT_SUB;
+  Category *c = cat.get();
+  auto &slot = GLOBALS->category_table[c->key];
+  bool replaced = slot != nullptr;
+  slot = std::move(cat);
+  if (replaced)
+    index_invalidate();
+  else
+    index_added(c->key);
+  category_fullname_update(c);
+  category_label_update(c);
+  return c;
+}
+
+Category *category_append(std::unique_ptr<Category> &cat) {
+  if (!cat) return nullptr;
+  std::string name = trimmed(cat->name.c_str());
+  if (name.empty() || index_find(cat->parent, name)) return nullptr;
+  if (cat->parent != 0 && !category_get(cat->parent)) return nullptr;
+  cat->name = std::move(name);
+  cat->key = jv_table_max_key(GLOBALS->category_table) + 1;
+  return category_insert(std::move(cat));
+}
+
+void category_remove(uint32_t key) {
+  if (key == 0) return;
+  auto &table = GLOBALS->category_table;
+  for (auto it = table.begin(); it != table.end();) {
+    if (it->first != 0 && (it->first == key || it->second->parent == key))
+      it = table.erase(it);
+    else
+      ++it;
+  }
+  index_invalidate();
+}
+
+Category *category_get_by_fullname(const char *path) {
+  std::string top, sub;
+  bool has_sub = false;
+  if (!path_split(path, top, sub, has_sub)) return nullptr;
+  Category *parent = index_find(0, top);
+  if (!parent || !has_sub) return parent;
+  return index_find(parent->key, sub);
+}
+
+Category *category_get_or_create(const char *path) {
+  std::string top, sub;
+  bool has_sub = false;
+  if (!path_split(path, top, sub, has_sub)) return nullptr;
+  Category *parent = index_find(0, top);
+  if (!parent) parent = category_create(0, top, 0);
+  if (!has_sub) return parent;
+  Category *child = index_find(parent->key, sub);
+  if (!child) child = category_create(parent->key, sub, CAT_SUB | (parent->flags & CAT_INCOME));
+  return child;
+}
+
+std::string category_get_name(const Category *cat) {
+  if (!cat) return {};
+  if (cat->key == 0) return _("(no category)");
+  return cat->name;
+}
+
+std::string category_get_fullname(const Category *cat) {
+  if (!cat) return {};
+  if (cat->key == 0) return _("(no category)");
+  return cat->fullname;
+}
+
+bool category_rename(Category *cat, const char *name) {
+  if (!cat || cat->key == 0) return false;
+  std::string s = trimmed(name);
+  Category *other = index_find(cat->parent, s);
+  if (other && other != cat) return false;
+  cat->name = std::move(s);
+  name_fix(cat);
+  index_invalidate();
+  category_fullname_update(cat);
+  category_label_update(cat);
+  if (cat->parent == 0)
+    for_each_sub(cat->key, [](Category *sub) {
+      category_fullname_update(sub);
+      category_label_update(sub);
+    });
+  return true;
+}
+
+int category_get_type(const Category *cat) { return cat && (cat->flags & CAT_INCOME) ? 1 : -1; }
+
+int category_key_get_type(uint32_t key) {
+  if (key == 0) return 0;
+  Category *cat = category_get(key);
+  if (!cat) return 0;
+  if (cat->parent != 0) {
+    Category *parent = category_get(cat->parent);
+    if (!parent) return 0;
+    return category_get_type(parent);
+  }
+  return category_get_type(cat);
+}
+
+char category_get_type_char(const Category *cat) { return category_get_type(cat) > 0 ? '+' : '-'; }
+
+int category_type_set(Category *cat, bool income, bool with_sub) {
+  if (!cat) return 0;
+  int changed = 0;
+  auto set_income = [&](Category *c) {
+    uint16_t before = c->flags;
+    if (income)
+      c->flags |= CAT_INCOME;
+    else
+      c->flags &= static_cast<uint16_t>(~CAT_INCOME);
+    if (before != c->flags) ++changed;
+  };
+  set_income(cat);
+  Category *top = cat->parent != 0 ? category_get(cat->parent) : cat;
+  if (!top) {
+    category_label_update(cat);
+    return changed;
+  }
+  top->flags &= static_cast<uint16_t>(~CAT_MIXED);
+  for_each_sub(top->key, [&](Category *sub) {
+    if (with_sub) set_income(sub);
+    category_label_update(sub);
+    if ((sub->flags & CAT_INCOME) != (top->flags & CAT_INCOME)) top->flags |= CAT_MIXED;
+  });
+  category_label_update(top);
+  return changed;
+}
+
+bool category_has_budget(uint32_t key) {
+  Category *cat = category_get(key);
+  if (!cat) return false;
+  if (cat->flags & (CAT_BUDGET | CAT_FORCED)) return true;
+  if (cat->parent != 0)
+    if (Category *parent = category_get(cat->parent)) return (parent->flags & (CAT_BUDGET | CAT_FORCED)) != 0;
+  return false;
+}
+
+bool category_is_unbudgeted(uint32_t key) {
+  Category *cat = category_get(key);
+  if (!cat) return false;
+  if (PREFS->BudgUnExclSub && cat->parent != 0)
+    if (Category *parent = category_get(cat->parent)) cat = parent;
+  return (cat->flags & (CAT_BUDGET | CAT_FORCED)) == 0;
+}
+
+uint32_t category_get_main_key(uint32_t key, bool own) {
+  if (own) return key;
+  Category *cat = category_get(key);
+  if (!cat) return 0;
+  return cat->parent != 0 ? cat->parent : cat->key;
+}
+
+void category_usage_compute() {
+  for (auto &[key, cat] : GLOBALS->category_table)
+    cat->nb_use_txn = cat->nb_use_txn_own = cat->nb_use_all = cat->nb_use_all_own = 0;
+  for (auto &[key, acc] : GLOBALS->account_table)
+    for (auto &txn : acc->txn_queue) {
+      if (!txn->splits.empty())
+        for (const Split &s : txn->splits) count_use(s.kcat, true);
+      else
+        count_use(txn->category, true);
+    }
+  for (auto &tpl : GLOBALS->templates) {
+    if (!tpl->splits.empty())
+      for (const Split &s : tpl->splits) count_use(s.kcat, false);
+    else
+      count_use(tpl->category, false);
+  }
+  for (auto &[key, pay] : GLOBALS->payee_table) count_use(pay->category, false);
+  for (auto &[key, rule] : GLOBALS->rule_table) count_use(rule->category, false);
+}
+
+int category_delete_unused() {
+  category_usage_compute();
+  std::vector<uint32_t> unused;
+  for (auto &[key, cat] : GLOBALS->category_table)
+    if (key != 0 && cat->nb_use_all == 0) unused.push_back(key);
+  auto &table = GLOBALS->category_table;
+  int removed = 0;
+  for (uint32_t key : unused) {
+    // A parent is unused only when its subcategories are, so removing it
+    // with them removes nothing in use.
+    auto it = table.find(key);
+    if (it == table.end()) continue;
+    table.erase(it);
+    ++removed;
+  }
+  if (removed) index_invalidate();
+  return removed;
+}
+
+void category_move(uint32_t kold, uint32_t knew, bool with_sub) {
+  auto matches = [&](uint32_t key) {
+    if (key == kold) return true;
+    if (!with_sub || key == 0) return false;
+    Category *cat = category_get(key);
+    return cat && cat->parent == kold && kold != 0;
+  };
+  for (auto &[key, acc] : GLOBALS->account_table)
+    for (auto &txn : acc->txn_queue) {
+      bool changed = false;
+      if (matches(txn->category)) {
+        txn->category = knew;
+        changed = true;
+      }
+      for (Split &s : txn->splits)
+        if (matches(s.kcat)) {
+          s.kcat = knew;
+          changed = true;
+        }
+      if (changed) txn->dspflags |= TXN_DSP_CHANGED;
+    }
+  for (auto &tpl : GLOBALS->templates) {
+    if (matches(tpl->category)) tpl->category = knew;
+    for (Split &s : tpl->splits)
+      if (matches(s.kcat)) s.kcat = knew;
+  }
+  for (auto &[key, pay] : GLOBALS->payee_table)
+    if (matches(pay->category)) pay->category = knew;
+  for (auto &[key, rule] : GLOBALS->rule_table)
+    if (matches(rule->category)) rule->category = knew;
+}
+
+std::vector<Category *> category_list_sorted_get(int order) {
+  std::vector<Category *> list;
+  list.reserve(GLOBALS->category_table.size());
+  for (auto &[key, cat] : GLOBALS->category_table) list.push_back(cat.get());
+  if (order == 1) {
+    std::stable_sort(list.begin(), list.end(), [](const Category *a, const Category *b) {
+      return jv_string_utf8_compare(a->fullname.c_str(), b->fullname.c_str()) < 0;
+    });
+  } else {
+    std::stable_sort(list.begin(), list.end(), [](const Category *a, const Category *b) {
+      uint32_t ga = a->parent != 0 ? a->parent : a->key;
+      uint32_t gb = b->parent != 0 ? b->parent : b->key;
+      if (ga != gb) return ga < gb;
+      return (a->parent == 0) && (b->parent != 0);
+    });
+  }
+  return list;
+}
+
+void category_consistency_check(Category *cat) {
+  if (!cat || cat->key == 0) return;
+  if (cat->parent != 0 && !category_get(cat->parent)) {
+    Category *orphan = category_get_or_create("orphaned");
+    if (orphan && orphan != cat) {
+      cat->parent = orphan->key;
+      cat->flags |= CAT_SUB;
+      index_invalidate();
+      category_fullname_update(cat);
+      category_label_update(cat);
+      g_warning("category consistency: fixed missing parent %d", static_cast<int>(orphan->key));
+    }
+  }
+  if (!cat->name.empty()) {
+    std::string s = trimmed(cat->name.c_str());
+    if (s != cat->name) {
+      cat->name = std::move(s);
+      name_fix(cat);
+      index_invalidate();
+      category_fullname_update(cat);
+      category_label_update(cat);
+    }
+  } else {
+    name_fix(cat);
+    index_invalidate();
+    category_fullname_update(cat);
+    category_label_update(cat);
+    g_warning("category consistency: fixed null name");
+    GLOBALS->changes_count++;
+  }
+}
+
+void category_anonymize(Category *cat) {
+  if (!cat || cat->key == 0) return;
+  gchar *n = g_strdup_printf("category %d", static_cast<int>(cat->key));
+  cat->name = n;
+  g_free(n);
+  index_invalidate();
+  category_fullname_update(cat);
+  category_label_update(cat);
+}
+
+int category_file_import(const char *path, std::string *error, int *added) {
+  if (added) *added = 0;
+  std::vector<std::string> lines;
+  if (!list_file_lines_read(path, lines, error)) return 0;
+  std::string top;
+  int created = 0;
+  for (const std::string &line : lines) {
+    gchar **fields = g_strsplit(line.c_str(), ";", 3);
+    bool ok = g_strv_length(fields) == 3;
+    std::string catpath;
+    if (ok) {
+      if (fields[0][0] == '1') {
+        catpath = fields[2];
+        top = trimmed(fields[2]);
+      } else if (fields[0][0] == '2' && !top.empty()) {
+        catpath = top + ":" + fields[2];
+      } else {
+        ok = false;
+      }
+    }
+    Category *cat = nullptr;
+    if (ok) {
+      size_t before = GLOBALS->category_table.size();
+      cat = category_get_or_create(catpath.c_str());
+      ok = cat != nullptr;
+      if (ok && GLOBALS->category_table.size() > before) created += static_cast<int>(GLOBALS->category_table.size() - before);
+    }
+    if (ok) category_type_set(cat, fields[1][0] == '+', false);
+    g_strfreev(fields);
+    if (!ok) {
+      if (error) *error = _("invalid CSV format");
+      if (added) *added = created;
+      return 0;
+    }
+  }
+  if (added) *added = created;
+  return 1;
+}
+
+int category_file_export(const char *path, std::string *error) {
+  // Each top-level category by name, its subcategories by name right after
+  // it: the reader takes a level-2 line as a child of the line-1 before it,
+  // which a plain sort by full name would break ("Car-Rental" sorts between
+  // "Car" and "Car:Fuel").
+  auto by_name = [](const Category *a, const Category *b) {
+    return jv_string_utf8_compare(a->name.c_str(), b->name.c_str()) < 0;
+  };
+  std::vector<Category *> tops;
+  std::map<uint32_t, std::vector<Category *>> subs;
+  for (auto &[key, cat] : GLOBALS->category_table) {
+    if (key == 0) continue;
+    if (cat->parent == 0)
+      tops.push_back(cat.get());
+    else
+      subs[cat->parent].push_back(cat.get());
+  }
+  std::stable_sort(tops.begin(), tops.end(), by_name);
+  std::string text;
+  auto line = [&text](const Category *cat, char level) {
+    text.push_back(level);
+    text.push_back(';');
+    text.push_back(category_get_type_char(cat));
+    text.push_back(';');
+    // The name is the last field: only a line break could spoil the line.
+    for (char c : cat->name) text.push_back(c == '\n' || c == '\r' ? ' ' : c);
+    text.push_back('\n');
+  };
+  for (Category *top : tops) {
+    line(top, '1');
+    auto it = subs.find(top->key);
+    if (it == subs.end()) continue;
+    std::stable_sort(it->second.begin(), it->second.end(), by_name);
+    for (Category *sub : it->second) line(sub, '2');
+  }
+  return list_file_write(path, text, error) ? 1 : 0;
+}
+
+std::string category_default_file_find(std::string *language) {
+  if (language) language->clear();
+  std::string dir = core_callouts().datas_dir ? core_callouts().datas_dir() : std::string();
+  if (dir.empty()) return {};
+  for (const gchar *const *lang = g_get_language_names(); lang && *lang; ++lang) {
+    gchar *file = g_strdup_printf("jv-categories-%s.csv", *lang);
+    gchar *path = g_build_filename(dir.c_str(), file, nullptr);
+    g_free(file);
+    bool exists = g_file_test(path, G_FILE_TEST_EXISTS);
+    std::string result = path;
+    g_free(path);
+    if (exists) {
+      if (language) *language = *lang;
+      return result;
+    }
+  }
+  return {};
+}

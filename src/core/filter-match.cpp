@@ -1,0 +1,277 @@
+// Whether a transaction passes a filter, the filter summary, and the quick
+// searches of the ledgers and the template manager.
+#include <cstring>
+
+#include <glib.h>
+#include <glib/gi18n.h>
+
+#include "core/filter.h"
+#include "core/jv-utils.h"
+
+namespace {
+
+bool is_ascii(const char *s) {
+  for (; *s; s++)
+    if ((unsigned char)*s >= 0x80) return false;
+  return true;
+}
+
+std::string fold(const char *text) {
+  gchar *f = g_utf8_validate(text, -1, nullptr) ? g_utf8_casefold(text, -1) : g_ascii_strdown(text, -1);
+  std::string r(f);
+  g_free(f);
+  return r;
+}
+
+// `needle` is already case-folded. An ASCII text is compared byte by byte
+// with its lower-case form, so the common case allocates nothing.
+bool contains_folded(const char *text, const std::string &needle) {
+  if (needle.empty()) return true;
+  if (is_ascii(text)) {
+    size_t n = strlen(text), m = needle.size();
+    if (m > n) return false;
+    for (size_t i = 0; i + m <= n; i++) {
+      size_t j = 0;
+      while (j < m && g_ascii_tolower(text[i + j]) == needle[j]) j++;
+      if (j == m) return true;
+    }
+    return false;
+  }
+  return strstr(fold(text).c_str(), needle.c_str()) != nullptr;
+}
+
+void fold_refresh(const Filter *flt) {
+  if (flt->fold_valid && flt->memo_fold_src == flt->memo_text && flt->info_fold_src == flt->info_text) return;
+  flt->memo_fold_src = flt->memo_text;
+  flt->info_fold_src = flt->info_text;
+  flt->memo_fold = flt->memo_text.empty() ? std::string() : fold(flt->memo_text.c_str());
+  flt->info_fold = flt->info_text.empty() ? std::string() : fold(flt->info_text.c_str());
+  flt->fold_valid = true;
+}
+
+bool text_has(const Filter *flt, const std::string &text, const std::string &search, const std::string &folded) {
+  if (text.empty()) return false;
+  if (flt->text_exact) return strstr(text.c_str(), search.c_str()) != nullptr;
+  return contains_folded(text.c_str(), folded);
+}
+
+bool text_test(const Filter *flt, const Transaction *txn) {
+  fold_refresh(flt);
+  if (!flt->info_text.empty() && !text_has(flt, txn->info, flt->info_text, flt->info_fold)) return false;
+  if (!flt->memo_text.empty()) {
+    if (text_has(flt, txn->wording, flt->memo_text, flt->memo_fold)) return true;
+    for (const Split &s : txn->splits)
+      if (text_has(flt, s.memo, flt->memo_text, flt->memo_fold)) return true;
+    return false;
+  }
+  return true;
+}
+
+bool is_split(const Transaction *txn) { return (txn->flags & TXN_SPLIT) != 0; }
+
+std::string category_fullname(uint32_t key) {
+  Category *cat = category_get(key);
+  if (!cat) return {};
+  if (!cat->fullname.empty()) return cat->fullname;
+  if ((cat->flags & CAT_SUB) || cat->parent) {
+    if (Category *parent = category_get(cat->parent)) return parent->name + ":" + cat->name;
+  }
+  return cat->name;
+}
+
+std::string tag_names(const TagArray &tags) {
+  std::string s;
+  size_t n = 0;
+  for (uint32_t k : tags) {
+    if (n++ >= TAG_MAX) break;
+    Tag *t = tag_get(k);
+    if (!t) continue;
+    if (!s.empty()) s.push_back(' ');
+    s += t->name;
+  }
+  return s;
+}
+
+char sign_of(uint16_t mode) { return mode == FLT_EXCLUDE ? '-' : '+'; }
+
+}  // namespace
+
+int filter_txn_tag_match(const Filter *flt, const TagArray &tags) {
+  g_return_val_if_fail(flt != nullptr, 0);
+  if (tags.empty()) return flt->tag_sel.count(0) ? 1 : 0;
+  size_t n = 0;
+  for (uint32_t k : tags) {
+    if (n++ >= TAG_MAX) break;
+    if (flt->tag_sel.count(k)) return 1;
+  }
+  return 0;
+}
+
+int filter_acc_match(const Filter *flt, const Account *acc) {
+  g_return_val_if_fail(flt != nullptr, 1);
+  uint16_t mode = flt->option[FLT_GRP_ACCOUNT];
+  if (mode == FLT_OFF) return 1;
+  bool r = acc && flt->acc_sel.count(acc->key);
+  if (mode == FLT_EXCLUDE) r = !r;
+  return r ? 1 : 0;
+}
+
+int filter_txn_match(const Filter *flt, const Transaction *txn) {
+  g_return_val_if_fail(flt != nullptr, 0);
+  g_return_val_if_fail(txn != nullptr, 0);
+  const auto &opt = flt->option;
+  bool ok = true;
+
+  auto crit = [&](int index, auto &&test) {
+    if (!ok || opt[(size_t)index] == FLT_OFF) return;
+    bool r = test();
+    if (opt[(size_t)index] == FLT_EXCLUDE) r = !r;
+    ok = r;
+  };
+
+  crit(FLT_GRP_DATE, [&] {
+    uint64_t max = (uint64_t)flt->maxdate + (uint64_t)std::max(0, flt->nbdaysfuture);
+    return txn->date >= flt->mindate && (uint64_t)txn->date <= max;
+  });
+  crit(FLT_GRP_ACCOUNT, [&] { return flt->acc_sel.count(txn->account) != 0; });
+  crit(FLT_GRP_PAYEE, [&] { return flt->pay_sel.count(txn->payee) != 0; });
+  if (ok && opt[FLT_GRP_CATEGORY] != FLT_OFF) {
+    if (is_split(txn)) {
+      // Each split line decides by itself; the inversion applies per line.
+      bool any = false;
+      for (const Split &s : txn->splits) {
+        bool r = flt->cat_sel.count(s.kcat) != 0;
+        if (opt[FLT_GRP_CATEGORY] == FLT_EXCLUDE) r = !r;
+        if (r) {
+          any = true;
+          break;
+        }
+      }
+      ok = any;
+    } else {
+      crit(FLT_GRP_CATEGORY, [&] { return flt->cat_sel.count(txn->category) != 0; });
+    }
+  }
+  crit(FLT_GRP_TAG, [&] { return filter_txn_tag_match(flt, txn->tags) == 1; });
+  crit(FLT_GRP_TYPE, [&] {
+    bool income = (txn->flags & TXN_INCOME) != 0;
+    if (txn->flags & TXN_INTXFER) return (flt->typ_xexp == 1 && !income) || (flt->typ_xinc == 1 && income);
+    return (flt->typ_exp == 1 && !income) || (flt->typ_inc == 1 && income);
+  });
+  crit(FLT_GRP_STATUS, [&] {
+    return (flt->sta_non == 1 && txn->st == TXN_STATUS_NONE) || (flt->sta_clr == 1 && txn->st == TXN_STATUS_CLEARED) ||
+           (flt->sta_rec == 1 && txn->st == TXN_STATUS_RECONCILED);
+  });
+  if (!(txn->flags & TXN_INTXFER)) {
+    crit(FLT_GRP_PAYMODE, [&] { return txn->paymode < NUM_PAYMODE_MAX && flt->paymode_sel[txn->paymode] == 1; });
+  }
+  crit(FLT_GRP_AMOUNT, [&] { return flt->minamount <= txn->amount && txn->amount <= flt->maxamount; });
+  crit(FLT_GRP_TEXT, [&] { return text_test(flt, txn); });
+
+  if (!ok) {
+    ok = (flt->forceadd == 1 && (txn->dspflags & TXN_DSP_ADDED)) ||
+         (flt->forcechg == 1 && (txn->dspflags & TXN_DSP_CHANGED)) ||
+         (flt->forceremind == 1 && (txn->flags & TXN_REMIND)) || (flt->forcevoid == 1 && txn->st == TXN_STATUS_VOID);
+  }
+  if (txn->flags & (TXN_IMPORTED | TXN_PENDING)) ok = true;
+  return ok ? 1 : 0;
+}
+
+std::string filter_summary_text_get(const Filter *flt) {
+  g_return_val_if_fail(flt != nullptr, std::string());
+  GString *s = g_string_new(nullptr);
+  const auto &opt = flt->option;
+
+  if (uint16_t m = opt[FLT_GRP_TYPE]) {
+    g_string_append_printf(s, "%c%s: ", sign_of(m), _("Type"));
+    if (flt->typ_exp == 1) g_string_append_printf(s, "%s ", _("n-exp"));
+    if (flt->typ_inc == 1) g_string_append_printf(s, "%s ", _("n-inc"));
+    if (flt->typ_xexp == 1) g_string_append_printf(s, "%s ", _("x-exp"));
+    if (flt->typ_xinc == 1) g_string_append_printf(s, "%s ", _("x-inc"));
+    g_string_append_c(s, '\n');
+  }
+  if (uint16_t m = opt[FLT_GRP_STATUS]) {
+    g_string_append_printf(s, "%c%s: ", sign_of(m), _("Status"));
+    if (flt->sta_non == 1) g_string_append_printf(s, "%s ", _("none"));
+    if (flt->sta_clr == 1) g_string_append_printf(s, "%s ", _("cleared"));
+    if (flt->sta_rec == 1) g_string_append_printf(s, "%s ", _("reconciled"));
+    g_string_append_c(s, '\n');
+  }
+  struct CountLine {
+    int index;
+    const char *label;
+    uint16_t count;
+  };
+  const CountLine counts[] = {
+      {FLT_GRP_ACCOUNT, N_("Account"), flt->n_acc}, {FLT_GRP_PAYEE, N_("Payee"), flt->n_pay},
+      {FLT_GRP_CATEGORY, N_("Category"), flt->n_cat}, {FLT_GRP_TAG, N_("Tag"), flt->n_tag},
+      {FLT_GRP_PAYMODE, N_("Payment"), flt->n_paymode},
+  };
+  for (const CountLine &c : counts) {
+    if (uint16_t m = opt[(size_t)c.index]) g_string_append_printf(s, "%c%s: %d\n", sign_of(m), _(c.label), c.count);
+  }
+  if (uint16_t m = opt[FLT_GRP_AMOUNT]) {
+    g_string_append_printf(s, "%c%s: [%.2f | +%.2f]\n", sign_of(m), _("Amount"), flt->minamount, flt->maxamount);
+  }
+  if (uint16_t m = opt[FLT_GRP_TEXT])
+    g_string_append_printf(s, "%c%s: '%s', '%s'\n", sign_of(m), _("Text"), flt->memo_text.c_str(),
+                           flt->info_text.c_str());
+
+  if (s->len > 5) g_string_truncate(s, s->len - 1);
+  std::string r(s->str, s->len);
+  g_string_free(s, TRUE);
+  return r;
+}
+
+int filter_tokens_all_found(const std::vector<std::string> &tokens, const char *text) {
+  if (!text || !*text) return 0;
+  for (const std::string &t : tokens)
+    if (!jv_string_contains(text, t.c_str(), false)) return 0;
+  return 1;
+}
+
+int filter_txn_search_match(const std::vector<std::string> &tokens, const Transaction *txn, uint32_t mask) {
+  if (!txn) return 0;
+  if (mask & FLT_QSEARCH_MEMO) {
+    if (filter_tokens_all_found(tokens, txn->wording.c_str())) return 1;
+    if (is_split(txn))
+      for (const Split &s : txn->splits)
+        if (filter_tokens_all_found(tokens, s.memo.c_str())) return 1;
+  }
+  if ((mask & FLT_QSEARCH_INFO) && filter_tokens_all_found(tokens, txn->info.c_str())) return 1;
+  if (mask & FLT_QSEARCH_PAYEE) {
+    if (Payee *pay = payee_get(txn->payee))
+      if (filter_tokens_all_found(tokens, pay->name.c_str())) return 1;
+  }
+  if (mask & FLT_QSEARCH_CATEGORY) {
+    if (is_split(txn)) {
+      for (const Split &s : txn->splits)
+        if (filter_tokens_all_found(tokens, category_fullname(s.kcat).c_str())) return 1;
+    } else if (category_get(txn->category)) {
+      if (filter_tokens_all_found(tokens, category_fullname(txn->category).c_str())) return 1;
+    }
+  }
+  if ((mask & FLT_QSEARCH_TAGS) && !txn->tags.empty() && filter_tokens_all_found(tokens, tag_names(txn->tags).c_str()))
+    return 1;
+  if (mask & FLT_QSEARCH_AMOUNT) {
+    char buf[JV_AMOUNT_BUFSIZE];
+    jv_amount_format_raw(buf, sizeof buf, txn->amount, txn->kcur, false);
+    if (filter_tokens_all_found(tokens, buf)) return 1;
+  }
+  return 0;
+}
+
+int filter_tpl_search_match(const char *text, const Template *tpl) {
+  if (!text || !tpl) return 0;
+  auto has = [text](const std::string &s) { return !s.empty() && jv_string_contains(s.c_str(), text, false); };
+  if (has(tpl->wording)) return 1;
+  if (tpl->flags & TXN_SPLIT)
+    for (const Split &s : tpl->splits)
+      if (has(s.memo)) return 1;
+  if (has(tpl->info)) return 1;
+  if (Payee *pay = payee_get(tpl->payee))
+    if (has(pay->name)) return 1;
+  char buf[JV_AMOUNT_BUFSIZE];
+  jv_amount_format(buf, sizeof buf, tpl->amount, GLOBALS->curr, false);
+  return jv_string_contains(buf, text, false) ? 1 : 0;
+}

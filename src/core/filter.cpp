@@ -1,0 +1,670 @@
+// Filter record, selections, saved filters, presets and the saved-filter
+// attribute form of the data file.
+#include "core/filter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <glib.h>
+#include <glib/gi18n.h>
+
+#include "core/callouts.h"
+#include "core/prefs.h"
+
+namespace {
+
+constexpr const char *FLT_TEXT_SEP = "\xC2\xA4";  // U+00A4
+
+void clear_owned(Filter *flt) {
+  flt->name.clear();
+  flt->info_text.clear();
+  flt->memo_text.clear();
+  flt->acc_sel.clear();
+  flt->pay_sel.clear();
+  flt->cat_sel.clear();
+  flt->tag_sel.clear();
+  flt->memo_fold_src.clear();
+  flt->memo_fold.clear();
+  flt->info_fold_src.clear();
+  flt->info_fold.clear();
+  flt->fold_valid = false;
+}
+
+int selection_set(std::set<uint32_t> &sel, uint32_t key, int value) {
+  if (value) return sel.insert(key).second ? 1 : 0;
+  return sel.erase(key) ? 1 : 0;
+}
+
+std::string trimmed(const char *text) {
+  if (!text) return {};
+  const char *b = text;
+  while (*b && g_ascii_isspace(*b)) b++;
+  const char *e = b + strlen(b);
+  while (e > b && g_ascii_isspace(e[-1])) e--;
+  return std::string(b, e);
+}
+
+// A GDate of a day number (clamped into GLib's valid range).
+GDate date_of(uint32_t julian) {
+  GDate d;
+  g_date_clear(&d, 1);
+  g_date_set_julian(&d, julian ? julian : 1);
+  return d;
+}
+
+uint32_t first_of_month(uint32_t julian) {
+  GDate d = date_of(julian);
+  g_date_set_day(&d, 1);
+  return g_date_get_julian(&d);
+}
+
+uint32_t add_months(uint32_t julian, int months) {
+  GDate d = date_of(julian);
+  if (months > 0) g_date_add_months(&d, (guint)months);
+  else if (months < 0) g_date_subtract_months(&d, (guint)-months);
+  return g_date_get_julian(&d);
+}
+
+uint32_t add_years(uint32_t julian, int years) {
+  GDate d = date_of(julian);
+  if (years > 0) g_date_add_years(&d, (guint)years);
+  else if (years < 0) g_date_subtract_years(&d, (guint)-years);
+  return g_date_get_julian(&d);
+}
+
+uint32_t last_of_month(uint32_t julian) {
+  GDate d = date_of(julian);
+  g_date_set_day(&d, g_date_get_days_in_month(g_date_get_month(&d), g_date_get_year(&d)));
+  return g_date_get_julian(&d);
+}
+
+// Start of the fiscal year that holds `today`.
+uint32_t fiscal_year_start(uint32_t today) {
+  GDate t = date_of(today);
+  int month = PREFS->FiscYearMonth;
+  if (month < 1 || month > 12) month = 1;
+  GDateYear year = g_date_get_year(&t);
+  auto start_in = [month](GDateYear y) {
+    int day = PREFS->FiscYearDay;
+    int dim = g_date_get_days_in_month((GDateMonth)month, y);
+    if (day < 1) day = 1;
+    if (day > dim) day = dim;
+    GDate s;
+    g_date_clear(&s, 1);
+    g_date_set_dmy(&s, (GDateDay)day, (GDateMonth)month, y);
+    return g_date_get_julian(&s);
+  };
+  uint32_t start = start_in(year);
+  if (today < start && year > 1) start = start_in((GDateYear)(year - 1));
+  return start;
+}
+
+// Monday of the week that holds `today`.
+uint32_t week_monday(uint32_t today) {
+  GDate t = date_of(today);
+  int wd = g_date_get_weekday(&t);  // Monday 1 .. Sunday 7
+  return today - (uint32_t)(wd - 1);
+}
+
+long parse_long(const char *s) {
+  if (!s) return 0;
+  errno = 0;
+  long v = strtol(s, nullptr, 10);
+  return errno ? 0 : v;
+}
+
+std::vector<std::string> split_all(const std::string &data, const char *sep, int max_parts) {
+  std::vector<std::string> parts;
+  gchar **v = g_strsplit(data.c_str(), sep, max_parts);
+  for (gchar **p = v; p && *p; p++) parts.emplace_back(*p);
+  g_strfreev(v);
+  return parts;
+}
+
+void keylist_import(Filter *flt, int index, const std::string &data) {
+  for (const std::string &part : split_all(data, ",", 0)) {
+    // Only plain decimal numbers name keys.
+    if (part.empty() || part.size() > 10 || part.find_first_not_of("0123456789") != std::string::npos) continue;
+    long long k = g_ascii_strtoll(part.c_str(), nullptr, 10);
+    if (k == 0 && index != FLT_GRP_CATEGORY && index != FLT_GRP_TAG) continue;
+    if (k > (long long)UINT32_MAX) continue;
+    uint32_t key = (uint32_t)k;
+    switch (index) {
+      case FLT_GRP_CATEGORY:
+        if (key == 0 || category_get(key)) flt->cat_sel.insert(key);
+        break;
+      case FLT_GRP_PAYEE:
+        if (payee_get(key)) flt->pay_sel.insert(key);
+        break;
+      case FLT_GRP_ACCOUNT:
+        if (account_get(key)) flt->acc_sel.insert(key);
+        break;
+      case FLT_GRP_TAG:
+        if (key == 0 || tag_get(key)) flt->tag_sel.insert(key);
+        break;
+      default: break;
+    }
+  }
+}
+
+void append_keys(std::string &v, const std::set<uint32_t> &sel) {
+  bool first = true;
+  for (uint32_t k : sel) {
+    if (!first) v.push_back(',');
+    v += std::to_string(k);
+    first = false;
+  }
+}
+
+void append_amount(std::string &v, double amount) {
+  char buf[G_ASCII_DTOSTR_BUF_SIZE];
+  v += g_ascii_dtostr(buf, sizeof buf, amount);
+}
+
+std::string date_text(uint32_t julian) {
+  GDate d = date_of(julian);
+  const char *fmt = (PREFS && !PREFS->DateFmt.empty()) ? PREFS->DateFmt.c_str() : "%x";
+  char buf[128];
+  gsize n = g_date_strftime(buf, sizeof buf, fmt, &d);
+  if (n == 0) buf[0] = 0;
+  gchar *esc = g_markup_escape_text(buf, -1);
+  std::string r(esc);
+  g_free(esc);
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- record
+
+void filter_init_defaults(Filter *flt) {
+  g_return_if_fail(flt != nullptr);
+  flt->range = FLT_RANGE_ALL_DATE;
+  flt->mindate = FLT_DATE_MIN;
+  flt->maxdate = FLT_DATE_MAX;
+  clear_owned(flt);
+}
+
+std::unique_ptr<Filter> filter_new() {
+  auto flt = std::make_unique<Filter>();
+  filter_init_defaults(flt.get());
+  return flt;
+}
+
+void filter_free(std::unique_ptr<Filter> flt) { flt.reset(); }
+
+void filter_clear(Filter *flt) {
+  if (flt) clear_owned(flt);
+}
+
+void filter_copy(const Filter *src, Filter *dst) {
+  if (!src || !dst || src == dst) return;
+  *dst = *src;
+  dst->forceremind = PREFS->ShowRemind ? 1 : 0;
+  dst->forcevoid = PREFS->ShowVoid ? 1 : 0;
+  filter_counts_refresh(dst);
+}
+
+void filter_counts_refresh(Filter *flt) {
+  if (!flt) return;
+  uint16_t n = 0;
+  for (uint16_t o : flt->option)
+    if (o > 0) n++;
+  flt->n_active = n;
+  flt->n_acc = (uint16_t)std::min<size_t>(flt->acc_sel.size(), UINT16_MAX);
+  flt->n_pay = (uint16_t)std::min<size_t>(flt->pay_sel.size(), UINT16_MAX);
+  flt->n_cat = (uint16_t)std::min<size_t>(flt->cat_sel.size(), UINT16_MAX);
+  flt->n_tag = (uint16_t)std::min<size_t>(flt->tag_sel.size(), UINT16_MAX);
+  uint16_t m = 0;
+  for (int32_t s : flt->paymode_sel)
+    if (s == 1) m++;
+  flt->n_paymode = m;
+}
+
+void filter_reset(Filter *flt) {
+  g_return_if_fail(flt != nullptr);
+  flt->key = 0;
+  flt->option.fill(FLT_OFF);
+  flt->option[FLT_GRP_DATE] = FLT_INCLUDE;
+  flt->range = FLT_RANGE_ALL_DATE;
+  flt->mindate = FLT_DATE_MIN;
+  flt->maxdate = FLT_DATE_MAX;
+  flt->paymode_sel.fill(1);
+  clear_owned(flt);
+  flt->typ_preset = 0;
+  flt->sta_preset = 0;
+  flt->nb_changes = 0;
+  flt->nbdaysfuture = 0;
+  flt->forceremind = PREFS->ShowRemind ? 1 : 0;
+  flt->forcevoid = PREFS->ShowVoid ? 1 : 0;
+  memset(flt->last_page, 0, sizeof flt->last_page);
+  filter_counts_refresh(flt);
+}
+
+// ---------------------------------------------------------------- selections
+
+int filter_acc_selection_set(Filter *flt, uint32_t key, int value) {
+  return flt ? selection_set(flt->acc_sel, key, value) : 0;
+}
+int filter_pay_selection_set(Filter *flt, uint32_t key, int value) {
+  return flt ? selection_set(flt->pay_sel, key, value) : 0;
+}
+int filter_cat_selection_set(Filter *flt, uint32_t key, int value) {
+  return flt ? selection_set(flt->cat_sel, key, value) : 0;
+}
+int filter_tag_selection_set(Filter *flt, uint32_t key, int value) {
+  return flt ? selection_set(flt->tag_sel, key, value) : 0;
+}
+int filter_acc_selection_get(const Filter *flt, uint32_t key) { return flt && flt->acc_sel.count(key) ? 1 : 0; }
+int filter_pay_selection_get(const Filter *flt, uint32_t key) { return flt && flt->pay_sel.count(key) ? 1 : 0; }
+int filter_cat_selection_get(const Filter *flt, uint32_t key) { return flt && flt->cat_sel.count(key) ? 1 : 0; }
+int filter_tag_selection_get(const Filter *flt, uint32_t key) { return flt && flt->tag_sel.count(key) ? 1 : 0; }
+
+void filter_cat_selection_set_single(Filter *flt, uint32_t key) {
+  if (!flt) return;
+  flt->cat_sel.clear();
+  flt->cat_sel.insert(key);
+}
+
+// ---------------------------------------------------------------- saved filters
+
+std::string filter_saved_display_name(const char *name) {
+  if (!name) return {};
+  std::string valid;
+  if (!g_utf8_validate(name, -1, nullptr)) {
+    gchar *v = g_utf8_make_valid(name, -1);
+    valid = v;
+    g_free(v);
+    name = valid.c_str();
+  }
+  if (g_utf8_strlen(name, -1) <= (glong)FLT_NAME_SHOWN) return name;
+  const char *cut = g_utf8_offset_to_pointer(name, (glong)FLT_NAME_SHOWN);
+  return std::string(name, (size_t)(cut - name)) + "...";
+}
+
+int filter_saved_append(std::unique_ptr<Filter> &flt) {
+  g_return_val_if_fail(flt != nullptr, 0);
+  std::string want = trimmed(flt->name.c_str());
+  if (!want.empty()) {
+    for (const auto &[k, f] : GLOBALS->filter_table) {
+      if (f && g_ascii_strcasecmp(trimmed(f->name.c_str()).c_str(), want.c_str()) == 0) return 0;
+    }
+  }
+  flt->key = filter_saved_get_max_key() + 1;
+  filter_saved_insert(std::move(flt));
+  return 1;
+}
+
+void filter_saved_insert(std::unique_ptr<Filter> flt) {
+  g_return_if_fail(flt != nullptr);
+  uint32_t key = flt->key;
+  std::string label = filter_saved_display_name(flt->name.c_str());
+  auto &slot = GLOBALS->filter_table[key];
+  bool replaced = slot != nullptr;
+  slot = std::move(flt);
+  CoreCallouts &co = core_callouts();
+  if (replaced && co.filter_model_remove) co.filter_model_remove(GLOBALS->filter_model, key);
+  if (co.filter_model_add) co.filter_model_add(GLOBALS->filter_model, key, label);
+}
+
+void filter_saved_remove(uint32_t key) {
+  auto it = GLOBALS->filter_table.find(key);
+  if (it == GLOBALS->filter_table.end()) return;
+  GLOBALS->filter_table.erase(it);
+  CoreCallouts &co = core_callouts();
+  if (co.filter_model_remove) co.filter_model_remove(GLOBALS->filter_model, key);
+}
+
+void filter_saved_rename(uint32_t key, const char *name) {
+  Filter *flt = filter_saved_get(key);
+  if (!flt || !name) return;
+  flt->name = name;
+  CoreCallouts &co = core_callouts();
+  if (co.filter_model_rename) co.filter_model_rename(GLOBALS->filter_model, key, flt->name);
+}
+
+uint32_t filter_saved_get_max_key() { return jv_table_max_key(GLOBALS->filter_table); }
+
+std::vector<Filter *> filter_saved_list_sorted_get() {
+  std::vector<Filter *> list;
+  list.reserve(GLOBALS->filter_table.size());
+  for (const auto &[k, f] : GLOBALS->filter_table)
+    if (f) list.push_back(f.get());
+  return list;
+}
+
+Filter *filter_saved_get_by_name(const char *name) {
+  if (!name) return nullptr;
+  for (const auto &[k, f] : GLOBALS->filter_table)
+    if (f && f->name == name) return f.get();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- presets
+
+void filter_set_date_bounds(Filter *flt, uint32_t kacc) {
+  g_return_if_fail(flt != nullptr);
+  flt->mindate = 0;
+  flt->maxdate = 0;
+  auto scan = [flt](const Account &acc) {
+    if (acc.txn_queue.empty()) return;
+    uint32_t first = acc.txn_queue.front()->date;
+    uint32_t last = acc.txn_queue.back()->date;
+    if (flt->mindate == 0 || first < flt->mindate) flt->mindate = first;
+    if (flt->maxdate == 0 || last > flt->maxdate) flt->maxdate = last;
+  };
+  if (kacc != 0) {
+    if (Account *acc = account_get(kacc)) scan(*acc);
+  } else {
+    for (const auto &[k, acc] : GLOBALS->account_table)
+      if (acc) scan(*acc);
+  }
+  uint32_t today = GLOBALS->today;
+  if (flt->mindate == 0) flt->mindate = today > 365 ? today - 365 : 1;
+  if (flt->maxdate == 0) flt->maxdate = today + (uint32_t)std::max(0, flt->nbdaysfuture);
+}
+
+void filter_preset_daterange_set(Filter *flt, int32_t range, uint32_t kacc) {
+  g_return_if_fail(flt != nullptr);
+  flt->range = range;
+  const uint32_t today = GLOBALS->today;
+  uint32_t fy = 0, fq = 0;
+  switch (range) {
+    case FLT_RANGE_LAST_QUARTER:
+    case FLT_RANGE_THIS_QUARTER:
+    case FLT_RANGE_NEXT_QUARTER:
+    case FLT_RANGE_LAST_YEAR:
+    case FLT_RANGE_THIS_YEAR:
+    case FLT_RANGE_NEXT_YEAR:
+    case FLT_RANGE_YEAR_TO_DATE:
+      fy = fiscal_year_start(today);
+      fq = fy;
+      for (int q = 1; q < 4; q++) {
+        uint32_t s = add_months(fy, 3 * q);
+        if (s <= today) fq = s;
+      }
+      break;
+    default: break;
+  }
+  auto set = [flt](uint32_t min, uint32_t max) {
+    flt->mindate = min;
+    flt->maxdate = max;
+  };
+  switch (range) {
+    case FLT_RANGE_ALL_DATE: filter_set_date_bounds(flt, kacc); break;
+    case FLT_RANGE_30_AROUND: set(today - 30, today + 30); break;
+    case FLT_RANGE_YESTERDAY: set(today - 1, today - 1); break;
+    case FLT_RANGE_TODAY: set(today, today); break;
+    case FLT_RANGE_TOMORROW: set(today + 1, today + 1); break;
+    case FLT_RANGE_LAST_WEEK:
+    case FLT_RANGE_THIS_WEEK:
+    case FLT_RANGE_NEXT_WEEK: {
+      uint32_t s = week_monday(today);
+      if (range == FLT_RANGE_LAST_WEEK) s -= 7;
+      if (range == FLT_RANGE_NEXT_WEEK) s += 7;
+      set(s, s + 6);
+      break;
+    }
+    case FLT_RANGE_LAST_FORTNIGHT:
+    case FLT_RANGE_THIS_FORTNIGHT:
+    case FLT_RANGE_NEXT_FORTNIGHT: {
+      uint32_t s = week_monday(today);
+      if (range == FLT_RANGE_LAST_FORTNIGHT) s -= 14;
+      if (range == FLT_RANGE_NEXT_FORTNIGHT) s += 14;
+      set(s, s + 13);
+      break;
+    }
+    case FLT_RANGE_LAST_MONTH:
+    case FLT_RANGE_THIS_MONTH:
+    case FLT_RANGE_NEXT_MONTH: {
+      uint32_t s = first_of_month(today);
+      if (range == FLT_RANGE_LAST_MONTH) s = add_months(s, -1);
+      if (range == FLT_RANGE_NEXT_MONTH) s = add_months(s, 1);
+      set(s, last_of_month(s));
+      break;
+    }
+    case FLT_RANGE_LAST_QUARTER:
+    case FLT_RANGE_THIS_QUARTER:
+    case FLT_RANGE_NEXT_QUARTER: {
+      uint32_t s = fq;
+      if (range == FLT_RANGE_LAST_QUARTER) s = add_months(s, -3);
+      if (range == FLT_RANGE_NEXT_QUARTER) s = add_months(s, 3);
+      set(s, add_months(s, 3) - 1);
+      break;
+    }
+    case FLT_RANGE_LAST_YEAR:
+    case FLT_RANGE_THIS_YEAR:
+    case FLT_RANGE_NEXT_YEAR: {
+      uint32_t s = fy;
+      if (range == FLT_RANGE_LAST_YEAR) s = add_years(s, -1);
+      if (range == FLT_RANGE_NEXT_YEAR) s = add_years(s, 1);
+      set(s, add_years(s, 1) - 1);
+      break;
+    }
+    case FLT_RANGE_LAST_30D: set(today - 30, today); break;
+    case FLT_RANGE_LAST_60D: set(today - 60, today); break;
+    case FLT_RANGE_LAST_90D: set(today - 90, today); break;
+    case FLT_RANGE_LAST_12M: set(add_months(first_of_month(today), -11), today); break;
+    case FLT_RANGE_LAST_6M: set(add_months(first_of_month(today), -5), today); break;
+    case FLT_RANGE_YEAR_TO_DATE: set(fy, today); break;
+    case FLT_RANGE_MONTH_TO_DATE: set(first_of_month(today), today); break;
+    case FLT_RANGE_ALL_TO_DATE:
+      filter_set_date_bounds(flt, kacc);
+      flt->maxdate = today;
+      break;
+    default: break;
+  }
+}
+
+void filter_preset_type_set(Filter *flt, int32_t type, int mode) {
+  g_return_if_fail(flt != nullptr);
+  flt->option[FLT_GRP_TYPE] = FLT_OFF;
+  flt->typ_preset = type;
+  flt->typ_exp = flt->typ_inc = flt->typ_xexp = flt->typ_xinc = 0;
+  if (type == FLT_TYPE_ALL) return;
+  flt->option[FLT_GRP_TYPE] = (uint16_t)mode;
+  switch (type) {
+    case FLT_TYPE_EXPENSE: flt->typ_exp = flt->typ_xexp = 1; break;
+    case FLT_TYPE_INCOME: flt->typ_inc = flt->typ_xinc = 1; break;
+    case FLT_TYPE_INTXFER: flt->typ_xexp = flt->typ_xinc = 1; break;
+    case FLT_TYPE_NOT_INTXFER:
+      flt->typ_xexp = flt->typ_xinc = 1;
+      flt->option[FLT_GRP_TYPE] = FLT_EXCLUDE;
+      break;
+    default: break;
+  }
+}
+
+void filter_preset_status_set(Filter *flt, uint32_t status) {
+  g_return_if_fail(flt != nullptr);
+  flt->option[FLT_GRP_STATUS] = FLT_OFF;
+  flt->option[FLT_GRP_CATEGORY] = FLT_OFF;
+  flt->sta_preset = status;
+  flt->sta_non = flt->sta_clr = flt->sta_rec = 0;
+  switch (status) {
+    case FLT_STATUS_CLEARED: flt->sta_clr = 1; break;
+    case FLT_STATUS_UNCLEARED: flt->sta_non = 1; break;
+    case FLT_STATUS_RECONCILED: flt->sta_rec = 1; break;
+    case FLT_STATUS_UNRECONCILED: flt->sta_non = flt->sta_clr = 1; break;
+    case FLT_STATUS_UNCATEGORIZED:
+      flt->option[FLT_GRP_CATEGORY] = FLT_INCLUDE;
+      filter_cat_selection_set_single(flt, 0);
+      return;
+    default: return;
+  }
+  flt->option[FLT_GRP_STATUS] = FLT_INCLUDE;
+}
+
+bool filter_preset_daterange_future_enable(const Filter *flt, int32_t range) {
+  g_return_val_if_fail(flt != nullptr, false);
+  if ((range >= 26 && range <= 30) || (range >= 40 && range <= 45)) return true;
+  if (range != FLT_RANGE_ALL_DATE) return false;
+  uint32_t today = GLOBALS->today;
+  if (flt->maxdate <= today) return false;
+  GDate t = date_of(today), m = date_of(flt->maxdate);
+  return g_date_get_year(&t) == g_date_get_year(&m) && g_date_get_month(&t) == g_date_get_month(&m);
+}
+
+void filter_preset_daterange_add_futuregap(Filter *flt, bool future_wanted) {
+  g_return_if_fail(flt != nullptr);
+  flt->nbdaysfuture = 0;
+  int32_t days = PREFS->DateFutureNbDays;
+  if (days == 0 || !future_wanted || !filter_preset_daterange_future_enable(flt, flt->range)) return;
+  int64_t horizon = (int64_t)GLOBALS->today + days;
+  if ((int64_t)flt->maxdate < horizon) flt->nbdaysfuture = (int32_t)(horizon - flt->maxdate);
+}
+
+uint32_t filter_forecast_date_get() {
+  uint32_t d = add_months(GLOBALS->today, std::max(0, PREFS->ForecastNbMonth));
+  return last_of_month(d);
+}
+
+std::string filter_daterange_text_get(const Filter *flt) {
+  g_return_val_if_fail(flt != nullptr, std::string());
+  if (flt->maxdate < flt->mindate) {
+    gchar *esc = g_markup_escape_text(_("Invalid date range!"), -1);
+    std::string r(esc);
+    g_free(esc);
+    return r;
+  }
+  std::string from = date_text(flt->mindate);
+  std::string to = date_text(flt->maxdate);
+  if (flt->nbdaysfuture <= 0) return from + " - " + to;
+  std::string gap = date_text(flt->maxdate + (uint32_t)flt->nbdaysfuture);
+  return from + " - <s>" + to + "</s> " + gap;
+}
+
+// ---------------------------------------------------------------- data file form
+
+std::string filter_group_export(const Filter *flt, int index) {
+  g_return_val_if_fail(flt != nullptr, std::string());
+  if (index < 0 || index >= FLT_GRP_MAX) return {};
+  int mode = flt->option[(size_t)index];
+  if (mode <= 0) return {};
+  std::string v = std::to_string(mode);
+  v.push_back('|');
+  switch (index) {
+    case FLT_GRP_DATE:
+      if (flt->range == FLT_RANGE_CUSTOM)
+        v += "1," + std::to_string(flt->mindate) + "," + std::to_string(flt->maxdate);
+      else
+        v += std::to_string(flt->range);
+      break;
+    case FLT_GRP_CATEGORY: append_keys(v, flt->cat_sel); break;
+    case FLT_GRP_PAYEE: append_keys(v, flt->pay_sel); break;
+    case FLT_GRP_ACCOUNT: append_keys(v, flt->acc_sel); break;
+    case FLT_GRP_TAG: append_keys(v, flt->tag_sel); break;
+    case FLT_GRP_TEXT:
+      v += std::to_string(flt->text_exact);
+      v += FLT_TEXT_SEP;
+      v += flt->memo_text;
+      v += FLT_TEXT_SEP;
+      v += flt->info_text;
+      break;
+    case FLT_GRP_AMOUNT:
+      append_amount(v, flt->minamount);
+      v.push_back(',');
+      append_amount(v, flt->maxamount);
+      break;
+    case FLT_GRP_PAYMODE: {
+      bool first = true;
+      for (int i = 0; i < NUM_PAYMODE_MAX; i++) {
+        if (flt->paymode_sel[(size_t)i] != 1) continue;
+        if (!first) v.push_back(',');
+        v += std::to_string(i);
+        first = false;
+      }
+      break;
+    }
+    case FLT_GRP_STATUS:
+      v += std::to_string(flt->sta_non ? 1 : 0) + "," + std::to_string(flt->sta_clr ? 1 : 0) + "," +
+           std::to_string(flt->sta_rec ? 1 : 0);
+      break;
+    case FLT_GRP_TYPE:
+      v += std::to_string(flt->typ_exp ? 1 : 0) + "," + std::to_string(flt->typ_inc ? 1 : 0) + "," +
+           std::to_string(flt->typ_xexp ? 1 : 0) + "," + std::to_string(flt->typ_xinc ? 1 : 0);
+      break;
+    default: break;
+  }
+  return v;
+}
+
+void filter_group_import(Filter *flt, int index, const char *value) {
+  g_return_if_fail(flt != nullptr);
+  if (!value || index < 0 || index >= FLT_GRP_MAX) return;
+  const char *bar = strchr(value, '|');
+  if (!bar) return;
+  std::string head(value, (size_t)(bar - value));
+  std::string data(bar + 1);
+  long mode = parse_long(head.c_str());
+  if (mode < FLT_OFF || mode > FLT_EXCLUDE) return;
+  flt->option[(size_t)index] = (uint16_t)mode;
+  switch (index) {
+    case FLT_GRP_DATE: {
+      auto p = split_all(data, ",", 3);
+      if (p.empty()) break;
+      flt->range = (int32_t)parse_long(p[0].c_str());
+      if (flt->range == FLT_RANGE_CUSTOM && p.size() == 3) {
+        long a = parse_long(p[1].c_str()), b = parse_long(p[2].c_str());
+        if (a >= 0 && a <= (long)UINT32_MAX) flt->mindate = (uint32_t)a;
+        if (b >= 0 && b <= (long)UINT32_MAX) flt->maxdate = (uint32_t)b;
+      }
+      break;
+    }
+    case FLT_GRP_CATEGORY:
+    case FLT_GRP_PAYEE:
+    case FLT_GRP_ACCOUNT:
+    case FLT_GRP_TAG: keylist_import(flt, index, data); break;
+    case FLT_GRP_TEXT: {
+      // At most three parts: an info text holding the separator keeps it.
+      auto p = split_all(data, FLT_TEXT_SEP, 3);
+      if (p.size() == 3) {
+        flt->text_exact = (int32_t)parse_long(p[0].c_str());
+        flt->memo_text = p[1];
+        flt->info_text = p[2];
+        flt->fold_valid = false;
+      }
+      break;
+    }
+    case FLT_GRP_AMOUNT: {
+      auto p = split_all(data, ",", 0);
+      if (p.size() == 2) {
+        flt->minamount = g_ascii_strtod(p[0].c_str(), nullptr);
+        flt->maxamount = g_ascii_strtod(p[1].c_str(), nullptr);
+      }
+      break;
+    }
+    case FLT_GRP_PAYMODE: {
+      auto p = split_all(data, ",", 0);
+      if (p.size() > NUM_PAYMODE_MAX) break;
+      for (const std::string &s : p) {
+        if (s.empty()) continue;
+        long m = std::clamp(parse_long(s.c_str()), 0L, (long)NUM_PAYMODE_MAX - 1);
+        flt->paymode_sel[(size_t)m] = 1;
+      }
+      break;
+    }
+    case FLT_GRP_STATUS: {
+      auto p = split_all(data, ",", 0);
+      if (p.size() == 3) {
+        flt->sta_non = (int32_t)parse_long(p[0].c_str());
+        flt->sta_clr = (int32_t)parse_long(p[1].c_str());
+        flt->sta_rec = (int32_t)parse_long(p[2].c_str());
+      }
+      break;
+    }
+    case FLT_GRP_TYPE: {
+      auto p = split_all(data, ",", 0);
+      if (p.size() == 4) {
+        flt->typ_exp = (int32_t)parse_long(p[0].c_str());
+        flt->typ_inc = (int32_t)parse_long(p[1].c_str());
+        flt->typ_xexp = (int32_t)parse_long(p[2].c_str());
+        flt->typ_xinc = (int32_t)parse_long(p[3].c_str());
+      }
+      break;
+    }
+    default: break;
+  }
+}

@@ -1,0 +1,357 @@
+#include "core/tag.h"
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_map>
+
+#include <glib.h>
+#include <glib/gi18n.h>
+
+#include "core/jv-utils.h"
+#include "core/payee.h"
+
+namespace {
+
+std::string trimmed(const char *text) {
+  if (!text) return {};
+  std::string s(text);
+  size_t b = 0, e = s.size();
+  while (b < e && g_ascii_isspace(s[b])) ++b;
+  while (e > b && g_ascii_isspace(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// Case-folded form under which names are equal ignoring case.
+std::string fold(const std::string &s) {
+  bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || !g_utf8_validate(s.c_str(), -1, nullptr)) {
+    std::string out(s);
+    for (char &c : out) c = g_ascii_tolower(c);
+    return out;
+  }
+  gchar *f = g_utf8_casefold(s.c_str(), -1);
+  std::string out(f);
+  g_free(f);
+  return out;
+}
+
+void sanitize(std::string &name) {
+  for (char &c : name)
+    if (c == ' ') c = '-';
+}
+
+std::string rec_fold(const std::unique_ptr<Tag> &rec) { return fold(rec->name); }
+
+// Folded name to key, beside the tag_table. Other code may fill or clear the
+// table directly (file reader, wallet set-up), so the index checks that it
+// still describes the table: same table, same size, and the same records at
+// its two ends (key and name); otherwise it is rebuilt. A hit is verified.
+struct NameIndex {
+  const void *table = nullptr;
+  size_t count = 0;
+  bool valid = false;
+  uint32_t second_key = 0, last_key = 0;
+  std::string second_name, last_name;
+  std::unordered_map<std::string, uint32_t> map;
+} g_index;
+
+void index_edges_take() {
+  auto &t = GLOBALS->tag_table;
+  g_index.second_key = g_index.last_key = 0;
+  g_index.second_name.clear();
+  g_index.last_name.clear();
+  if (t.size() > 1) {
+    auto it = std::next(t.begin());
+    g_index.second_key = it->first;
+    g_index.second_name = rec_fold(it->second);
+    g_index.last_key = t.rbegin()->first;
+    g_index.last_name = rec_fold(t.rbegin()->second);
+  }
+}
+
+void index_rebuild() {
+  auto &t = GLOBALS->tag_table;
+  g_index.map.clear();
+  g_index.map.reserve(t.size());
+  for (auto &[key, rec] : t) g_index.map.emplace(rec_fold(rec), key);
+  g_index.table = &t;
+  g_index.count = t.size();
+  g_index.valid = true;
+  index_edges_take();
+}
+
+bool index_current() {
+  auto &t = GLOBALS->tag_table;
+  if (!g_index.valid || g_index.table != &t || g_index.count != t.size()) return false;
+  if (t.size() <= 1) return true;
+  auto it = std::next(t.begin());
+  return it->first == g_index.second_key && t.rbegin()->first == g_index.last_key &&
+         rec_fold(it->second) == g_index.second_name && rec_fold(t.rbegin()->second) == g_index.last_name;
+}
+
+// After a record was added to the table by this module.
+void index_added(uint32_t key) {
+  auto &t = GLOBALS->tag_table;
+  if (g_index.valid && g_index.table == &t && g_index.count + 1 == t.size()) {
+    g_index.map.emplace(rec_fold(t.find(key)->second), key);
+    g_index.count++;
+    index_edges_take();
+  } else {
+    g_index.valid = false;
+  }
+}
+
+void index_invalidate() { g_index.valid = false; }
+
+Tag *index_find(const std::string &name) {
+  std::string f = fold(name);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt || !index_current()) index_rebuild();
+    auto it = g_index.map.find(f);
+    if (it == g_index.map.end()) {
+      if (attempt == 0 && index_current()) return nullptr;
+      continue;
+    }
+    Tag *tag = tag_get(it->second);
+    if (tag && fold(tag->name) == f) return tag;
+  }
+  return nullptr;
+}
+
+Tag *tag_create(const std::string &name) {
+  auto tag = tag_new();
+  tag->name = name;
+  tag->key = jv_table_max_key(GLOBALS->tag_table) + 1;
+  Tag *t = tag.get();
+  GLOBALS->tag_table[t->key] = std::move(tag);
+  index_added(t->key);
+  return t;
+}
+
+template <class F>
+void for_each_tag_array(F f) {
+  for (auto &[key, acc] : GLOBALS->account_table)
+    for (auto &txn : acc->txn_queue) f(txn->tags, true);
+  for (auto &tpl : GLOBALS->templates) f(tpl->tags, false);
+}
+
+}  // namespace
+
+std::unique_ptr<Tag> tag_new() { return std::make_unique<Tag>(); }
+
+void tag_free(std::unique_ptr<Tag> tag) { tag.reset(); }
+
+void tag_table_new() {
+  GLOBALS->tag_table.clear();
+  GLOBALS->tag_table[0] = tag_new();
+  index_invalidate();
+}
+
+void tag_table_destroy() {
+  GLOBALS->tag_table.clear();
+  index_invalidate();
+}
+
+uint32_t tag_count() { return static_cast<uint32_t>(GLOBALS->tag_table.size()); }
+
+void tag_remove(uint32_t key) {
+  if (key == 0) return;
+  if (GLOBALS->tag_table.erase(key)) index_invalidate();
+}
+
+Tag *tag_insert(std::unique_ptr<Tag> tag) {
+  if (!tag) return nullptr;
+  Tag *t = tag.get();
+  auto &slot = GLOBALS->tag_table[t->key];
+  bool replaced = slot != nullptr;
+  slot = std::move(tag);
+  if (replaced)
+    index_invalidate();
+  else
+    index_added(t->key);
+  return t;
+}
+
+Tag *tag_append(std::unique_ptr<Tag> &tag) {
+  if (!tag) return nullptr;
+  std::string name = trimmed(tag->name.c_str());
+  sanitize(name);
+  if (name.empty() || index_find(name)) return nullptr;
+  tag->name = std::move(name);
+  tag->key = jv_table_max_key(GLOBALS->tag_table) + 1;
+  return tag_insert(std::move(tag));
+}
+
+Tag *tag_get_by_name(const char *name) {
+  if (!name) return nullptr;
+  return index_find(name);
+}
+
+Tag *tag_get_or_create(const char *name) {
+  std::string s = trimmed(name);
+  if (s.empty()) return nullptr;
+  if (Tag *t = index_find(s)) return t;
+  return tag_create(s);
+}
+
+bool tag_rename(Tag *tag, const char *name) {
+  if (!tag) return false;
+  std::string s = trimmed(name);
+  sanitize(s);
+  Tag *other = index_find(s);
+  if (other && other != tag) return false;
+  if (s.empty()) return false;
+  tag->name = std::move(s);
+  index_invalidate();
+  return true;
+}
+
+void tag_name_sanitize(Tag *tag) {
+  if (!tag) return;
+  if (tag->name.find(' ') == std::string::npos) return;
+  sanitize(tag->name);
+  index_invalidate();
+}
+
+void tag_usage_compute() {
+  auto &table = GLOBALS->tag_table;
+  for (auto &[key, tag] : table) tag->nb_use_txn = tag->nb_use_all = 0;
+  for_each_tag_array([&](const TagArray &tags, bool is_txn) {
+    size_t n = std::min(tags.size(), TAG_MAX);
+    for (size_t i = 0; i < n; ++i) {
+      Tag *tag = jv_table_get(table, tags[i]);
+      if (!tag) continue;
+      if (is_txn) tag->nb_use_txn++;
+      tag->nb_use_all++;
+    }
+  });
+}
+
+int tag_delete_unused() {
+  tag_usage_compute();
+  int removed = 0;
+  for (auto it = GLOBALS->tag_table.begin(); it != GLOBALS->tag_table.end();) {
+    if (it->first != 0 && it->second->nb_use_all == 0) {
+      it = GLOBALS->tag_table.erase(it);
+      ++removed;
+    } else {
+      ++it;
+    }
+  }
+  if (removed) index_invalidate();
+  return removed;
+}
+
+void tag_key_replace_in_txns(uint32_t kold, uint32_t knew) {
+  // Templates and rules too: a merged tag must leave no reference behind.
+  for_each_tag_array([&](TagArray &tags, bool) { tag_array_key_replace(tags, kold, knew); });
+  for (auto &[key, rule] : GLOBALS->rule_table) tag_array_key_replace(rule->tags, kold, knew);
+}
+
+std::vector<Tag *> tag_list_sorted_get(int order) {
+  std::vector<Tag *> list;
+  list.reserve(GLOBALS->tag_table.size());
+  for (auto &[key, tag] : GLOBALS->tag_table) list.push_back(tag.get());
+  if (order == 1)
+    std::stable_sort(list.begin(), list.end(), [](const Tag *a, const Tag *b) {
+      return jv_string_utf8_compare(a->name.c_str(), b->name.c_str()) < 0;
+    });
+  return list;
+}
+
+TagArray tag_array_from_string(const char *text) {
+  TagArray tags;
+  if (!text) return tags;
+  const char *p = text;
+  while (*p) {
+    while (*p && g_ascii_isspace(*p)) ++p;
+    const char *start = p;
+    while (*p && !g_ascii_isspace(*p)) ++p;
+    if (p == start) break;
+    std::string name(start, static_cast<size_t>(p - start));
+    Tag *tag = index_find(name);
+    if (tag && tag_array_contains(tags, tag->key)) continue;
+    if (tags.size() >= TAG_MAX) continue;  // names past the 32nd distinct tag are dropped
+    if (!tag) tag = tag_create(name);
+    tags.push_back(tag->key);
+  }
+  return tags;
+}
+
+std::string tag_array_to_string(const TagArray &tags) {
+  std::string out;
+  size_t n = std::min(tags.size(), TAG_MAX);
+  for (size_t i = 0; i < n; ++i) {
+    Tag *tag = tag_get(tags[i]);
+    if (!tag || tags[i] == 0) continue;
+    if (!out.empty()) out.push_back(' ');
+    out += tag->name;
+  }
+  return out;
+}
+
+size_t tag_array_count(const TagArray &tags) { return std::min(tags.size(), TAG_MAX); }
+
+TagArray tag_array_clone(const TagArray &tags) {
+  return TagArray(tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(tag_array_count(tags)));
+}
+
+bool tag_array_equal(const TagArray &a, const TagArray &b) {
+  size_t n = tag_array_count(a);
+  if (n != tag_array_count(b)) return false;
+  return std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin());
+}
+
+bool tag_array_contains(const TagArray &tags, uint32_t key) {
+  size_t n = tag_array_count(tags);
+  return std::find(tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(n), key) !=
+         tags.begin() + static_cast<std::ptrdiff_t>(n);
+}
+
+void tag_array_dedup(TagArray &tags) {
+  TagArray out;
+  out.reserve(tags.size());
+  for (uint32_t k : tags)
+    if (std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
+  tags = std::move(out);
+}
+
+void tag_array_key_replace(TagArray &tags, uint32_t kold, uint32_t knew) {
+  size_t n = tag_array_count(tags);
+  bool changed = false;
+  for (size_t i = 0; i < n; ++i)
+    if (tags[i] == kold) {
+      tags[i] = knew;
+      changed = true;
+    }
+  if (changed) tag_array_dedup(tags);
+}
+
+int tag_file_import(const char *path, std::string *error, int *added) {
+  if (added) *added = 0;
+  std::vector<std::string> lines;
+  if (!list_file_lines_read(path, lines, error)) return 0;
+  int created = 0;
+  for (std::string &line : lines) {
+    std::string name = trimmed(line.c_str());
+    sanitize(name);
+    if (name.empty()) continue;
+    if (!index_find(name)) {
+      tag_create(name);
+      ++created;
+    }
+    GLOBALS->changes_count++;
+  }
+  if (added) *added = created;
+  return 1;
+}
+
+int tag_file_export(const char *path, std::string *error) {
+  std::string text;
+  for (Tag *tag : tag_list_sorted_get(1)) {
+    if (tag->key == 0) continue;
+    text += tag->name;
+    text += '\n';
+  }
+  return list_file_write(path, text, error) ? 1 : 0;
+}

@@ -1,0 +1,32 @@
+// Internal transfers: the two linked sides, the candidate search, creation of
+// the other side, following edits and removal.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/records.h"
+
+// Dialog answer of a refused association.
+constexpr int XFER_RESPONSE_CANCEL = -6;
+
+// Resolves the other side of a new transfer: 1 linked to a chosen candidate,
+// 2 a new other side created. Any other result refuses: -6 for a cancel or a
+// "use" answer without a valid choice, else the chooser's own answer.
+int txn_xfer_associate(void *parent, bool interactive, Transaction *src, uint32_t ktarget);
+
+// Transactions that fit as the other side, each with its score in matchrate.
+std::vector<Transaction *> txn_xfer_candidates_get(const Transaction *src, uint32_t ktarget);
+bool txn_xfer_match_score(const Transaction *src, const Transaction *other, int *score);
+
+void txn_xfer_link(Transaction *src, Transaction *other);
+// Creates, inserts and counts the other side; 0 without a target account.
+int txn_xfer_pair_create(Transaction *src);
+std::unique_ptr<Transaction> txn_xfer_mirror_create(const Transaction *src);
+Transaction *txn_xfer_partner_get(const Transaction *txn);
+void txn_xfer_unlink(Transaction *txn);
+void txn_xfer_partner_sync(const Transaction *edited, Transaction *other);
+void txn_xfer_partner_remove(Transaction *txn);
+Transaction *txn_xfer_old_partner_find(const Transaction *txn);
+uint32_t txn_xfer_get_max_kxfer();

@@ -1,0 +1,552 @@
+// Writer of the data file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include "core/filter.h"
+#include "core/records.h"
+#include "core/split.h"
+#include "core/tag.h"
+#include "core/xml-file.h"
+
+namespace {
+
+XmlWriteFn &write_fn() {
+  static XmlWriteFn fn;
+  return fn;
+}
+
+// Length of a valid UTF-8 sequence at p (at most n bytes), 0 when invalid.
+size_t utf8_seq_len(const unsigned char *p, size_t n) {
+  unsigned c = p[0];
+  size_t len;
+  unsigned min;
+  if (c < 0x80) return 1;
+  if (c < 0xC2) return 0;
+  if (c < 0xE0) { len = 2; min = 0x80; }
+  else if (c < 0xF0) { len = 3; min = 0x800; }
+  else if (c < 0xF5) { len = 4; min = 0x10000; }
+  else return 0;
+  if (n < len) return 0;
+  unsigned cp = c & (0xFF >> (len + 1));
+  for (size_t i = 1; i < len; i++) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+void append_charref(std::string &out, unsigned cp) {
+  char buf[16];
+  int n = snprintf(buf, sizeof buf, "&#x%x;", cp);
+  out.append(buf, (size_t)n);
+}
+
+}  // namespace
+
+void xml_text_escape_append(std::string &out, const char *text, size_t len) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  const unsigned char *end = p + len;
+  while (p < end) {
+    unsigned c = *p;
+    if (c == 0) break;  // a C text ends here
+    if (c < 0x80) {
+      switch (c) {
+        case '&': out.append("&amp;"); break;
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        case '\'': out.append("&apos;"); break;
+        case '"': out.append("&quot;"); break;
+        default:
+          if (c < 0x20 || c == 0x7F)
+            append_charref(out, c);
+          else
+            out.push_back((char)c);
+      }
+      p++;
+      continue;
+    }
+    size_t l = utf8_seq_len(p, (size_t)(end - p));
+    if (l == 0) {
+      out.append("\xEF\xBF\xBD");  // U+FFFD for a stray byte
+      p++;
+      continue;
+    }
+    if (l == 2 && c == 0xC2) {
+      unsigned cp = p[1];
+      if (cp <= 0x9F && cp != 0x85) {
+        append_charref(out, cp);
+        p += 2;
+        continue;
+      }
+    }
+    out.append(reinterpret_cast<const char *>(p), l);
+    p += l;
+  }
+}
+
+std::string xml_notes_escape(const char *text) {
+  std::string out;
+  if (text) xml_text_escape_append(out, text, strlen(text));
+  return out;
+}
+
+void xml_save_write_fn_set(XmlWriteFn fn) { write_fn() = std::move(fn); }
+
+namespace {
+
+// Buffered output to a file descriptor; remembers the first error.
+struct Out {
+  int fd = -1;
+  std::string buf;
+  std::string *mem = nullptr;  // in-memory document instead of a file
+  int err = 0;
+
+  void flush() {
+    if (mem) {
+      mem->append(buf);
+      buf.clear();
+      return;
+    }
+    const char *p = buf.data();
+    size_t left = buf.size();
+    while (left > 0 && err == 0) {
+      long n = write_fn() ? write_fn()(fd, p, left) : (long)::write(fd, p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        err = errno ? errno : EIO;
+      } else if (n == 0) {
+        err = ENOSPC;
+      } else {
+        p += n;
+        left -= (size_t)n;
+      }
+    }
+    buf.clear();
+  }
+  void maybe_flush() {
+    if (buf.size() >= (1u << 18)) flush();
+  }
+};
+
+// ---- attribute helpers (each appends ' name="value"')
+
+void attr_open(std::string &b, const char *name) {
+  b.push_back(' ');
+  b.append(name);
+  b.append("=\"");
+}
+
+void xml_attr_append_str(std::string &b, const char *name, const std::string &v) {
+  if (v.empty()) return;
+  attr_open(b, name);
+  xml_text_escape_append(b, v.data(), v.size());
+  b.push_back('"');
+}
+
+// Notes and text share one form: line breaks and tabs must survive the
+// normalisation of attribute values, so both escape them.
+void xml_attr_append_notes(std::string &b, const char *name, const std::string &v) {
+  xml_attr_append_str(b, name, v);
+}
+
+void append_int(std::string &b, long long v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  b.append(buf, (size_t)(r.ptr - buf));
+}
+
+void xml_attr_append_int(std::string &b, const char *name, int32_t v) {
+  attr_open(b, name);
+  append_int(b, v);
+  b.push_back('"');
+}
+
+void xml_attr_append_int_nz(std::string &b, const char *name, int32_t v) {
+  if (v != 0) xml_attr_append_int(b, name, v);
+}
+
+}  // namespace
+
+// The amount form: what g_ascii_dtostr writes ("%.17g" in the C locale);
+// to_chars with a precision is specified as that printf conversion.
+void xml_amount_append(std::string &b, double v) {
+  char buf[G_ASCII_DTOSTR_BUF_SIZE];
+  if (!std::isfinite(v)) {
+    b.append(g_ascii_dtostr(buf, sizeof buf, v));
+    return;
+  }
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
+  if (r.ec != std::errc())
+    b.append(g_ascii_dtostr(buf, sizeof buf, v));
+  else
+    b.append(buf, (size_t)(r.ptr - buf));
+}
+
+namespace {
+
+void append_amount(std::string &b, double v) { xml_amount_append(b, v); }
+
+void xml_attr_append_amount(std::string &b, const char *name, double v) {
+  attr_open(b, name);
+  append_amount(b, v);
+  b.push_back('"');
+}
+
+void attr_raw(std::string &b, const char *name, const std::string &v) {
+  attr_open(b, name);
+  b.append(v);
+  b.push_back('"');
+}
+
+void xml_attr_append_text_always(std::string &b, const char *name, const std::string &v) {
+  attr_open(b, name);
+  xml_text_escape_append(b, v.data(), v.size());
+  b.push_back('"');
+}
+
+void append_splits(std::string &b, const SplitArray &sp) {
+  if (sp.empty()) return;
+  std::string scat, samt, smem;
+  split_array_serialize(sp, &scat, &samt, &smem);
+  attr_raw(b, "scat", scat);
+  attr_raw(b, "samt", samt);
+  xml_attr_append_text_always(b, "smem", smem);
+}
+
+}  // namespace
+
+namespace {
+
+void xml_attr_append_filter_group(std::string &b, const char *name, const Filter *flt, int index) {
+  std::string v = filter_group_export(flt, index);
+  if (!v.empty()) xml_attr_append_text_always(b, name, v);
+}
+
+void end_line(Out &o) {
+  o.buf.append("/>\n");
+  o.maybe_flush();
+}
+
+void xml_write_header(Out &o) {
+  char vbuf[G_ASCII_DTOSTR_BUF_SIZE];
+  g_ascii_dtostr(vbuf, sizeof vbuf, XML_FILE_VERSION);
+  char line[128];
+  snprintf(line, sizeof line, "<?xml version=\"1.0\"?>\n<jarvelle v=\"%s\" d=\"%06d\">\n", vbuf, XML_DATA_VERSION);
+  o.buf.append(line);
+}
+
+void xml_write_properties(Out &o) {
+  const AppGlobals *g = GLOBALS;
+  std::string &b = o.buf;
+  b.append("<properties");
+  xml_attr_append_str(b, "title", g->title);
+  xml_attr_append_int_nz(b, "curr", (int32_t)g->curr);
+  xml_attr_append_int_nz(b, "car_category", (int32_t)g->car_category);
+  xml_attr_append_int(b, "auto_smode", g->auto_smode);
+  xml_attr_append_int_nz(b, "auto_weekday", g->auto_weekday);
+  xml_attr_append_int_nz(b, "auto_nbmonths", g->auto_nbmonths);
+  xml_attr_append_int_nz(b, "auto_nbdays", g->auto_nbdays);
+  xml_attr_append_amount(b, "earnbyh", g->earnbyh);
+  end_line(o);
+}
+
+void xml_write_cur(Out &o, const Currency *c) {
+  std::string &b = o.buf;
+  b.append("<cur");
+  xml_attr_append_int(b, "key", (int32_t)c->key);
+  xml_attr_append_int(b, "flags", (int32_t)c->flags);
+  xml_attr_append_text_always(b, "iso", c->iso);
+  xml_attr_append_text_always(b, "name", c->name);
+  xml_attr_append_text_always(b, "symb", c->symb);
+  xml_attr_append_int(b, "syprf", c->syprf);
+  xml_attr_append_text_always(b, "dchar", c->dchar);
+  xml_attr_append_text_always(b, "gchar", c->gchar);
+  xml_attr_append_int(b, "frac", c->frac);
+  xml_attr_append_amount(b, "rate", c->rate);
+  xml_attr_append_int(b, "mdate", (int32_t)c->mdate);
+  end_line(o);
+}
+
+void xml_write_grp(Out &o, const Group *g) {
+  std::string &b = o.buf;
+  b.append("<grp");
+  xml_attr_append_int(b, "key", (int32_t)g->key);
+  xml_attr_append_text_always(b, "name", g->name);
+  end_line(o);
+}
+
+void xml_write_account(Out &o, Account *a) {
+  a->dspflags &= (uint16_t) ~(ACC_TXN_ADDED | ACC_TXN_CHANGED);
+  std::string &b = o.buf;
+  b.append("<account");
+  xml_attr_append_int_nz(b, "key", (int32_t)a->key);
+  xml_attr_append_int_nz(b, "flags", a->flags);
+  xml_attr_append_int_nz(b, "pos", (int32_t)a->pos);
+  xml_attr_append_int_nz(b, "type", a->type);
+  xml_attr_append_int_nz(b, "curr", (int32_t)a->curr);
+  xml_attr_append_str(b, "name", a->name);
+  xml_attr_append_str(b, "number", a->number);
+  xml_attr_append_str(b, "bankname", a->bankname);
+  xml_attr_append_amount(b, "initial", a->initial);
+  xml_attr_append_amount(b, "minimum", a->minimum);
+  xml_attr_append_amount(b, "maximum", a->maximum);
+  xml_attr_append_int_nz(b, "cheque1", (int32_t)a->cheque1);
+  xml_attr_append_int_nz(b, "cheque2", (int32_t)a->cheque2);
+  xml_attr_append_str(b, "website", a->website);
+  xml_attr_append_notes(b, "notes", a->notes);
+  xml_attr_append_int_nz(b, "tpl", (int32_t)a->tpl);
+  xml_attr_append_int_nz(b, "grp", (int32_t)a->grp);
+  xml_attr_append_int_nz(b, "ccday", a->ccday);
+  xml_attr_append_int_nz(b, "rdate", (int32_t)a->rdate);
+  end_line(o);
+}
+
+void xml_write_pay(Out &o, const Payee *p) {
+  std::string &b = o.buf;
+  b.append("<pay");
+  xml_attr_append_int_nz(b, "key", (int32_t)p->key);
+  xml_attr_append_int_nz(b, "flags", p->flags);
+  xml_attr_append_str(b, "name", p->name);
+  xml_attr_append_int_nz(b, "category", (int32_t)p->category);
+  xml_attr_append_int_nz(b, "paymode", p->paymode);
+  xml_attr_append_notes(b, "notes", p->notes);
+  end_line(o);
+}
+
+void xml_write_cat(Out &o, const Category *c) {
+  std::string &b = o.buf;
+  b.append("<cat");
+  xml_attr_append_int_nz(b, "key", (int32_t)c->key);
+  xml_attr_append_int_nz(b, "parent", (int32_t)c->parent);
+  xml_attr_append_int_nz(b, "flags", c->flags);
+  xml_attr_append_str(b, "name", c->name);
+  for (int i = 0; i < 13; i++) {
+    if (c->budget[(size_t)i] == 0) continue;
+    char name[8];
+    snprintf(name, sizeof name, "b%d", i);
+    xml_attr_append_amount(b, name, c->budget[(size_t)i]);
+  }
+  end_line(o);
+}
+
+void xml_write_tag(Out &o, const Tag *t) {
+  std::string &b = o.buf;
+  b.append("<tag");
+  xml_attr_append_int(b, "key", (int32_t)t->key);
+  xml_attr_append_text_always(b, "name", t->name);
+  end_line(o);
+}
+
+void xml_write_asg(Out &o, Assignment *r) {
+  r->flags &= (uint16_t)~ASGF_PREFILLED;
+  std::string &b = o.buf;
+  b.append("<asg");
+  xml_attr_append_int_nz(b, "key", (int32_t)r->key);
+  xml_attr_append_int_nz(b, "flags", r->flags);
+  xml_attr_append_int_nz(b, "pos", (int32_t)r->pos);
+  xml_attr_append_int_nz(b, "field", r->field);
+  xml_attr_append_str(b, "name", r->name);
+  xml_attr_append_str(b, "notes", r->notes);
+  xml_attr_append_int_nz(b, "payee", (int32_t)r->payee);
+  xml_attr_append_int_nz(b, "category", (int32_t)r->category);
+  xml_attr_append_int_nz(b, "paymode", r->paymode);
+  xml_attr_append_amount(b, "amount", r->amount);
+  xml_attr_append_str(b, "tags", tag_array_to_string(r->tags));
+  end_line(o);
+}
+
+void xml_write_fav(Out &o, const Template *t) {
+  std::string &b = o.buf;
+  b.append("<fav");
+  xml_attr_append_int_nz(b, "key", (int32_t)t->key);
+  xml_attr_append_amount(b, "amount", t->amount);
+  xml_attr_append_int_nz(b, "account", (int32_t)t->account);
+  if (t->flags & TXN_ADVXFER) xml_attr_append_amount(b, "damt", t->damt);
+  xml_attr_append_int_nz(b, "dst_account", (int32_t)t->dst_account);
+  xml_attr_append_int_nz(b, "paymode", t->paymode);
+  xml_attr_append_int_nz(b, "grpflg", t->grpflg);
+  xml_attr_append_int_nz(b, "st", t->st);
+  xml_attr_append_int_nz(b, "flags", t->flags);
+  xml_attr_append_int_nz(b, "payee", (int32_t)t->payee);
+  xml_attr_append_int_nz(b, "category", (int32_t)t->category);
+  xml_attr_append_str(b, "wording", t->wording);
+  xml_attr_append_str(b, "info", t->info);
+  if (!t->tags.empty()) xml_attr_append_str(b, "tags", tag_array_to_string(t->tags));
+  xml_attr_append_int_nz(b, "recflg", t->recflg);
+  xml_attr_append_int_nz(b, "nextdate", (int32_t)t->nextdate);
+  xml_attr_append_int_nz(b, "every", t->every);
+  xml_attr_append_int_nz(b, "unit", t->unit);
+  if (t->recflg & TPL_LIMIT) xml_attr_append_int_nz(b, "limit", t->limit);
+  xml_attr_append_int_nz(b, "weekend", t->weekend);
+  xml_attr_append_int_nz(b, "gap", t->gap);
+  if (t->recflg & TPL_ORDINAL) {
+    xml_attr_append_int_nz(b, "ordn", t->ordn);
+    xml_attr_append_int_nz(b, "wkdy", t->wkdy);
+  }
+  append_splits(b, t->splits);
+  end_line(o);
+}
+
+void xml_write_ope(Out &o, Transaction *t) {
+  t->dspflags = 0;
+  std::string &b = o.buf;
+  b.append("<ope");
+  xml_attr_append_int_nz(b, "date", (int32_t)t->date);
+  xml_attr_append_amount(b, "amount", t->amount);
+  xml_attr_append_int_nz(b, "account", (int32_t)t->account);
+  if (t->flags & TXN_ADVXFER) xml_attr_append_amount(b, "damt", t->damt);
+  xml_attr_append_int_nz(b, "dst_account", (int32_t)t->dst_account);
+  xml_attr_append_int_nz(b, "paymode", t->paymode);
+  xml_attr_append_int_nz(b, "grpflg", t->grpflg);
+  xml_attr_append_int_nz(b, "st", t->st);
+  xml_attr_append_int_nz(b, "flags", t->flags);
+  xml_attr_append_int_nz(b, "payee", (int32_t)t->payee);
+  xml_attr_append_int_nz(b, "category", (int32_t)t->category);
+  xml_attr_append_str(b, "wording", t->wording);
+  xml_attr_append_str(b, "info", t->info);
+  if (!t->tags.empty()) xml_attr_append_str(b, "tags", tag_array_to_string(t->tags));
+  xml_attr_append_int_nz(b, "kxfer", (int32_t)t->kxfer);
+  append_splits(b, t->splits);
+  end_line(o);
+}
+
+void xml_write_flt(Out &o, const Filter *f) {
+  std::string &b = o.buf;
+  b.append("<flt");
+  xml_attr_append_int_nz(b, "key", (int32_t)f->key);
+  xml_attr_append_filter_group(b, "dat", f, FLT_GRP_DATE);
+  xml_attr_append_filter_group(b, "acc", f, FLT_GRP_ACCOUNT);
+  xml_attr_append_filter_group(b, "pay", f, FLT_GRP_PAYEE);
+  xml_attr_append_filter_group(b, "cat", f, FLT_GRP_CATEGORY);
+  xml_attr_append_filter_group(b, "tag", f, FLT_GRP_TAG);
+  xml_attr_append_filter_group(b, "txt", f, FLT_GRP_TEXT);
+  xml_attr_append_filter_group(b, "amt", f, FLT_GRP_AMOUNT);
+  xml_attr_append_filter_group(b, "mod", f, FLT_GRP_PAYMODE);
+  xml_attr_append_filter_group(b, "sta", f, FLT_GRP_STATUS);
+  xml_attr_append_filter_group(b, "typ", f, FLT_GRP_TYPE);
+  xml_attr_append_str(b, "name", f->name);
+  end_line(o);
+}
+
+void templates_sort_by_memo() {
+  auto &v = GLOBALS->templates;
+  std::stable_sort(v.begin(), v.end(), [](const std::unique_ptr<Template> &a, const std::unique_ptr<Template> &b) {
+    return g_utf8_collate(a->wording.c_str(), b->wording.c_str()) < 0;
+  });
+}
+
+void write_document(Out &o) {
+  AppGlobals *g = GLOBALS;
+  o.buf.reserve(1u << 19);
+  xml_write_header(o);
+  xml_write_properties(o);
+  for (auto &[k, c] : g->currency_table) xml_write_cur(o, c.get());
+  for (auto &[k, gr] : g->group_table)
+    if (k != 0) xml_write_grp(o, gr.get());
+  for (auto &[k, a] : g->account_table) xml_write_account(o, a.get());
+  for (auto &[k, p] : g->payee_table)
+    if (k != 0) xml_write_pay(o, p.get());
+  // top-level categories by key, each followed by its subcategories
+  std::map<uint32_t, std::vector<const Category *>> subs;
+  for (auto &[k, c] : g->category_table)
+    if (k != 0 && c->parent != 0 && c->parent != k && category_get(c->parent)) subs[c->parent].push_back(c.get());
+  for (auto &[k, c] : g->category_table) {
+    if (k == 0) continue;
+    bool is_sub = c->parent != 0 && c->parent != k && category_get(c->parent);
+    if (is_sub) continue;
+    xml_write_cat(o, c.get());
+    auto it = subs.find(k);
+    if (it != subs.end())
+      for (const Category *s : it->second) xml_write_cat(o, s);
+  }
+  // subcategories whose parent is itself a subcategory would be lost above
+  for (auto &[pk, list] : subs) {
+    const Category *p = category_get(pk);
+    if (p && p->parent != 0 && p->parent != pk && category_get(p->parent))
+      for (const Category *s : list) xml_write_cat(o, s);
+  }
+  for (auto &[k, t] : g->tag_table)
+    if (k != 0) xml_write_tag(o, t.get());
+  for (auto &[k, r] : g->rule_table) xml_write_asg(o, r.get());
+  templates_sort_by_memo();
+  for (auto &t : g->templates) xml_write_fav(o, t.get());
+  for (auto &[k, a] : g->account_table)
+    for (auto &t : a->txn_queue) xml_write_ope(o, t.get());
+  for (auto &[k, f] : g->filter_table)
+    if (k != 0) xml_write_flt(o, f.get());
+  o.buf.append("</jarvelle>\n");
+  o.flush();
+}
+
+}  // namespace
+
+std::string xml_document_build() {
+  std::string doc;
+  Out o;
+  o.mem = &doc;
+  write_document(o);
+  return doc;
+}
+
+int xml_file_save(const char *path) {
+  g_return_val_if_fail(path != nullptr, XML_SAVE_FAILED);
+  if (GLOBALS == nullptr) return XML_SAVE_FAILED;
+
+  // an existing target keeps its mode; a new file is private
+  mode_t mode = 0600;
+  struct stat st;
+  bool exists = ::stat(path, &st) == 0;
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) {
+      g_warning("unable to save file %s: %s", path, "not a regular file");
+      return XML_SAVE_FAILED;
+    }
+    mode = st.st_mode & 07777;
+    if (::access(path, W_OK) != 0 && errno == EACCES) return XML_SAVE_NOT_WRITABLE;
+  }
+
+  std::string tmpl = std::string(path) + ".XXXXXX";
+  std::vector<char> tmp(tmpl.begin(), tmpl.end());
+  tmp.push_back('\0');
+  int fd = g_mkstemp_full(tmp.data(), O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    int e = errno;
+    g_warning("unable to save file %s: %s", path, g_strerror(e));
+    return XML_SAVE_FAILED;
+  }
+  Out o;
+  o.fd = fd;
+  write_document(o);
+  int err = o.err;
+  if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err == 0 && ::rename(tmp.data(), path) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(tmp.data());
+    g_warning("unable to save file %s: %s", path, g_strerror(err));
+    return XML_SAVE_FAILED;
+  }
+  // make the rename itself durable
+  gchar *dir = g_path_get_dirname(path);
+  int dfd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    (void)::fsync(dfd);
+    ::close(dfd);
+  }
+  g_free(dir);
+  return XML_SAVE_OK;
+}

@@ -1,0 +1,230 @@
+#include "core/account.h"
+
+#include "core/currency.h"
+#include "core/prefs.h"
+#include "fixture.h"
+
+namespace {
+
+class AccountTest : public WalletTest {
+ protected:
+  Account *add(const char *name) {
+    auto a = account_new();
+    a->name = name;
+    return account_append(a);
+  }
+  Transaction *txn(Account *acc, uint32_t date, double amount, uint16_t st = 0, uint16_t flags = 0) {
+    auto t = std::make_unique<Transaction>();
+    t->account = acc->key;
+    t->date = date;
+    t->amount = amount;
+    t->st = st;
+    t->flags = flags;
+    acc->txn_queue.push_back(std::move(t));
+    return acc->txn_queue.back().get();
+  }
+};
+
+TEST_F(AccountTest, KeysPositionsAndNames) {
+  Account *a = add("A");
+  Account *b = add("B");
+  Account *c = add("C");
+  EXPECT_EQ(a->key, 1u);
+  EXPECT_EQ(b->key, 2u);
+  EXPECT_EQ(c->pos, 3u);
+  account_remove(2);
+  EXPECT_EQ(a->pos, 1u);
+  EXPECT_EQ(c->pos, 2u);
+  EXPECT_EQ(c->key, 3u);
+  EXPECT_EQ(account_get_first_key(), 1u);
+  Account *s = add("Savings");
+  EXPECT_EQ(s->xfer_out_label, "> Savings");
+  EXPECT_EQ(s->xfer_in_label, "< Savings");
+  struct {
+    const char *name;
+    bool ok;
+  } cases[] = {{"  savings ", false}, {"", false}, {"   ", false}, {"Other", true}};
+  for (auto &k : cases) {
+    auto n = account_new();
+    n->name = k.name;
+    EXPECT_EQ(account_append(n) != nullptr, k.ok) << k.name;
+  }
+  EXPECT_FALSE(account_rename(a, "SAVINGS"));
+  EXPECT_FALSE(account_rename(a, "  "));
+  EXPECT_TRUE(account_rename(a, " Cash "));
+  EXPECT_EQ(a->name, "Cash");
+  EXPECT_EQ(a->xfer_in_label, "< Cash");
+  EXPECT_EQ(account_get_by_name(" cash"), a);
+  EXPECT_EQ(account_get_by_name(nullptr), nullptr);
+  EXPECT_TRUE(account_name_exists("OTHER"));
+  auto lst = account_list_sorted_get(1);
+  EXPECT_EQ(lst.front()->name, "C");
+}
+
+TEST_F(AccountTest, InsertFixesEmptyName) {
+  auto a = account_new();
+  a->key = 7;
+  Account *s = account_insert(std::move(a));
+  EXPECT_EQ(s->name, "no name 7");
+  EXPECT_EQ(s->xfer_out_label, "> no name 7");
+}
+
+TEST_F(AccountTest, BalanceRules) {
+  GLOBALS->today = 1000;
+  struct {
+    uint32_t date;
+    double amount;
+    uint16_t st, flags;
+    bool remind_pref;
+    double today, future, clear, recon;
+  } cases[] = {
+      {1000, -10, TXN_STATUS_NONE, 0, false, -10, -10, 0, 0},
+      {1001, -10, TXN_STATUS_RECONCILED, 0, false, 0, -10, -10, -10},
+      {999, 20, TXN_STATUS_CLEARED, 0, false, 20, 20, 20, 0},
+      {999, 20, TXN_STATUS_VOID, 0, false, 0, 0, 0, 0},
+      {999, 20, TXN_STATUS_NONE, TXN_REMIND, false, 0, 0, 0, 0},
+      {999, 20, TXN_STATUS_NONE, TXN_REMIND, true, 20, 20, 0, 0},
+      {999, 20, TXN_STATUS_CLEARED, TXN_IMPORTED, false, 0, 0, 0, 0},
+      {999, 20, TXN_STATUS_CLEARED, TXN_PENDING, false, 0, 0, 0, 0},
+  };
+  int i = 0;
+  for (auto &c : cases) {
+    Account *acc = add(("acc" + std::to_string(i++)).c_str());
+    acc->initial = 100;
+    PREFS->IncludeRemind = c.remind_pref;
+    Transaction *t = txn(acc, c.date, c.amount, c.st, c.flags);
+    account_balances_compute(false);
+    EXPECT_DOUBLE_EQ(acc->bal_today, 100 + c.today) << i;
+    EXPECT_DOUBLE_EQ(acc->bal_future, 100 + c.future) << i;
+    EXPECT_DOUBLE_EQ(acc->bal_clear, 100 + c.clear) << i;
+    EXPECT_DOUBLE_EQ(acc->bal_recon, 100 + c.recon) << i;
+    // the incremental updates follow the same rules
+    bool counts = c.future != 0;
+    EXPECT_EQ(account_balances_txn_remove(t), counts) << i;
+    EXPECT_DOUBLE_EQ(acc->bal_future, 100) << i;
+    EXPECT_DOUBLE_EQ(acc->bal_today, 100) << i;
+    EXPECT_DOUBLE_EQ(acc->bal_recon, 100) << i;
+    EXPECT_EQ(account_balances_txn_add(t), counts) << i;
+    EXPECT_DOUBLE_EQ(acc->bal_clear, 100 + c.clear) << i;
+  }
+  PREFS->IncludeRemind = false;
+  Transaction orphan;
+  orphan.account = 999;
+  EXPECT_FALSE(account_balances_txn_add(&orphan));
+}
+
+TEST_F(AccountTest, PendingAndLimits) {
+  GLOBALS->today = 1000;
+  Account *acc = add("Card");
+  acc->minimum = -100;
+  txn(acc, 900, -100.004);
+  txn(acc, 901, -5, 0, TXN_IMPORTED);
+  account_balances_compute(false);
+  EXPECT_EQ(acc->nb_pending, 1u);
+  EXPECT_TRUE(acc->flags & ACC_HASNOTICE);
+  EXPECT_FALSE(acc->dspflags & ACC_OVER_LIMIT);
+  Transaction *t = txn(acc, 902, -0.006);
+  account_balances_txn_add(t);
+  EXPECT_TRUE(acc->dspflags & ACC_OVER_LIMIT);
+  struct {
+    double amount, min, max;
+    bool outside;
+  } cases[] = {{-100.004, -100, 0, false}, {-100.01, -100, 0, true}, {0.001, 0, -5, false},
+               {50, 0, 40, true},          {-500, 0, 40, false},     {-0.004, -0.001, 0, false}};
+  for (auto &c : cases)
+    EXPECT_EQ(account_balance_outside_limits(c.amount, c.min, c.max), c.outside) << c.amount;
+  acc->txn_queue.pop_back();
+  acc->txn_queue.pop_back();
+  account_balances_compute(false);
+  EXPECT_EQ(acc->nb_pending, 0u);
+  EXPECT_FALSE(acc->flags & ACC_HASNOTICE);
+}
+
+TEST_F(AccountTest, IsUsedOrder) {
+  Account *a = add("A");
+  Account *b = add("B");
+  Account *c = add("C");
+  Account *d = add("D");
+  EXPECT_EQ(account_is_used(a->key), 0);
+  Transaction *t = txn(b, 10, -5, 0, TXN_INTXFER);
+  t->dst_account = a->key;
+  EXPECT_EQ(account_is_used(a->key), 2);
+  EXPECT_EQ(account_is_used(b->key), 1);
+  auto tpl = std::make_unique<Template>();
+  tpl->account = c->key;
+  tpl->flags = TXN_INTXFER;
+  tpl->dst_account = d->key;
+  GLOBALS->templates.push_back(std::move(tpl));
+  EXPECT_EQ(account_is_used(c->key), 3);
+  EXPECT_EQ(account_is_used(d->key), 4);
+  auto tpl2 = std::make_unique<Template>();
+  tpl2->account = b->key;
+  GLOBALS->templates.push_back(std::move(tpl2));
+  EXPECT_EQ(account_is_used(b->key), 1);
+}
+
+TEST_F(AccountTest, WebsiteAndCurrency) {
+  Account *a = add("A");
+  a->website = "http";
+  EXPECT_FALSE(account_has_website(a));
+  a->website = "https://x";
+  EXPECT_TRUE(account_has_website(a));
+  Transaction *t = txn(a, 1, 1);
+  t->kcur = a->curr;
+  account_currency_set(a, 5);
+  EXPECT_EQ(a->curr, 5u);
+  EXPECT_EQ(t->kcur, 5u);
+}
+
+TEST_F(AccountTest, ConvertToEuro) {
+  Account *a = add("Francs");
+  a->initial = 655.957;
+  a->minimum = -65.5957;
+  a->maximum = 6559.57;
+  Transaction *t = txn(a, 1, -131.1914);
+  t->damt = 65.5957;
+  t->splits.push_back(Split{0, -65.5957, "x", 0});
+  t->splits.push_back(Split{0, -65.5957, "y", 0});
+  PREFS->EuroValue = 6.55957;
+  PREFS->EuroFormat.frac = 2;
+  PREFS->EuroValue = 0;
+  EXPECT_FALSE(account_convert_to_euro(a));
+  EXPECT_DOUBLE_EQ(a->initial, 655.957);
+  PREFS->EuroValue = 6.55957;
+  ASSERT_TRUE(account_convert_to_euro(a));
+  EXPECT_DOUBLE_EQ(a->initial, 100);
+  EXPECT_DOUBLE_EQ(a->minimum, -10);
+  EXPECT_DOUBLE_EQ(a->maximum, 1000);
+  EXPECT_DOUBLE_EQ(t->amount, -20);
+  EXPECT_DOUBLE_EQ(t->damt, 10);
+  EXPECT_DOUBLE_EQ(t->splits[0].amount, -10);
+  EXPECT_DOUBLE_EQ(t->splits[1].amount, -10);
+  EXPECT_TRUE(currency_is_euro(a->curr));
+  // already euro: never divided again
+  EXPECT_FALSE(account_convert_to_euro(a));
+  EXPECT_DOUBLE_EQ(a->initial, 100);
+}
+
+TEST_F(AccountTest, AnonymizeAndConsistency) {
+  Account *a = add("Mine");
+  a->number = "123";
+  a->bankname = "Bank";
+  a->notes = "n";
+  a->website = "https://bank";
+  a->initial = 5;
+  a->maximum = 9;
+  account_anonymize(a);
+  EXPECT_EQ(a->name, "account 1");
+  EXPECT_TRUE(a->number.empty() && a->bankname.empty() && a->notes.empty() && a->website.empty());
+  EXPECT_EQ(a->initial, 0);
+  EXPECT_EQ(a->maximum, 9);
+  EXPECT_EQ(a->xfer_in_label, "< account 1");
+  a->name = "  padded ";
+  account_consistency_check(a);
+  EXPECT_EQ(a->name, "padded");
+  a->name = "";
+  account_consistency_check(a);
+  EXPECT_EQ(a->name, "no name 1");
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+#include "core/category.h"
+
+#include <glib/gstdio.h>
+
+#include <fstream>
+
+#include "core/account.h"
+#include "core/callouts.h"
+#include "core/payee.h"
+#include "fixture.h"
+
+namespace {
+
+class CategoryTest : public WalletTest {
+ protected:
+  std::string dir_;
+  void SetUp() override {
+    gchar *d = g_dir_make_tmp("jv-cat-XXXXXX", nullptr);
+    dir_ = d;
+    g_free(d);
+  }
+  void TearDown() override {
+    GDir *d = g_dir_open(dir_.c_str(), 0, nullptr);
+    while (const gchar *n = g_dir_read_name(d)) g_remove((dir_ + "/" + n).c_str());
+    g_dir_close(d);
+    g_rmdir(dir_.c_str());
+  }
+  std::string write(const char *name, const std::string &bytes) {
+    std::string p = dir_ + "/" + name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+  std::string read(const std::string &p) {
+    gchar *raw = nullptr;
+    if (!g_file_get_contents(p.c_str(), &raw, nullptr, nullptr)) return {};
+    std::string s(raw);
+    g_free(raw);
+    return s;
+  }
+};
+
+TEST_F(CategoryTest, PathLookups) {
+  Category *groc = category_get_or_create("Food:Groceries");
+  ASSERT_NE(groc, nullptr);
+  Category *food = category_get(groc->parent);
+  ASSERT_NE(food, nullptr);
+  EXPECT_EQ(food->name, "Food");
+  EXPECT_EQ(groc->fullname, "Food:Groceries");
+  EXPECT_TRUE(groc->flags & CAT_SUB);
+  struct {
+    const char *path;
+    Category *expect;
+  } cases[] = {{"  food  :  GROCERIES ", groc}, {"Food", food}, {"Food:", nullptr}, {":Groceries", nullptr},
+               {nullptr, nullptr},            {"  ", nullptr}, {"Drinks", nullptr}};
+  for (auto &c : cases) EXPECT_EQ(category_get_by_fullname(c.path), c.expect) << (c.path ? c.path : "NULL");
+  size_t n = category_count();
+  EXPECT_EQ(category_get_or_create("Food:"), nullptr);
+  EXPECT_EQ(category_get_or_create(":x"), nullptr);
+  EXPECT_EQ(category_count(), n);
+  EXPECT_EQ(category_get_fullname(category_get(0)), "(no category)");
+  EXPECT_EQ(food->label, "Food [-]");
+  EXPECT_EQ(groc->label, " - <i>Groceries</i>");
+}
+
+TEST_F(CategoryTest, IncomeParentGivesIncomeChild) {
+  Category *sal = category_get_or_create("Salary");
+  category_type_set(sal, true, false);
+  Category *bonus = category_get_or_create("Salary:Bonus");
+  EXPECT_EQ(bonus->flags & (CAT_SUB | CAT_INCOME), CAT_SUB | CAT_INCOME);
+  EXPECT_EQ(category_key_get_type(bonus->key), 1);
+  EXPECT_EQ(category_key_get_type(0), 0);
+  EXPECT_EQ(category_key_get_type(999), 0);
+}
+
+TEST_F(CategoryTest, RenameRules) {
+  Category *fuel = category_get_or_create("Car:Fuel");
+  Category *ins = category_get_or_create("Car:Insurance");
+  Category *car = category_get(fuel->parent);
+  EXPECT_TRUE(category_rename(car, "Auto"));
+  EXPECT_EQ(fuel->fullname, "Auto:Fuel");
+  EXPECT_EQ(ins->fullname, "Auto:Insurance");
+  EXPECT_EQ(category_get_by_fullname("auto:fuel"), fuel);
+  EXPECT_EQ(category_get_by_fullname("car:fuel"), nullptr);
+  EXPECT_FALSE(category_rename(fuel, "INSURANCE"));
+  EXPECT_TRUE(category_rename(fuel, "Petrol"));
+  EXPECT_EQ(category_get_by_fullname("Auto:Petrol"), fuel);
+  category_get_or_create("Home");
+  EXPECT_FALSE(category_rename(car, " home "));
+  EXPECT_FALSE(category_rename(car, ""));  // the key-0 entry holds the empty name
+  auto c = category_new();
+  c->name = "auto";
+  EXPECT_EQ(category_append(c), nullptr);
+  c->name = "Leisure";
+  EXPECT_NE(category_append(c), nullptr);
+}
+
+TEST_F(CategoryTest, TypeSetAndMixed) {
+  Category *a = category_get_or_create("Top:A");
+  Category *b = category_get_or_create("Top:B");
+  Category *top = category_get(a->parent);
+  EXPECT_EQ(category_type_set(top, true, false), 1);
+  EXPECT_TRUE(top->flags & CAT_MIXED);
+  EXPECT_FALSE(a->flags & CAT_INCOME);
+  EXPECT_EQ(category_type_set(top, true, true), 2);
+  EXPECT_FALSE(top->flags & CAT_MIXED);
+  EXPECT_TRUE(b->flags & CAT_INCOME);
+  EXPECT_EQ(category_type_set(a, false, false), 1);
+  EXPECT_TRUE(top->flags & CAT_MIXED);
+  EXPECT_EQ(top->label, "Top [+]");
+  EXPECT_EQ(category_get_type_char(a), '-');
+}
+
+TEST_F(CategoryTest, BudgetFlags) {
+  Category *sub = category_get_or_create("Food:Groceries");
+  Category *top = category_get(sub->parent);
+  Category *other = category_get_or_create("Other");
+  struct {
+    uint16_t top_flags, sub_flags;
+    bool excl_sub;
+    bool sub_has, sub_unbudgeted;
+  } cases[] = {
+      {0, 0, false, false, true},
+      {CAT_BUDGET, 0, false, true, true},
+      {CAT_BUDGET, 0, true, true, false},
+      {0, CAT_FORCED, false, true, false},
+      {0, CAT_BUDGET, true, true, true},
+  };
+  for (auto &c : cases) {
+    top->flags = c.top_flags;
+    sub->flags = CAT_SUB | c.sub_flags;
+    PREFS->BudgUnExclSub = c.excl_sub;
+    EXPECT_EQ(category_has_budget(sub->key), c.sub_has);
+    EXPECT_EQ(category_is_unbudgeted(sub->key), c.sub_unbudgeted);
+  }
+  EXPECT_FALSE(category_has_budget(other->key));
+  EXPECT_FALSE(category_is_unbudgeted(12345));
+  sub->budget[0] = -100;
+  sub->budget[12] = -50;
+  EXPECT_EQ(sub->budget.size(), 13u);
+  EXPECT_EQ(category_get_main_key(sub->key, false), top->key);
+  EXPECT_EQ(category_get_main_key(sub->key, true), sub->key);
+  EXPECT_EQ(category_get_main_key(999, false), 0u);
+}
+
+TEST_F(CategoryTest, UsageMoveDeleteAndRemove) {
+  Category *sub = category_get_or_create("Food:Groceries");
+  Category *top = category_get(sub->parent);
+  Category *spare = category_get_or_create("Spare:Part");
+  auto a = account_new();
+  a->name = "Bank";
+  Account *acc = account_append(a);
+  for (int i = 0; i < 2; ++i) {
+    auto t = std::make_unique<Transaction>();
+    t->account = acc->key;
+    t->category = sub->key;
+    acc->txn_queue.push_back(std::move(t));
+  }
+  auto pay = payee_new();
+  pay->name = "Shop";
+  payee_append(pay)->category = sub->key;
+  category_usage_compute();
+  EXPECT_EQ(sub->nb_use_txn, 2u);
+  EXPECT_EQ(sub->nb_use_all, 3u);
+  EXPECT_EQ(sub->nb_use_txn_own, 2u);
+  EXPECT_EQ(top->nb_use_txn, 2u);
+  EXPECT_EQ(top->nb_use_all, 3u);
+  EXPECT_EQ(top->nb_use_all_own, 0u);
+  uint32_t ksub = sub->key, ktop = top->key, kspare = spare->key, ksparetop = spare->parent;
+  EXPECT_EQ(category_delete_unused(), 2);  // Spare and Spare:Part
+  EXPECT_NE(category_get(ksub), nullptr);
+  EXPECT_NE(category_get(ktop), nullptr);
+  EXPECT_EQ(category_get(kspare), nullptr);
+  EXPECT_EQ(category_get(ksparetop), nullptr);
+  Category *dest = category_get_or_create("Dest");
+  category_move(ktop, dest->key, true);
+  EXPECT_EQ(acc->txn_queue[0]->category, dest->key);
+  EXPECT_TRUE(acc->txn_queue[1]->dspflags & TXN_DSP_CHANGED);
+  EXPECT_EQ(payee_get_by_name("shop")->category, dest->key);
+  category_remove(ktop);
+  EXPECT_EQ(category_get(ktop), nullptr);
+  EXPECT_EQ(category_get(ksub), nullptr);
+  EXPECT_EQ(category_get_by_fullname("Food:Groceries"), nullptr);
+}
+
+TEST_F(CategoryTest, SortedByTopLevelKey) {
+  category_get_or_create("B");
+  category_get_or_create("A:x");
+  category_get_or_create("B:y");
+  auto list = category_list_sorted_get(0);
+  std::vector<std::string> names;
+  for (Category *c : list) names.push_back(c->fullname);
+  EXPECT_EQ(names, (std::vector<std::string>{"", "B", "B:y", "A", "A:x"}));
+  auto by_name = category_list_sorted_get(1);
+  EXPECT_EQ(by_name[1]->fullname, "A");
+}
+
+TEST_F(CategoryTest, ListFileRoundTrip) {
+  category_get_or_create("Food:Groceries");
+  category_get_or_create("Car:Fuel");
+  category_get_or_create("Car-Rental");
+  Category *sal = category_get_or_create("Salary");
+  category_type_set(sal, true, false);
+  std::string p = dir_ + "/cats.csv";
+  ASSERT_EQ(category_file_export(p.c_str()), 1);
+  EXPECT_EQ(read(p), "1;-;Car\n2;-;Fuel\n1;-;Car-Rental\n1;-;Food\n2;-;Groceries\n1;+;Salary\n");
+  env_ = nullptr;
+  env_ = std::make_unique<WalletEnv>();
+  std::string err;
+  int added = 0;
+  ASSERT_EQ(category_file_import(p.c_str(), &err, &added), 1);
+  EXPECT_EQ(added, 6);
+  EXPECT_NE(category_get_by_fullname("Car:Fuel"), nullptr);
+  EXPECT_NE(category_get_by_fullname("Food:Groceries"), nullptr);
+  EXPECT_EQ(category_get_by_fullname("Car-Rental:Fuel"), nullptr);
+  EXPECT_EQ(category_get_type(category_get_by_fullname("Salary")), 1);
+  EXPECT_EQ(GLOBALS->changes_count, 0);
+}
+
+TEST_F(CategoryTest, ImportBadLinesStopAndKeepEarlier) {
+  struct {
+    const char *text;
+    size_t kept;
+  } cases[] = {
+      {"1;-;Food\n1;-\n1;-;Late\n", 1},     // two fields
+      {"2;-;Orphan\n1;-;Food\n", 0},        // level 2 before any level 1
+      {"1;-;Food\nx;-;Odd\n", 1},           // unknown level
+      {"1;-;Food\n\n1;-;Later\n", 1},       // empty line
+      {"1;+;Pay\n2;-;  \n", 1},             // no usable name
+  };
+  int i = 0;
+  for (auto &c : cases) {
+    env_ = nullptr;
+    env_ = std::make_unique<WalletEnv>();
+    std::string p = write(("bad" + std::to_string(i++) + ".csv").c_str(), c.text);
+    std::string err;
+    int added = -1;
+    EXPECT_EQ(category_file_import(p.c_str(), &err, &added), 0) << c.text;
+    EXPECT_EQ(err, "invalid CSV format") << c.text;
+    EXPECT_EQ(category_count() - 1, c.kept) << c.text;
+    EXPECT_EQ(static_cast<size_t>(added), c.kept) << c.text;
+  }
+}
+
+TEST_F(CategoryTest, ImportEncodingsAndUnreadable) {
+  std::string p = write("bom.csv", "\xEF\xBB\xBF" "1;-;Caf\xC3\xA9\r\n2;+;Tip\r\n");
+  std::string err;
+  ASSERT_EQ(category_file_import(p.c_str(), &err), 1);
+  Category *tip = category_get_by_fullname("CAF\xC3\x89:tip");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(category_get_type(tip), 1);
+  std::string l = write("latin.csv", "1;-;Loisirs \xE9t\xE9\n");
+  ASSERT_EQ(category_file_import(l.c_str(), &err), 1);
+  EXPECT_NE(category_get_by_fullname("Loisirs \xC3\xA9t\xC3\xA9"), nullptr);
+  EXPECT_EQ(category_file_import((dir_ + "/nope.csv").c_str(), &err), 0);
+  EXPECT_NE(err.find("nope.csv"), std::string::npos);
+}
+
+TEST_F(CategoryTest, ConsistencyRepairs) {
+  auto orphan = category_new();
+  orphan->key = 40;
+  orphan->parent = 77;
+  orphan->name = "  Lost ";
+  Category *lost = category_insert(std::move(orphan));
+  auto noname = category_new();
+  noname->key = 41;
+  Category *nn = category_insert(std::move(noname));
+  nn->name.clear();
+  GLOBALS->changes_count = 0;
+  category_consistency_check(lost);
+  category_consistency_check(nn);
+  Category *orph = category_get_by_fullname("orphaned");
+  ASSERT_NE(orph, nullptr);
+  EXPECT_EQ(lost->parent, orph->key);
+  EXPECT_EQ(lost->fullname, "orphaned:Lost");
+  EXPECT_EQ(nn->name, "no name 41");
+  EXPECT_EQ(GLOBALS->changes_count, 1);
+}
+
+TEST_F(CategoryTest, PresetFileLookup) {
+  std::string lang;
+  core_callouts().datas_dir = [this] { return dir_; };
+  EXPECT_TRUE(category_default_file_find(&lang).empty());
+  EXPECT_TRUE(lang.empty());
+  const gchar *const *names = g_get_language_names();
+  std::string last;
+  for (; *names; ++names) last = *names;
+  write(("jv-categories-" + last + ".csv").c_str(), "1;-;X\n");
+  std::string path = category_default_file_find(&lang);
+  EXPECT_EQ(path, dir_ + "/jv-categories-" + last + ".csv");
+  EXPECT_EQ(lang, last);
+}
+
+TEST_F(CategoryTest, ShippedPresetImports) {
+  std::string p = std::string(JV_SOURCE_SHARE) + "/jarvelle/datas/jv-categories-en.csv";
+  std::string err;
+  int added = 0;
+  ASSERT_EQ(category_file_import(p.c_str(), &err, &added), 1) << err;
+  EXPECT_GT(added, 20);
+  EXPECT_NE(category_get_by_fullname("Food:Groceries"), nullptr);
+}
+
+}  // namespace

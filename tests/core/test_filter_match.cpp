@@ -1,0 +1,330 @@
+// Filter matching, the summary text and the quick searches.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <functional>
+#include <string>
+
+#include "core/callouts.h"
+#include "core/filter.h"
+#include "core/jv-utils.h"
+#include "core/prefs.h"
+#include "core/records.h"
+
+namespace {
+
+constexpr uint32_t TODAY = 739000;
+
+// A small wallet: two accounts, two payees, categories 7, 9 and 9's child 10,
+// two tags, one currency.
+class FilterMatchTest : public ::testing::Test {
+ protected:
+  AppGlobals globals;
+  Preferences prefs;
+
+  void SetUp() override {
+    core_callouts_reset();
+    GLOBALS = &globals;
+    PREFS = &prefs;
+    globals.today = TODAY;
+    auto cur = std::make_unique<Currency>();
+    cur->key = 1;
+    cur->frac = 2;
+    cur->dchar = ".";
+    cur->symb = "EUR";
+    globals.currency_table[1] = std::move(cur);
+    for (uint32_t k : {1u, 2u}) {
+      auto a = std::make_unique<Account>();
+      a->key = k;
+      a->curr = 1;
+      globals.account_table[k] = std::move(a);
+    }
+    add_payee(1, "Shop");
+    add_payee(2, "Employer");
+    add_cat(7, 0, "Food");
+    add_cat(9, 0, "Car");
+    add_cat(10, 9, "Fuel");
+    add_tag(1, "home");
+    add_tag(2, "work");
+  }
+  void TearDown() override {
+    GLOBALS = nullptr;
+    PREFS = nullptr;
+  }
+  void add_payee(uint32_t k, const char *name) {
+    auto p = std::make_unique<Payee>();
+    p->key = k;
+    p->name = name;
+    globals.payee_table[k] = std::move(p);
+  }
+  void add_cat(uint32_t k, uint32_t parent, const char *name) {
+    auto c = std::make_unique<Category>();
+    c->key = k;
+    c->parent = parent;
+    c->flags = parent ? CAT_SUB : 0;
+    c->name = name;
+    globals.category_table[k] = std::move(c);
+  }
+  void add_tag(uint32_t k, const char *name) {
+    auto t = std::make_unique<Tag>();
+    t->key = k;
+    t->name = name;
+    globals.tag_table[k] = std::move(t);
+  }
+
+  static Transaction base_txn() {
+    Transaction t;
+    t.date = TODAY;
+    t.account = 1;
+    t.payee = 1;
+    t.category = 7;
+    t.paymode = PAYMODE_CASH;
+    t.amount = -20;
+    t.kcur = 1;
+    t.wording = "Weekly GROCERIES";
+    t.info = "REF1";
+    return t;
+  }
+};
+
+using FltEdit = std::function<void(Filter &)>;
+using TxnEdit = std::function<void(Transaction &)>;
+
+struct MatchCase {
+  const char *name;
+  FltEdit flt;
+  TxnEdit txn;
+  int expected;
+};
+
+void on(Filter &f, int index, uint16_t mode) { f.option[(size_t)index] = mode; }
+
+void split_7_9(Transaction &t) {
+  t.flags |= TXN_SPLIT;
+  t.category = 0;
+  t.splits = {{7, -10, "bread", 0}, {9, -10, "oil", 1}};
+}
+
+void xfer(Transaction &t) {
+  t.flags |= TXN_INTXFER;
+  t.paymode = PAYMODE_NONE;
+  t.kxfer = 1;
+  t.dst_account = 2;
+}
+
+TEST_F(FilterMatchTest, CriteriaIncludedAndExcluded) {
+  const MatchCase cases[] = {
+      {"no criterion", [](Filter &) {}, [](Transaction &) {}, 1},
+      // date with the future gap
+      {"date inside", [](Filter &f) { on(f, FLT_GRP_DATE, 1); f.mindate = TODAY - 5; f.maxdate = TODAY; }, nullptr, 1},
+      {"date gap end", [](Filter &f) { on(f, FLT_GRP_DATE, 1); f.mindate = TODAY; f.maxdate = TODAY; f.nbdaysfuture = 10; },
+       [](Transaction &t) { t.date = TODAY + 10; }, 1},
+      {"date after gap", [](Filter &f) { on(f, FLT_GRP_DATE, 1); f.mindate = TODAY; f.maxdate = TODAY; f.nbdaysfuture = 10; },
+       [](Transaction &t) { t.date = TODAY + 11; }, 0},
+      {"date before", [](Filter &f) { on(f, FLT_GRP_DATE, 1); f.mindate = TODAY + 1; f.maxdate = TODAY + 9; }, nullptr, 0},
+      {"date excluded", [](Filter &f) { on(f, FLT_GRP_DATE, 2); f.mindate = TODAY; f.maxdate = TODAY; }, nullptr, 0},
+      // account
+      {"account in", [](Filter &f) { on(f, FLT_GRP_ACCOUNT, 1); f.acc_sel = {1}; }, nullptr, 1},
+      {"account not in", [](Filter &f) { on(f, FLT_GRP_ACCOUNT, 1); f.acc_sel = {2}; }, nullptr, 0},
+      {"account excluded", [](Filter &f) { on(f, FLT_GRP_ACCOUNT, 2); f.acc_sel = {1}; }, nullptr, 0},
+      {"account other excluded", [](Filter &f) { on(f, FLT_GRP_ACCOUNT, 2); f.acc_sel = {2}; }, nullptr, 1},
+      // payee
+      {"payee in", [](Filter &f) { on(f, FLT_GRP_PAYEE, 1); f.pay_sel = {1}; }, nullptr, 1},
+      {"payee not in", [](Filter &f) { on(f, FLT_GRP_PAYEE, 1); f.pay_sel = {2}; }, nullptr, 0},
+      {"payee excluded", [](Filter &f) { on(f, FLT_GRP_PAYEE, 2); f.pay_sel = {1}; }, nullptr, 0},
+      // category, with split lines
+      {"category in", [](Filter &f) { on(f, FLT_GRP_CATEGORY, 1); f.cat_sel = {7}; }, nullptr, 1},
+      {"category excluded", [](Filter &f) { on(f, FLT_GRP_CATEGORY, 2); f.cat_sel = {7}; }, nullptr, 0},
+      {"no category via key 0", [](Filter &f) { on(f, FLT_GRP_CATEGORY, 1); f.cat_sel = {0}; },
+       [](Transaction &t) { t.category = 0; }, 1},
+      {"split over excluded category", [](Filter &f) { on(f, FLT_GRP_CATEGORY, 2); f.cat_sel = {7}; }, split_7_9, 1},
+      {"split all lines excluded", [](Filter &f) { on(f, FLT_GRP_CATEGORY, 2); f.cat_sel = {7, 9}; }, split_7_9, 0},
+      {"split one line included", [](Filter &f) { on(f, FLT_GRP_CATEGORY, 1); f.cat_sel = {9}; }, split_7_9, 1},
+      {"split no line included", [](Filter &f) { on(f, FLT_GRP_CATEGORY, 1); f.cat_sel = {10}; }, split_7_9, 0},
+      {"split without lines", [](Filter &f) { on(f, FLT_GRP_CATEGORY, 2); f.cat_sel = {7}; },
+       [](Transaction &t) { t.flags |= TXN_SPLIT; }, 0},
+      // tags
+      {"untagged via key 0", [](Filter &f) { on(f, FLT_GRP_TAG, 1); f.tag_sel = {0}; }, nullptr, 1},
+      {"tag in", [](Filter &f) { on(f, FLT_GRP_TAG, 1); f.tag_sel = {2}; }, [](Transaction &t) { t.tags = {1, 2}; }, 1},
+      {"tag not in", [](Filter &f) { on(f, FLT_GRP_TAG, 1); f.tag_sel = {2}; }, [](Transaction &t) { t.tags = {1}; }, 0},
+      {"tag excluded", [](Filter &f) { on(f, FLT_GRP_TAG, 2); f.tag_sel = {1}; }, [](Transaction &t) { t.tags = {1}; }, 0},
+      // type
+      {"type expense", [](Filter &f) { on(f, FLT_GRP_TYPE, 1); f.typ_exp = 1; }, nullptr, 1},
+      {"type income only", [](Filter &f) { on(f, FLT_GRP_TYPE, 1); f.typ_inc = 1; }, nullptr, 0},
+      {"type transfer out", [](Filter &f) { on(f, FLT_GRP_TYPE, 1); f.typ_xexp = 1; }, xfer, 1},
+      {"type transfer not plain", [](Filter &f) { on(f, FLT_GRP_TYPE, 1); f.typ_exp = 1; }, xfer, 0},
+      {"type not transfer", [](Filter &f) { on(f, FLT_GRP_TYPE, 2); f.typ_xexp = f.typ_xinc = 1; }, xfer, 0},
+      {"type transfer in", [](Filter &f) { on(f, FLT_GRP_TYPE, 1); f.typ_xinc = 1; },
+       [](Transaction &t) { xfer(t); t.flags |= TXN_INCOME; t.amount = 20; }, 1},
+      // status
+      {"status cleared", [](Filter &f) { on(f, FLT_GRP_STATUS, 1); f.sta_clr = 1; }, [](Transaction &t) { t.st = 1; }, 1},
+      {"status none not cleared", [](Filter &f) { on(f, FLT_GRP_STATUS, 1); f.sta_clr = 1; }, nullptr, 0},
+      {"status void fails all", [](Filter &f) { on(f, FLT_GRP_STATUS, 1); f.sta_non = f.sta_clr = f.sta_rec = 1; },
+       [](Transaction &t) { t.st = TXN_STATUS_VOID; }, 0},
+      {"status void forced", [](Filter &f) { on(f, FLT_GRP_STATUS, 1); f.sta_non = f.sta_clr = f.sta_rec = 1; f.forcevoid = 1; },
+       [](Transaction &t) { t.st = TXN_STATUS_VOID; }, 1},
+      {"status reconciled excluded", [](Filter &f) { on(f, FLT_GRP_STATUS, 2); f.sta_rec = 1; },
+       [](Transaction &t) { t.st = 2; }, 0},
+      // payment mode; transfers pass
+      {"paymode in", [](Filter &f) { on(f, FLT_GRP_PAYMODE, 1); f.paymode_sel[3] = 1; }, nullptr, 1},
+      {"paymode not in", [](Filter &f) { on(f, FLT_GRP_PAYMODE, 1); f.paymode_sel[2] = 1; }, nullptr, 0},
+      {"paymode excluded", [](Filter &f) { on(f, FLT_GRP_PAYMODE, 2); f.paymode_sel[3] = 1; }, nullptr, 0},
+      {"paymode transfer passes", [](Filter &f) { on(f, FLT_GRP_PAYMODE, 1); f.paymode_sel[3] = 1; }, xfer, 1},
+      {"paymode transfer passes excluded", [](Filter &f) { on(f, FLT_GRP_PAYMODE, 2); f.paymode_sel[0] = 1; }, xfer, 1},
+      {"paymode out of range", [](Filter &f) { on(f, FLT_GRP_PAYMODE, 1); f.paymode_sel.fill(1); },
+       [](Transaction &t) { t.paymode = 200; }, 0},
+      // amount, both bounds included
+      {"amount inside", [](Filter &f) { on(f, FLT_GRP_AMOUNT, 1); f.minamount = -20; f.maxamount = -20; }, nullptr, 1},
+      {"amount outside", [](Filter &f) { on(f, FLT_GRP_AMOUNT, 1); f.minamount = -19.99; f.maxamount = 0; }, nullptr, 0},
+      {"amount excluded", [](Filter &f) { on(f, FLT_GRP_AMOUNT, 2); f.minamount = -50; f.maxamount = 100; }, nullptr, 0},
+      // text
+      {"memo caseless", [](Filter &f) { on(f, FLT_GRP_TEXT, 1); f.memo_text = "groceries"; }, nullptr, 1},
+      {"memo exact", [](Filter &f) { on(f, FLT_GRP_TEXT, 1); f.memo_text = "groceries"; f.text_exact = 1; }, nullptr, 0},
+      {"memo exact same case", [](Filter &f) { on(f, FLT_GRP_TEXT, 1); f.memo_text = "GROC"; f.text_exact = 1; }, nullptr, 1},
+      {"memo in split line", [](Filter &f) { on(f, FLT_GRP_TEXT, 1); f.memo_text = "OIL"; }, split_7_9, 1},
+      {"memo and info", [](Filter &f) { on(f, FLT_GRP_TEXT, 1); f.memo_text = "weekly"; f.info_text = "ref"; }, nullptr, 1},
+      {"info missing", [](Filter &f) { on(f, FLT_GRP_TEXT, 1); f.info_text = "ref"; },
+       [](Transaction &t) { t.info.clear(); }, 0},
+      {"memo non-ascii", [](Filter &f) { on(f, FLT_GRP_TEXT, 1); f.memo_text = "\xC3\xA9t\xC3\xA9"; },
+       [](Transaction &t) { t.wording = "Cr\xC3\xAApe d'\xC3\x89T\xC3\x89"; }, 1},
+      {"memo text excluded", [](Filter &f) { on(f, FLT_GRP_TEXT, 2); f.memo_text = "groceries"; }, nullptr, 0},
+      // forced and always-shown transactions
+      {"added forced", [](Filter &f) { on(f, FLT_GRP_PAYEE, 1); f.pay_sel = {2}; f.forceadd = 1; },
+       [](Transaction &t) { t.dspflags = TXN_DSP_ADDED; }, 1},
+      {"added not forced", [](Filter &f) { on(f, FLT_GRP_PAYEE, 1); f.pay_sel = {2}; },
+       [](Transaction &t) { t.dspflags = TXN_DSP_ADDED; }, 0},
+      {"edited forced", [](Filter &f) { on(f, FLT_GRP_PAYEE, 1); f.pay_sel = {2}; f.forcechg = 1; },
+       [](Transaction &t) { t.dspflags = TXN_DSP_CHANGED; }, 1},
+      {"remind forced", [](Filter &f) { on(f, FLT_GRP_PAYEE, 1); f.pay_sel = {2}; f.forceremind = 1; },
+       [](Transaction &t) { t.flags |= TXN_REMIND; }, 1},
+      {"pending always", [](Filter &f) { on(f, FLT_GRP_DATE, 1); f.mindate = f.maxdate = TODAY + 100; on(f, FLT_GRP_PAYEE, 1); },
+       [](Transaction &t) { t.flags |= TXN_PENDING; }, 1},
+      {"imported always", [](Filter &f) { on(f, FLT_GRP_ACCOUNT, 1); },
+       [](Transaction &t) { t.flags |= TXN_IMPORTED; }, 1},
+  };
+  for (const MatchCase &c : cases) {
+    auto f = filter_new();
+    c.flt(*f);
+    Transaction t = base_txn();
+    if (c.txn) c.txn(t);
+    EXPECT_EQ(filter_txn_match(f.get(), &t), c.expected) << c.name;
+  }
+}
+
+TEST_F(FilterMatchTest, TextCacheFollowsChangedTexts) {
+  auto f = filter_new();
+  f->option[FLT_GRP_TEXT] = FLT_INCLUDE;
+  f->memo_text = "weekly";
+  Transaction t = base_txn();
+  EXPECT_EQ(filter_txn_match(f.get(), &t), 1);
+  f->memo_text = "monthly";
+  EXPECT_EQ(filter_txn_match(f.get(), &t), 0);
+  auto g = filter_new();
+  filter_copy(f.get(), g.get());
+  g->memo_text = "GROCER";
+  EXPECT_EQ(filter_txn_match(g.get(), &t), 1);
+  EXPECT_EQ(filter_txn_match(f.get(), &t), 0);
+}
+
+TEST_F(FilterMatchTest, AccountAndTagTests) {
+  auto f = filter_new();
+  Account *a1 = globals.account_table[1].get();
+  EXPECT_EQ(filter_acc_match(f.get(), a1), 1);
+  f->option[FLT_GRP_ACCOUNT] = FLT_INCLUDE;
+  EXPECT_EQ(filter_acc_match(f.get(), a1), 0);
+  f->acc_sel = {1};
+  EXPECT_EQ(filter_acc_match(f.get(), a1), 1);
+  f->option[FLT_GRP_ACCOUNT] = FLT_EXCLUDE;
+  EXPECT_EQ(filter_acc_match(f.get(), a1), 0);
+
+  f->tag_sel = {2};
+  EXPECT_EQ(filter_txn_tag_match(f.get(), TagArray{}), 0);
+  EXPECT_EQ(filter_txn_tag_match(f.get(), TagArray{1, 2}), 1);
+  EXPECT_EQ(filter_txn_tag_match(f.get(), TagArray{1}), 0);
+  f->tag_sel = {0};
+  EXPECT_EQ(filter_txn_tag_match(f.get(), TagArray{}), 1);
+}
+
+TEST_F(FilterMatchTest, SummaryText) {
+  auto f = filter_new();
+  f->option[FLT_GRP_TYPE] = FLT_INCLUDE;
+  f->typ_exp = 1;
+  f->option[FLT_GRP_AMOUNT] = FLT_EXCLUDE;
+  f->minamount = -50;
+  f->maxamount = 100;
+  EXPECT_EQ(filter_summary_text_get(f.get()), "+Type: n-exp \n-Amount: [-50.00 | +100.00]");
+
+  auto g = filter_new();
+  g->option[FLT_GRP_DATE] = FLT_INCLUDE;  // never part of the summary
+  EXPECT_EQ(filter_summary_text_get(g.get()), "");
+  g->option[FLT_GRP_STATUS] = FLT_EXCLUDE;
+  g->sta_non = g->sta_rec = 1;
+  g->option[FLT_GRP_CATEGORY] = FLT_INCLUDE;
+  g->cat_sel = {7, 9};
+  g->option[FLT_GRP_TEXT] = FLT_INCLUDE;
+  g->memo_text = "m";
+  filter_counts_refresh(g.get());
+  EXPECT_EQ(filter_summary_text_get(g.get()), "-Status: none reconciled \n+Category: 2\n+Text: 'm', ''");
+}
+
+TEST_F(FilterMatchTest, QuickSearchTokensAndFields) {
+  Transaction t = base_txn();
+  t.amount = -1234.5;
+  t.tags = {1, 2};
+  t.category = 10;
+  struct Case {
+    const char *search;
+    uint32_t mask;
+    int expected;
+  } cases[] = {
+      {"groceries", FLT_QSEARCH_MEMO, 1},
+      {"weekly groceries", FLT_QSEARCH_MEMO, 1},
+      {"\"weekly groceries\"", FLT_QSEARCH_MEMO, 1},
+      {"\"groceries weekly\"", FLT_QSEARCH_MEMO, 0},
+      {"groceries", FLT_QSEARCH_INFO, 0},
+      {"ref1", FLT_QSEARCH_INFO, 1},
+      {"shop", FLT_QSEARCH_PAYEE, 1},
+      {"car:fuel", FLT_QSEARCH_CATEGORY, 1},
+      {"fuel", FLT_QSEARCH_CATEGORY, 1},
+      {"home work", FLT_QSEARCH_TAGS, 1},
+      {"1234.50", FLT_QSEARCH_AMOUNT, 1},
+      {"1,234.50", FLT_QSEARCH_AMOUNT, 1},
+      {"1234.5", FLT_QSEARCH_AMOUNT, 1},
+      {"999", FLT_QSEARCH_AMOUNT, 0},
+      {"1234.50", FLT_QSEARCH_MEMO | FLT_QSEARCH_PAYEE, 0},
+      {"shop", 0x3f, 1},
+      {"nothing-like-it", 0x3f, 0},
+  };
+  for (const auto &c : cases) {
+    auto tokens = jv_string_search_tokenize(c.search);
+    EXPECT_EQ(filter_txn_search_match(tokens, &t, c.mask), c.expected) << c.search;
+  }
+  EXPECT_EQ(filter_tokens_all_found({}, "x"), 1);
+  EXPECT_EQ(filter_tokens_all_found({}, ""), 0);
+  EXPECT_EQ(filter_tokens_all_found({"ab"}, nullptr), 0);
+
+  Transaction s = base_txn();
+  split_7_9(s);
+  EXPECT_EQ(filter_txn_search_match(jv_string_search_tokenize("oil"), &s, FLT_QSEARCH_MEMO), 1);
+  EXPECT_EQ(filter_txn_search_match(jv_string_search_tokenize("car"), &s, FLT_QSEARCH_CATEGORY), 1);
+}
+
+TEST_F(FilterMatchTest, TemplateSearch) {
+  Template tpl;
+  tpl.wording = "Rent";
+  tpl.info = "FLAT";
+  tpl.payee = 2;
+  tpl.amount = -850;
+  EXPECT_EQ(filter_tpl_search_match("rent", &tpl), 1);
+  EXPECT_EQ(filter_tpl_search_match("flat", &tpl), 1);
+  EXPECT_EQ(filter_tpl_search_match("employ", &tpl), 1);
+  EXPECT_EQ(filter_tpl_search_match("850", &tpl), 1);
+  EXPECT_EQ(filter_tpl_search_match("oil", &tpl), 0);
+  tpl.flags |= TXN_SPLIT;
+  tpl.splits = {{9, -850, "heating oil", 0}};
+  EXPECT_EQ(filter_tpl_search_match("oil", &tpl), 1);
+  EXPECT_EQ(filter_tpl_search_match(nullptr, &tpl), 0);
+}
+
+}  // namespace

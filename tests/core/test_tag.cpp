@@ -1,0 +1,184 @@
+#include "core/tag.h"
+
+#include <glib/gstdio.h>
+
+#include <fstream>
+
+#include "core/account.h"
+#include "fixture.h"
+
+namespace {
+
+class TagTest : public WalletTest {
+ protected:
+  std::string dir_;
+  void SetUp() override {
+    gchar *d = g_dir_make_tmp("jv-tag-XXXXXX", nullptr);
+    dir_ = d;
+    g_free(d);
+  }
+  void TearDown() override {
+    GDir *d = g_dir_open(dir_.c_str(), 0, nullptr);
+    while (const gchar *n = g_dir_read_name(d)) g_remove((dir_ + "/" + n).c_str());
+    g_dir_close(d);
+    g_rmdir(dir_.c_str());
+  }
+  std::string write(const char *name, const std::string &bytes) {
+    std::string p = dir_ + "/" + name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+  Account *account() {
+    auto a = account_new();
+    a->name = "Bank";
+    return account_append(a);
+  }
+  Transaction *txn(Account *acc, TagArray tags) {
+    auto t = std::make_unique<Transaction>();
+    t->account = acc->key;
+    t->tags = std::move(tags);
+    acc->txn_queue.push_back(std::move(t));
+    return acc->txn_queue.back().get();
+  }
+};
+
+TEST_F(TagTest, TextToArrayCreatesAndDedups) {
+  TagArray a = tag_array_from_string("  home   car home  ");
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(tag_get(a[0])->name, "home");
+  EXPECT_EQ(tag_get(a[1])->name, "car");
+  TagArray b = tag_array_from_string("CAR Home");
+  EXPECT_EQ(b, (TagArray{a[1], a[0]}));
+  EXPECT_EQ(tag_count(), 3u);
+  EXPECT_TRUE(tag_array_from_string(nullptr).empty());
+  EXPECT_TRUE(tag_array_from_string("   ").empty());
+}
+
+TEST_F(TagTest, TextBeyondThirtyTwoTagsIsDropped) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "t" + std::to_string(i) + " ";
+  TagArray a = tag_array_from_string(text.c_str());
+  EXPECT_EQ(a.size(), TAG_MAX);
+  EXPECT_EQ(tag_get_by_name("t35"), nullptr);
+}
+
+TEST_F(TagTest, ArrayToTextSkipsMissingKeys) {
+  TagArray a = tag_array_from_string("one two three");
+  tag_remove(a[1]);
+  EXPECT_EQ(tag_array_to_string(a), "one three");
+  EXPECT_EQ(tag_array_to_string(TagArray{}), "");
+}
+
+TEST_F(TagTest, ArrayOperations) {
+  TagArray a{5, 3, 7};
+  tag_array_key_replace(a, 3, 5);
+  EXPECT_EQ(a, (TagArray{5, 7}));
+  EXPECT_TRUE(tag_array_contains(a, 7));
+  EXPECT_FALSE(tag_array_contains(a, 3));
+  EXPECT_TRUE(tag_array_equal(TagArray{}, TagArray{}));
+  EXPECT_FALSE(tag_array_equal(TagArray{}, TagArray{1}));
+  EXPECT_FALSE(tag_array_equal(TagArray{1, 2}, TagArray{2, 1}));
+  TagArray d{1, 2, 1, 3, 2};
+  tag_array_dedup(d);
+  EXPECT_EQ(d, (TagArray{1, 2, 3}));
+  TagArray big(40, 0);
+  for (uint32_t i = 0; i < 40; ++i) big[i] = i + 1;
+  EXPECT_EQ(tag_array_count(big), TAG_MAX);
+  EXPECT_EQ(tag_array_clone(big).size(), TAG_MAX);
+  EXPECT_FALSE(tag_array_contains(big, 40));
+}
+
+TEST_F(TagTest, NamingAndRefusals) {
+  tag_get_or_create("home");
+  tag_get_or_create("car");
+  Tag *work = tag_get_or_create("work");
+  struct {
+    const char *name;
+    bool ok;
+    const char *stored;
+  } cases[] = {{"my tag", true, "my-tag"}, {"HOME", false, "my-tag"}, {"   ", false, "my-tag"},
+               {" x y ", true, "x-y"},     {"CAR", false, "x-y"}};
+  for (auto &c : cases) {
+    EXPECT_EQ(tag_rename(work, c.name), c.ok) << c.name;
+    EXPECT_EQ(work->name, c.stored) << c.name;
+  }
+  EXPECT_EQ(tag_get_by_name("X-Y"), work);
+  auto t = tag_new();
+  t->name = "Car";
+  EXPECT_EQ(tag_append(t), nullptr);
+  t->name = "bike";
+  Tag *bike = tag_append(t);
+  ASSERT_NE(bike, nullptr);
+  EXPECT_EQ(bike->key, work->key + 1);
+}
+
+TEST_F(TagTest, UsageMergeDeleteUnused) {
+  Account *acc = account();
+  Tag *a = tag_get_or_create("a");
+  Tag *b = tag_get_or_create("b");
+  Tag *c = tag_get_or_create("c");
+  Transaction *t1 = txn(acc, {a->key, b->key});
+  auto tpl = std::make_unique<Template>();
+  tpl->tags = {b->key};
+  GLOBALS->templates.push_back(std::move(tpl));
+  auto rule = std::make_unique<Assignment>();
+  rule->key = 1;
+  rule->tags = {a->key};
+  GLOBALS->rule_table[1] = std::move(rule);
+  tag_usage_compute();
+  EXPECT_EQ(a->nb_use_txn, 1u);
+  EXPECT_EQ(b->nb_use_txn, 1u);
+  EXPECT_EQ(b->nb_use_all, 2u);
+  EXPECT_EQ(c->nb_use_all, 0u);
+  // merge b into a: every owner ends with a once
+  uint32_t ka = a->key, kb = b->key;
+  tag_key_replace_in_txns(kb, ka);
+  EXPECT_EQ(t1->tags, (TagArray{ka}));
+  EXPECT_EQ(GLOBALS->templates[0]->tags, (TagArray{ka}));
+  EXPECT_EQ(tag_delete_unused(), 2);  // b and c
+  EXPECT_NE(tag_get(ka), nullptr);
+  EXPECT_NE(tag_get(0), nullptr);
+}
+
+TEST_F(TagTest, ListFileRoundTrip) {
+  tag_get_or_create("zeta");
+  tag_get_or_create("Alpha");
+  std::string p = dir_ + "/tags.txt";
+  ASSERT_EQ(tag_file_export(p.c_str()), 1);
+  std::string text;
+  gchar *raw = nullptr;
+  ASSERT_TRUE(g_file_get_contents(p.c_str(), &raw, nullptr, nullptr));
+  text = raw;
+  g_free(raw);
+  EXPECT_EQ(text, "Alpha\nzeta\n");
+  env_ = nullptr;
+  env_ = std::make_unique<WalletEnv>();
+  std::string err;
+  int added = -1;
+  ASSERT_EQ(tag_file_import(p.c_str(), &err, &added), 1);
+  EXPECT_EQ(added, 2);
+  EXPECT_NE(tag_get_by_name("alpha"), nullptr);
+  EXPECT_EQ(GLOBALS->changes_count, 2);
+}
+
+TEST_F(TagTest, ImportEncodingsAndBadPaths) {
+  std::string err;
+  int added = 0;
+  std::string crlf = write("crlf.txt", "\xEF\xBB\xBFnew tag\r\nother\r\n");
+  ASSERT_EQ(tag_file_import(crlf.c_str(), &err, &added), 1);
+  EXPECT_EQ(added, 2);
+  EXPECT_NE(tag_get_by_name("new-tag"), nullptr);
+  EXPECT_NE(tag_get_by_name("other"), nullptr);
+  std::string latin = write("latin.txt", "caf\xE9\n");
+  ASSERT_EQ(tag_file_import(latin.c_str(), &err, &added), 1);
+  EXPECT_NE(tag_get_by_name("caf\xC3\xA9"), nullptr);
+  std::string missing = dir_ + "/none.txt";
+  EXPECT_EQ(tag_file_import(missing.c_str(), &err, &added), 0);
+  EXPECT_NE(err.find("none.txt"), std::string::npos);
+  EXPECT_EQ(added, 0);
+  err.clear();
+  EXPECT_EQ(tag_file_export((dir_ + "/no/such/dir.txt").c_str(), &err), 0);
+  EXPECT_NE(err.find("dir.txt"), std::string::npos);
+}
+
+}  // namespace

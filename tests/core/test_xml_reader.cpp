@@ -1,0 +1,336 @@
+// Reading the data file: header test, result codes, every field of every
+// record, charsets, damage and the bounded readers.
+#include <string>
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include "core/fixture.h"
+#include "core/test_xml_sample.h"
+#include "core/xml-file.h"
+
+namespace {
+
+std::string data_file(const char *name) { return std::string(JV_TEST_DATA) + "/xml/" + name; }
+
+int load_text(const std::string &s) { return xml_buffer_load(s.data(), s.size(), "test"); }
+
+const std::string kHead = "<?xml version=\"1.0\"?>\n<jarvelle v=\"1.6000000000000001\" d=\"051004\">\n";
+
+class XmlReaderTest : public WalletTest {};
+
+TEST(XmlHeader, Windows) {
+  struct Case {
+    std::string bytes;
+    bool ok;
+    double v;
+    int d;
+  } cases[] = {
+      {kHead, true, 1.6, 51004},
+      {"<jarvelle v=\"0.8\">", true, 0.8, 0},
+      {"<jarvelle v=\"5\" d=\"050106\">", true, 1.0, 50106},
+      {"<jarvelle v=\"abc\" d=\"1\">", true, 0.1, 1},
+      {"<jarvelle v=", true, 0.1, 0},                // ends right after the test text
+      {"<jarvelle v=\"1.2", true, 1.2, 0},           // ends inside the number
+      {"<jarvelle v=\"1.5\" d=", true, 1.5, 0},      // ends right after d=
+      {"<jarvelle v=\"1.5\" d=\"99999999999999\">", true, 1.5, INT32_MAX},
+      {"<jarvelle", false, 0, 0},
+      {"", false, 0, 0},
+      {std::string(39, ' ') + "<jarvelle v=\"1\">", false, 0, 0},  // not entirely within 50 bytes
+      {std::string(38, ' ') + "<jarvelle v=\"1\">", true, 1.0, 0},
+      {"<homebank v=\"1\">", false, 0, 0},
+  };
+  for (const auto &c : cases) {
+    double v = -1;
+    int d = -1;
+    // copy to an exact-size heap block so that any over-read is caught
+    std::unique_ptr<char[]> buf(new char[c.bytes.size() ? c.bytes.size() : 1]);
+    memcpy(buf.get(), c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(xml_header_parse(buf.get(), c.bytes.size(), &v, &d), c.ok) << c.bytes;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.v) << c.bytes;
+      EXPECT_EQ(d, c.d) << c.bytes;
+    }
+  }
+}
+
+TEST(XmlAtoi, Bounded) {
+  struct Case {
+    const char *in;
+    int32_t out;
+  } cases[] = {{"12", 12},         {"  -7x", -7},          {"+3", 3},          {"abc", 0},
+               {"", 0},            {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX},
+               {"-2147483648", INT32_MIN}, {"-99999999999999999999999", INT32_MIN},
+               {"99999999999999999999999999999999", INT32_MAX}, {"\t\n 5", 5}};
+  for (const auto &c : cases) EXPECT_EQ(xml_atoi(c.in), c.out) << c.in;
+}
+
+TEST_F(XmlReaderTest, ResultCodes) {
+  EXPECT_EQ(xml_file_load(data_file("does-not-exist.xjv").c_str()), XML_LOAD_UNREADABLE);
+  EXPECT_EQ(load_text("<?xml version=\"1.0\"?>\n<other/>\n"), XML_LOAD_NOT_DATAFILE);
+  EXPECT_EQ(load_text("<?xml version=\"1.0\"?>\n<jarvelle v=\"1.7\" d=\"060000\">\n<pay key=\"5\" name=\"x\"/>"
+                      "\n</jarvelle>\n"),
+            XML_LOAD_NEWER);
+  EXPECT_EQ(payee_get(5), nullptr);  // nothing loaded
+  EXPECT_EQ(load_text(kHead + "</jarvelle>\n"), XML_LOAD_OK);
+}
+
+TEST(XmlReaderGolden, GoldenFileGivesBackEveryField) {
+  auto want_env = std::make_unique<WalletEnv>();
+  xml_sample_wallet_fill();
+  auto load_env = std::make_unique<WalletEnv>();
+  ASSERT_EQ(xml_file_load(data_file("golden.xjv").c_str()), XML_LOAD_OK);
+  EXPECT_EQ(GLOBALS->changes_count, 0);
+  AppGlobals *loaded = &load_env->globals;
+  AppGlobals *want = &want_env->globals;
+
+  EXPECT_EQ(loaded->title, want->title);
+  EXPECT_EQ(loaded->car_category, want->car_category);
+  EXPECT_EQ(loaded->auto_smode, want->auto_smode);
+  EXPECT_EQ(loaded->auto_weekday, want->auto_weekday);
+  EXPECT_EQ(loaded->auto_nbmonths, 1);  // 0 is not written: the default stays
+  EXPECT_EQ(loaded->auto_nbdays, want->auto_nbdays);
+  EXPECT_EQ(loaded->earnbyh, want->earnbyh);
+
+  const Currency *eur = loaded->currency_table.at(2).get();
+  EXPECT_EQ(eur->iso, "EUR");
+  EXPECT_EQ(eur->symb, "\xE2\x82\xAC");
+  EXPECT_EQ(eur->gchar, " ");
+  EXPECT_EQ(eur->rate, 0.1);
+  EXPECT_EQ(eur->mdate, 738000u);
+  EXPECT_EQ(eur->flags, CF_CUSTOM);
+  EXPECT_STREQ(eur->format, "%.2f");
+
+  const Account *a1 = loaded->account_table.at(1).get();
+  const Account *w1 = want->account_table.at(1).get();
+  EXPECT_EQ(a1->name, w1->name);
+  EXPECT_EQ(a1->notes, w1->notes);
+  EXPECT_EQ(a1->website, w1->website);
+  EXPECT_EQ(a1->bankname, w1->bankname);
+  EXPECT_EQ(a1->number, w1->number);
+  EXPECT_EQ(a1->initial, w1->initial);
+  EXPECT_EQ(a1->minimum, w1->minimum);
+  EXPECT_EQ(a1->flags, w1->flags);
+  EXPECT_EQ(a1->cheque1, w1->cheque1);
+  EXPECT_EQ(a1->cheque2, w1->cheque2);
+  EXPECT_EQ(a1->tpl, w1->tpl);
+  EXPECT_EQ(a1->grp, w1->grp);
+  EXPECT_EQ(a1->ccday, w1->ccday);
+  EXPECT_EQ(a1->rdate, w1->rdate);
+  EXPECT_EQ(a1->curr, 1u);
+  EXPECT_EQ(loaded->account_table.at(2)->curr, 2u);
+
+  EXPECT_EQ(loaded->payee_table.at(1)->name, "Grocer \xC3\xA9picerie");
+  EXPECT_EQ(loaded->payee_table.at(1)->notes, "note\n2");
+  EXPECT_EQ(loaded->payee_table.at(2)->flags, PAY_HIDDEN);
+
+  const Category *sub = loaded->category_table.at(4).get();
+  EXPECT_EQ(sub->parent, 2u);
+  EXPECT_EQ(sub->budget[1], -20.5);
+  EXPECT_EQ(sub->budget[12], -99);
+  EXPECT_EQ(sub->flags, CAT_SUB | CAT_BUDGET);
+
+  const Assignment *r = loaded->rule_table.at(1).get();
+  EXPECT_EQ(r->tags, (TagArray{2, 1}));
+  EXPECT_EQ(r->flags, ASGF_DOPAY | ASGF_DOCAT | ASGF_DOTAG);
+  EXPECT_EQ(r->paymode, PAYMODE_CASH);
+
+  ASSERT_EQ(loaded->templates.size(), 2u);
+  // reverse document order: the document holds Allowance first
+  const Template *t1 = loaded->templates[0].get();
+  ASSERT_EQ(t1->wording, "Zoo rent");
+  EXPECT_EQ(t1->recflg, TPL_SCHEDULED | TPL_LIMIT);
+  EXPECT_EQ(t1->limit, 12);
+  EXPECT_EQ(t1->ordn, 0);  // not written for a non-ordinal template
+  EXPECT_EQ(t1->gap, 3);
+  EXPECT_EQ(t1->weekend, TPL_WEEKEND_AFTER);
+  ASSERT_EQ(t1->splits.size(), 2u);
+  EXPECT_EQ(t1->splits[1].kcat, 3u);
+  EXPECT_EQ(t1->splits[1].amount, -20);
+  const Template *t2 = loaded->templates[1].get();
+  EXPECT_EQ(t2->damt, 9.5);
+  EXPECT_EQ(t2->ordn, 1);
+  EXPECT_EQ(t2->wkdy, 5);
+  EXPECT_EQ(t2->every, 2);
+  EXPECT_EQ(t2->limit, 0);
+
+  const auto &q1 = loaded->account_table.at(1)->txn_queue;
+  ASSERT_EQ(q1.size(), 3u);
+  EXPECT_EQ(q1[0]->wording, "Pay\nslip");
+  EXPECT_EQ(q1[0]->st, TXN_STATUS_RECONCILED);
+  EXPECT_EQ(q1[1]->info, "ctl\x01" "char \xC2\x85 \x7F");
+  EXPECT_EQ(q1[1]->tags, (TagArray{1, 2}));
+  EXPECT_EQ(q1[1]->grpflg, 3);
+  ASSERT_EQ(q1[1]->splits.size(), 2u);
+  EXPECT_EQ(q1[1]->splits[0].memo, "veg | fruit");
+  EXPECT_EQ(q1[1]->splits[1].amount, -2.5);
+  EXPECT_EQ(q1[2]->amount, 0.1);
+  EXPECT_EQ(q1[2]->kxfer, 1u);
+  EXPECT_EQ(q1[2]->paymode, PAYMODE_INTXFER);
+  const auto &q2 = loaded->account_table.at(2)->txn_queue;
+  ASSERT_EQ(q2.size(), 1u);
+  EXPECT_EQ(q2[0]->damt, 1e-20);
+  EXPECT_EQ(q2[0]->kcur, 2u);
+  EXPECT_EQ(q2[0]->st, TXN_STATUS_VOID);
+
+  const Filter *f1 = loaded->filter_table.at(1).get();
+  const Filter *wf = want->filter_table.at(1).get();
+  EXPECT_EQ(f1->option, wf->option);
+  EXPECT_EQ(f1->range, 1);
+  EXPECT_EQ(f1->mindate, wf->mindate);
+  EXPECT_EQ(f1->maxdate, wf->maxdate);
+  EXPECT_EQ(f1->cat_sel, wf->cat_sel);
+  EXPECT_EQ(f1->pay_sel, wf->pay_sel);
+  EXPECT_EQ(f1->acc_sel, wf->acc_sel);
+  EXPECT_EQ(f1->tag_sel, wf->tag_sel);
+  EXPECT_EQ(f1->memo_text, "rent");
+  EXPECT_EQ(f1->info_text, "chk");
+  EXPECT_EQ(f1->text_exact, 1);
+  EXPECT_EQ(f1->minamount, -100.5);
+  EXPECT_EQ(f1->paymode_sel, wf->paymode_sel);
+  EXPECT_EQ(f1->sta_rec, 1);
+  EXPECT_EQ(f1->sta_clr, 0);
+  EXPECT_EQ(f1->typ_xinc, 1);
+  EXPECT_EQ(f1->name, "Everything set");
+  const Filter *f2 = loaded->filter_table.at(2).get();
+  EXPECT_EQ(f2->range, 5);
+  EXPECT_EQ(f2->option[FLT_GRP_CATEGORY], FLT_EXCLUDE);
+  EXPECT_TRUE(f2->cat_sel.empty());
+  EXPECT_EQ(loaded->account_table.at(2)->name, "no name 2");
+
+  // a document written from a loaded file reads back to the same bytes
+  std::string doc = xml_document_build();
+  {
+    WalletEnv again;
+    ASSERT_EQ(load_text(doc), XML_LOAD_OK);
+    EXPECT_EQ(xml_document_build(), doc);
+  }
+  GLOBALS = loaded;
+  PREFS = &load_env->prefs;
+  load_env.reset();
+  GLOBALS = &want_env->globals;
+  PREFS = &want_env->prefs;
+}
+
+TEST_F(XmlReaderTest, ElementRules) {
+  ASSERT_EQ(load_text(kHead +
+                      "<account key=\"3\" name=\"(null)\" notes=\"(null)\" initial=\"1e400\"/>\n"
+                      "<account key=\"4\" name=\"A\" minimum=\"abc\" ccday=\"70000\"/>\n"
+                      "<pay key=\"2\" name=\"P\" name=\"Q\"/>\n"
+                      "<cat key=\"9\" name=\"B\" b3=\"5\" b13=\"7\" bx=\"1\"/>\n"
+                      "<fav key=\"1\" every=\"0\" wording=\"w\"/>\n"
+                      "<fav key=\"2\" every=\"300\" tags=\"New new other\"/>\n"
+                      "<flt key=\"4\" name=\"f\" cat=\"1|\" pay=\"garbage\" mod=\"1|0,1,2,3,4,5,6,7,8,9,10,11,12,1\"/>\n"
+                      "<flt key=\"5\" mod=\"1|-3,99\" amt=\"1|1\" sta=\"1|1,1\"/>\n"
+                      "<unknown a=\"b\"/>\n"
+                      "</jarvelle>\n"),
+            XML_LOAD_OK);
+  const Account *a3 = account_get(3);
+  ASSERT_NE(a3, nullptr);
+  EXPECT_EQ(a3->name, "no name 3");
+  EXPECT_TRUE(a3->notes.empty());
+  EXPECT_EQ(a3->initial, 0);  // out of range number
+  EXPECT_EQ(account_get(4)->minimum, 0);
+  EXPECT_EQ(account_get(4)->ccday, 65535);
+  EXPECT_EQ(payee_get(2)->name, "Q");  // a repeated attribute overwrites
+  const Category *c9 = category_get(9);
+  EXPECT_EQ(c9->budget[3], 5);
+  EXPECT_TRUE(c9->flags & CAT_BUDGET);
+  ASSERT_EQ(GLOBALS->templates.size(), 2u);
+  EXPECT_EQ(GLOBALS->templates[1]->every, 1);  // zero period repaired
+  EXPECT_EQ(GLOBALS->templates[0]->every, 255);
+  EXPECT_EQ(GLOBALS->templates[0]->tags.size(), 2u);  // "New" and "new" are one tag
+  const Filter *f4 = filter_saved_get(4);
+  EXPECT_EQ(f4->option[FLT_GRP_CATEGORY], FLT_INCLUDE);
+  EXPECT_EQ(f4->option[FLT_GRP_PAYEE], FLT_OFF);
+  EXPECT_EQ(f4->option[FLT_GRP_PAYMODE], FLT_INCLUDE);
+  for (int m : f4->paymode_sel) EXPECT_EQ(m, 0);  // 14 entries: ignored
+  EXPECT_EQ(f4->option[FLT_GRP_DATE], FLT_INCLUDE);
+  EXPECT_EQ(f4->range, 2);
+  const Filter *f5 = filter_saved_get(5);
+  EXPECT_EQ(f5->paymode_sel[0], 1);
+  EXPECT_EQ(f5->paymode_sel[12], 1);
+  EXPECT_EQ(f5->minamount, 0);
+  EXPECT_EQ(f5->sta_non, 0);
+}
+
+TEST_F(XmlReaderTest, HugeKeysAndNumbers) {
+  ASSERT_EQ(load_text(kHead +
+                      "<account key=\"99999999999999999999\" name=\"big\"/>\n"
+                      "<tag key=\"4294967295\" name=\"t\"/>\n"
+                      "<ope date=\"-5\" account=\"2147483647\" amount=\"nan\" splits=\"\" "
+                      "scat=\"1||2\" samt=\"1\" smem=\"\"/>\n"
+                      "</jarvelle>\n"),
+            XML_LOAD_OK);
+  EXPECT_NE(account_get(2147483647u), nullptr);
+  const auto &q = account_get(2147483647u)->txn_queue;
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0]->amount, 0);
+  EXPECT_TRUE(q[0]->splits.empty());  // mismatched split lists
+  EXPECT_EQ(q[0]->flags & TXN_SPLIT, 0);
+}
+
+TEST_F(XmlReaderTest, OrphanTransactionIsKept) {
+  ASSERT_EQ(load_text(kHead +
+                      "<account key=\"1\" name=\"A\"/>\n"
+                      "<ope date=\"738000\" amount=\"-5\" account=\"1\"/>\n"
+                      "<ope date=\"738001\" amount=\"-7\" account=\"9\" wording=\"lost\"/>\n"
+                      "<account key=\"3\" name=\"late\"/>\n"
+                      "<ope date=\"738002\" amount=\"-8\" account=\"3\"/>\n"
+                      "</jarvelle>\n"),
+            XML_LOAD_OK);
+  EXPECT_EQ(account_get(1)->txn_queue.size(), 1u);
+  EXPECT_EQ(account_get(3)->txn_queue.size(), 1u);
+  Account *orphan = nullptr;
+  for (auto &[k, a] : GLOBALS->account_table)
+    if (a->name == "orphaned transactions") orphan = a.get();
+  ASSERT_NE(orphan, nullptr);
+  ASSERT_EQ(orphan->txn_queue.size(), 1u);
+  EXPECT_EQ(orphan->txn_queue[0]->wording, "lost");
+  EXPECT_EQ(orphan->txn_queue[0]->account, orphan->key);
+  EXPECT_EQ(GLOBALS->changes_count, 1);
+}
+
+TEST_F(XmlReaderTest, DamagedFileKeepsWhatWasReadAndIsNotSavedOver) {
+  std::string doc = kHead + "<pay key=\"1\" name=\"first\"/>\n<pay key=\"2\" name=\"sec";
+  EXPECT_EQ(load_text(doc), XML_LOAD_DAMAGED);
+  ASSERT_NE(payee_get(1), nullptr);
+  EXPECT_EQ(payee_get(1)->name, "first");
+  EXPECT_TRUE(GLOBALS->is_backup);
+}
+
+TEST_F(XmlReaderTest, BrokenMarkupIsDamaged) {
+  EXPECT_EQ(load_text(kHead + "<pay key=\"1\" name=\"a\"/>\n<pay key=\"2\" name=\"b & c\"/>\n</jarvelle>\n"),
+            XML_LOAD_DAMAGED);
+  EXPECT_NE(payee_get(1), nullptr);
+  EXPECT_EQ(payee_get(2), nullptr);
+}
+
+TEST_F(XmlReaderTest, Latin1File) {
+  ASSERT_EQ(xml_file_load(data_file("latin1.xjv").c_str()), XML_LOAD_OK);
+  ASSERT_NE(payee_get(1), nullptr);
+  EXPECT_EQ(payee_get(1)->name, "Caf\xC3\xA9 cr\xC3\xA8me");
+  EXPECT_EQ(account_get(1)->name, "\xC3\x89pargne");
+}
+
+TEST_F(XmlReaderTest, StrayBytesInUtf8FileAreRepaired) {
+  std::string doc = kHead + "<pay key=\"1\" name=\"Caf\xC3\xA9\"/>\n<pay key=\"2\" name=\"bad\xE9\"/>\n</jarvelle>\n";
+  EXPECT_EQ(load_text(doc), XML_LOAD_OK);
+  EXPECT_EQ(payee_get(1)->name, "Caf\xC3\xA9");  // not re-read as Latin-1
+  EXPECT_EQ(payee_get(2)->name, "bad\xEF\xBF\xBD");
+}
+
+TEST_F(XmlReaderTest, ControlCharacterReferencesRoundTrip) {
+  auto p = std::make_unique<Payee>();
+  p->key = 3;
+  p->name = "a\tb\nc\rd\x01" "e\x1f";
+  GLOBALS->payee_table[3] = std::move(p);
+  std::string doc = xml_document_build();
+  wallet_cleanup(true);
+  wallet_setup(1);
+  ASSERT_EQ(load_text(doc), XML_LOAD_OK);
+  ASSERT_NE(payee_get(3), nullptr);
+  EXPECT_EQ(payee_get(3)->name, "a\tb\nc\rd\x01" "e\x1f");
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The document written for a wallet, byte for byte, and the save itself.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include "core/fixture.h"
+#include "core/xml-file.h"
+#include "core/test_xml_sample.h"
+
+namespace {
+
+std::string read_file(const std::string &path) {
+  gchar *c = nullptr;
+  gsize n = 0;
+  if (!g_file_get_contents(path.c_str(), &c, &n, nullptr)) return "<unreadable>";
+  std::string s(c, n);
+  g_free(c);
+  return s;
+}
+
+std::string golden_path() { return std::string(JV_TEST_DATA) + "/xml/golden.xjv"; }
+
+struct TmpDir {
+  std::string path;
+  TmpDir() {
+    gchar *p = g_dir_make_tmp("jv-xml-XXXXXX", nullptr);
+    path = p;
+    g_free(p);
+  }
+  ~TmpDir() {
+    GDir *d = g_dir_open(path.c_str(), 0, nullptr);
+    if (d) {
+      while (const char *n = g_dir_read_name(d)) g_remove((path + "/" + n).c_str());
+      g_dir_close(d);
+    }
+    g_chmod(path.c_str(), 0700);
+    g_rmdir(path.c_str());
+  }
+  std::string file(const char *n) const { return path + "/" + n; }
+  int count() const {
+    int c = 0;
+    GDir *d = g_dir_open(path.c_str(), 0, nullptr);
+    if (!d) return -1;
+    while (g_dir_read_name(d)) c++;
+    g_dir_close(d);
+    return c;
+  }
+};
+
+class XmlWriterTest : public WalletTest {};
+
+TEST_F(XmlWriterTest, EmptyWalletDocument) {
+  std::string doc = xml_document_build();
+  const std::string head =
+      "<?xml version=\"1.0\"?>\n"
+      "<jarvelle v=\"1.6000000000000001\" d=\"051004\">\n"
+      "<properties title=\"";
+  ASSERT_EQ(doc.compare(0, head.size(), head), 0) << doc;
+  EXPECT_NE(doc.find(" curr=\"1\" auto_smode=\"0\" auto_weekday=\"1\" auto_nbmonths=\"1\" earnbyh=\"0\"/>\n<cur key=\"1\""),
+            std::string::npos)
+      << doc;
+  EXPECT_EQ(doc.substr(doc.size() - 12), "</jarvelle>\n");
+  for (const char *kind : {"<grp", "<account", "<pay", "<cat", "<tag", "<asg", "<fav", "<ope", "<flt"})
+    EXPECT_EQ(doc.find(kind), std::string::npos) << kind;
+}
+
+TEST_F(XmlWriterTest, GoldenDocument) {
+  xml_sample_wallet_fill();
+  std::string doc = xml_document_build();
+  std::string want = read_file(golden_path());
+  EXPECT_EQ(doc, want);
+}
+
+TEST_F(XmlWriterTest, SaveClearsRunTimeMarksAndSortsTemplates) {
+  xml_sample_wallet_fill();
+  xml_document_build();
+  EXPECT_EQ(account_get(1)->dspflags, 0);
+  EXPECT_EQ(account_get(1)->txn_queue[0]->dspflags, 0);
+  EXPECT_EQ(assign_get(1)->flags & ASGF_PREFILLED, 0);
+  ASSERT_EQ(GLOBALS->templates.size(), 2u);
+  EXPECT_EQ(GLOBALS->templates[0]->wording, "Allowance");
+  EXPECT_EQ(GLOBALS->templates[1]->wording, "Zoo rent");
+}
+
+TEST(XmlTextForm, Escapes) {
+  struct Case {
+    const char *in;
+    const char *out;
+  } cases[] = {
+      {"a&b<c>d'e\"f", "a&amp;b&lt;c&gt;d&apos;e&quot;f"},
+      {"tab\there", "tab&#x9;here"},
+      {"l1\nl2\r", "l1&#xa;l2&#xd;"},
+      {"\x01\x08\x0b\x0c\x1f\x7f", "&#x1;&#x8;&#xb;&#xc;&#x1f;&#x7f;"},
+      {"\xC2\x80\xC2\x84\xC2\x85\xC2\x9f\xC2\xA0", "&#x80;&#x84;\xC2\x85&#x9f;\xC2\xA0"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      // invalid UTF-8 never reaches the file
+      {"bad\xE9x", "bad\xEF\xBF\xBDx"},
+      {"\xC3", "\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(xml_notes_escape(c.in), c.out) << c.in;
+  EXPECT_EQ(xml_notes_escape(nullptr), "");
+}
+
+TEST_F(XmlWriterTest, InvalidUtf8InRecordsIsRepaired) {
+  auto p = std::make_unique<Payee>();
+  p->key = 7;
+  p->name = "Caf\xE9";
+  GLOBALS->payee_table[7] = std::move(p);
+  std::string doc = xml_document_build();
+  EXPECT_TRUE(g_utf8_validate(doc.data(), (gssize)doc.size(), nullptr));
+  EXPECT_NE(doc.find("<pay key=\"7\" name=\"Caf\xEF\xBF\xBD\"/>"), std::string::npos) << doc;
+}
+
+TEST_F(XmlWriterTest, SaveWritesDocumentWithPrivateMode) {
+  xml_sample_wallet_fill();
+  TmpDir dir;
+  std::string path = dir.file("w.xjv");
+  ASSERT_EQ(xml_file_save(path.c_str()), XML_SAVE_OK);
+  EXPECT_EQ(read_file(path), xml_document_build());
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(dir.count(), 1);  // no temporary left
+
+  // an existing file keeps its mode
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(xml_file_save(path.c_str()), XML_SAVE_OK);
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(XmlWriterTest, FailedSaveLeavesOldFileIntact) {
+  TmpDir dir;
+  std::string path = dir.file("w.xjv");
+  const std::string old = "previous contents\n";
+  ASSERT_TRUE(g_file_set_contents(path.c_str(), old.data(), (gssize)old.size(), nullptr));
+  xml_sample_wallet_fill();
+
+  struct Seam {
+    const char *what;
+    XmlWriteFn fn;
+  } seams[] = {
+      {"disk full", [](int, const void *, size_t) -> long { errno = ENOSPC; return -1; }},
+      {"no progress", [](int, const void *, size_t) -> long { return 0; }},
+      {"fails after a short write",
+       [calls = 0](int fd, const void *b, size_t n) mutable -> long {
+         if (calls++ == 0) return (long)::write(fd, b, n < 10 ? n : 10);
+         errno = EIO;
+         return -1;
+       }},
+  };
+  for (auto &s : seams) {
+    xml_save_write_fn_set(s.fn);
+    EXPECT_EQ(xml_file_save(path.c_str()), XML_SAVE_FAILED) << s.what;
+    xml_save_write_fn_set(nullptr);
+    EXPECT_EQ(read_file(path), old) << s.what;
+    EXPECT_EQ(dir.count(), 1) << s.what << ": temporary file left";
+  }
+
+  // EINTR is retried, not an error
+  xml_save_write_fn_set([first = true](int fd, const void *b, size_t n) mutable -> long {
+    if (first) {
+      first = false;
+      errno = EINTR;
+      return -1;
+    }
+    return (long)::write(fd, b, n);
+  });
+  EXPECT_EQ(xml_file_save(path.c_str()), XML_SAVE_OK);
+  xml_save_write_fn_set(nullptr);
+  EXPECT_EQ(read_file(path), xml_document_build());
+}
+
+TEST_F(XmlWriterTest, UnwritablePlaces) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  TmpDir dir;
+  std::string path = dir.file("w.xjv");
+  const std::string old = "old\n";
+  ASSERT_TRUE(g_file_set_contents(path.c_str(), old.data(), (gssize)old.size(), nullptr));
+
+  ASSERT_EQ(chmod(dir.path.c_str(), 0500), 0);  // read-only folder
+  EXPECT_EQ(xml_file_save(path.c_str()), XML_SAVE_FAILED);
+  ASSERT_EQ(chmod(dir.path.c_str(), 0700), 0);
+  EXPECT_EQ(read_file(path), old);
+  EXPECT_EQ(dir.count(), 1);
+
+  ASSERT_EQ(chmod(path.c_str(), 0400), 0);  // read-only file
+  EXPECT_EQ(xml_file_save(path.c_str()), XML_SAVE_NOT_WRITABLE);
+  EXPECT_EQ(read_file(path), old);
+
+  EXPECT_EQ(xml_file_save(dir.file("missing/w.xjv").c_str()), XML_SAVE_FAILED);
+}
+
+TEST_F(XmlWriterTest, SaveToDirectoryFails) {
+  TmpDir dir;
+  EXPECT_EQ(xml_file_save(dir.path.c_str()), XML_SAVE_FAILED);
+  // a folder that cannot hold the temporary file (here: a plain file)
+  std::string plain = dir.file("plain");
+  ASSERT_TRUE(g_file_set_contents(plain.c_str(), "x", 1, nullptr));
+  EXPECT_EQ(xml_file_save((plain + "/w.xjv").c_str()), XML_SAVE_FAILED);
+  EXPECT_EQ(dir.count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XmlAmountForm, SameAsGlibDtostr) {
+  const double values[] = {0,      -0.0,   0.1,     -12.5,   1e-20,  1e300, -1e-300, 123456789.123456789,
+                           1.0 / 3, 5e-324, 1.7976931348623157e308, 100,    -500,    2.5e15, 1e17, 0.30000000000000004};
+  for (double v : values) {
+    char want[G_ASCII_DTOSTR_BUF_SIZE];
+    g_ascii_dtostr(want, sizeof want, v);
+    std::string got;
+    xml_amount_append(got, v);
+    EXPECT_EQ(got, want) << v;
+  }
+}
+
+}  // namespace
