@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   // the reader's warnings are expected on broken input
-  g_log_set_always_fatal(G_LOG_FATAL_MASK);
+  g_log_set_always_fatal((GLogLevelFlags)G_LOG_FATAL_MASK);
   g_log_set_handler(nullptr, (GLogLevelFlags)(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_CRITICAL),
                     [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
   return 0;

@@ -6,27 +6,11 @@
 
 #include "core/currency.h"
 #include "core/jv-utils.h"
+#include "core/name-index.h"
 #include "core/prefs.h"
 #include "core/transaction.h"
 
 namespace {
-
-std::string trimmed(const char *text) {
-  if (!text) return {};
-  std::string s(text);
-  size_t b = 0, e = s.size();
-  while (b < e && g_ascii_isspace(s[b])) ++b;
-  while (e > b && g_ascii_isspace(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-void name_fix(Account *acc) {
-  if (acc->key != 0 && acc->name.empty()) {
-    gchar *n = g_strdup_printf("no name %d", static_cast<int>(acc->key));
-    acc->name = n;
-    g_free(n);
-  }
-}
 
 void labels_update(Account *acc) {
   acc->xfer_out_label = "> " + acc->name;
@@ -72,7 +56,7 @@ void account_free(std::unique_ptr<Account> acc) { acc.reset(); }
 uint32_t account_count() { return static_cast<uint32_t>(GLOBALS->account_table.size()); }
 
 Account *account_get_by_name(const char *name) {
-  std::string s = trimmed(name);
+  std::string s = jv_string_trimmed(name);
   if (s.empty()) return nullptr;
   for (auto &[key, acc] : GLOBALS->account_table)
     if (jv_string_casecmp(acc->name.c_str(), s.c_str()) == 0) return acc.get();
@@ -90,14 +74,14 @@ uint32_t account_get_first_key() {
 
 void account_name_set(Account *acc, const char *name) {
   if (!acc) return;
-  acc->name = trimmed(name);
-  name_fix(acc);
+  acc->name = jv_string_trimmed(name);
+  record_name_fix(*acc);
   labels_update(acc);
 }
 
 Account *account_insert(std::unique_ptr<Account> acc) {
   if (!acc) return nullptr;
-  name_fix(acc.get());
+  record_name_fix(*acc);
   labels_update(acc.get());
   auto &slot = GLOBALS->account_table[acc->key];
   slot = std::move(acc);
@@ -106,7 +90,7 @@ Account *account_insert(std::unique_ptr<Account> acc) {
 
 Account *account_append(std::unique_ptr<Account> &acc) {
   if (!acc) return nullptr;
-  std::string name = trimmed(acc->name.c_str());
+  std::string name = jv_string_trimmed(acc->name.c_str());
   if (name.empty() || account_get_by_name(name.c_str())) return nullptr;
   acc->name = std::move(name);
   acc->key = jv_table_max_key(GLOBALS->account_table) + 1;
@@ -122,7 +106,7 @@ void account_remove(uint32_t key) {
 
 bool account_rename(Account *acc, const char *name) {
   if (!acc) return false;
-  std::string s = trimmed(name);
+  std::string s = jv_string_trimmed(name);
   if (s.empty()) return false;
   Account *other = account_get_by_name(s.c_str());
   if (other && other != acc) return false;

@@ -1,136 +1,31 @@
 #include "core/category.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
 #include <map>
-#include <unordered_map>
 
 #include <glib.h>
 #include <glib/gi18n.h>
 
 #include "core/callouts.h"
 #include "core/jv-utils.h"
+#include "core/name-index.h"
 #include "core/payee.h"
 #include "core/prefs.h"
 
 namespace {
 
-std::string trimmed(const char *text) {
-  if (!text) return {};
-  std::string s(text);
-  size_t b = 0, e = s.size();
-  while (b < e && g_ascii_isspace(s[b])) ++b;
-  while (e > b && g_ascii_isspace(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
+// A category is indexed under its path by parent key, "<parent>:<name>": a
+// subcategory may be read before its parent, and a parent's rename leaves
+// its subcategories where they are.
+std::string path_name(uint32_t parent, const std::string &name) { return std::to_string(parent) + ":" + name; }
 
-std::string fold(const std::string &s) {
-  bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || !g_utf8_validate(s.c_str(), -1, nullptr)) {
-    std::string out(s);
-    for (char &c : out) c = g_ascii_tolower(c);
-    return out;
-  }
-  gchar *f = g_utf8_casefold(s.c_str(), -1);
-  std::string out(f);
-  g_free(f);
-  return out;
-}
+std::string category_name_of(const Category &cat) { return path_name(cat.parent, cat.name); }
 
-// Index key of a name under a parent (0 for top level).
-std::string index_key(uint32_t parent, const std::string &name) {
-  std::string k = std::to_string(parent);
-  k.push_back('\x01');
-  k += fold(name);
-  return k;
-}
-
-void name_fix(Category *cat) {
-  if (cat->key != 0 && cat->name.empty()) {
-    gchar *n = g_strdup_printf("no name %d", static_cast<int>(cat->key));
-    cat->name = n;
-    g_free(n);
-  }
-}
-
-std::string rec_key(const std::unique_ptr<Category> &rec) { return index_key(rec->parent, rec->name); }
-
-// Folded name to key, beside the category_table. Other code may fill or clear the
-// table directly (file reader, wallet set-up), so the index checks that it
-// still describes the table: same table, same size, and the same records at
-// its two ends (key and name); otherwise it is rebuilt. A hit is verified.
-struct NameIndex {
-  const void *table = nullptr;
-  size_t count = 0;
-  bool valid = false;
-  uint32_t second_key = 0, last_key = 0;
-  std::string second_name, last_name;
-  std::unordered_map<std::string, uint32_t> map;
-} g_index;
-
-void index_edges_take() {
-  auto &t = GLOBALS->category_table;
-  g_index.second_key = g_index.last_key = 0;
-  g_index.second_name.clear();
-  g_index.last_name.clear();
-  if (t.size() > 1) {
-    auto it = std::next(t.begin());
-    g_index.second_key = it->first;
-    g_index.second_name = rec_key(it->second);
-    g_index.last_key = t.rbegin()->first;
-    g_index.last_name = rec_key(t.rbegin()->second);
-  }
-}
-
-void index_rebuild() {
-  auto &t = GLOBALS->category_table;
-  g_index.map.clear();
-  g_index.map.reserve(t.size());
-  for (auto &[key, rec] : t) g_index.map.emplace(rec_key(rec), key);
-  g_index.table = &t;
-  g_index.count = t.size();
-  g_index.valid = true;
-  index_edges_take();
-}
-
-bool index_current() {
-  auto &t = GLOBALS->category_table;
-  if (!g_index.valid || g_index.table != &t || g_index.count != t.size()) return false;
-  if (t.size() <= 1) return true;
-  auto it = std::next(t.begin());
-  return it->first == g_index.second_key && t.rbegin()->first == g_index.last_key &&
-         rec_key(it->second) == g_index.second_name && rec_key(t.rbegin()->second) == g_index.last_name;
-}
-
-// After a record was added to the table by this module.
-void index_added(uint32_t key) {
-  auto &t = GLOBALS->category_table;
-  if (g_index.valid && g_index.table == &t && g_index.count + 1 == t.size()) {
-    g_index.map.emplace(rec_key(t.find(key)->second), key);
-    g_index.count++;
-    index_edges_take();
-  } else {
-    g_index.valid = false;
-  }
-}
-
-void index_invalidate() { g_index.valid = false; }
+void index_update(const Category &cat) { GLOBALS->category_names.rename(cat.key, category_name_of(cat)); }
 
 Category *index_find(uint32_t parent, const std::string &name) {
-  std::string k = index_key(parent, name);
-  std::string f = fold(name);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt || !index_current()) index_rebuild();
-    auto it = g_index.map.find(k);
-    if (it == g_index.map.end()) {
-      if (attempt == 0) return nullptr;
-      continue;
-    }
-    Category *cat = category_get(it->second);
-    if (cat && cat->parent == parent && fold(cat->name) == f) return cat;
-  }
-  return nullptr;
+  return GLOBALS->category_names.lookup(GLOBALS->category_table, path_name(parent, name), category_name_of);
 }
 
 // The two trimmed parts of a path; false for no path.
@@ -139,11 +34,11 @@ bool path_split(const char *path, std::string &top, std::string &sub, bool &has_
   const char *colon = strchr(path, ':');
   has_sub = colon != nullptr;
   if (has_sub) {
-    top = trimmed(std::string(path, static_cast<size_t>(colon - path)).c_str());
-    sub = trimmed(colon + 1);
+    top = jv_string_trimmed(std::string(path, static_cast<size_t>(colon - path)).c_str());
+    sub = jv_string_trimmed(colon + 1);
     return !top.empty() && !sub.empty();
   }
-  top = trimmed(path);
+  top = jv_string_trimmed(path);
   sub.clear();
   return !top.empty();
 }
@@ -187,14 +82,14 @@ std::unique_ptr<Category> category_new() { return std::make_unique<Category>(); 
 void category_free(std::unique_ptr<Category> cat) { cat.reset(); }
 
 void category_table_new() {
-  GLOBALS->category_table.clear();
+  category_table_destroy();
   GLOBALS->category_table[0] = category_new();
-  index_invalidate();
+  index_update(*GLOBALS->category_table[0]);
 }
 
 void category_table_destroy() {
   GLOBALS->category_table.clear();
-  index_invalidate();
+  GLOBALS->category_names.clear();
 }
 
 uint32_t category_count() { return static_cast<uint32_t>(GLOBALS->category_table.size()); }
@@ -225,16 +120,11 @@ void category_label_update(Category *cat) {
 
 Category *category_insert(std::unique_ptr<Category> cat) {
   if (!cat) return nullptr;
-  name_fix(cat.get());
+  record_name_fix(*cat);
   if (cat->parent != 0) cat->flags |= CAT_SUB;
   Category *c = cat.get();
-  auto &slot = GLOBALS->category_table[c->key];
-  bool replaced = slot != nullptr;
-  slot = std::move(cat);
-  if (replaced)
-    index_invalidate();
-  else
-    index_added(c->key);
+  GLOBALS->category_table[c->key] = std::move(cat);
+  index_update(*c);
   category_fullname_update(c);
   category_label_update(c);
   return c;
@@ -242,7 +132,7 @@ Category *category_insert(std::unique_ptr<Category> cat) {
 
 Category *category_append(std::unique_ptr<Category> &cat) {
   if (!cat) return nullptr;
-  std::string name = trimmed(cat->name.c_str());
+  std::string name = jv_string_trimmed(cat->name.c_str());
   if (name.empty() || index_find(cat->parent, name)) return nullptr;
   if (cat->parent != 0 && !category_get(cat->parent)) return nullptr;
   cat->name = std::move(name);
@@ -254,12 +144,13 @@ void category_remove(uint32_t key) {
   if (key == 0) return;
   auto &table = GLOBALS->category_table;
   for (auto it = table.begin(); it != table.end();) {
-    if (it->first != 0 && (it->first == key || it->second->parent == key))
+    if (it->first != 0 && (it->first == key || it->second->parent == key)) {
+      GLOBALS->category_names.remove(it->first);
       it = table.erase(it);
-    else
+    } else {
       ++it;
+    }
   }
-  index_invalidate();
 }
 
 Category *category_get_by_fullname(const char *path) {
@@ -297,12 +188,12 @@ std::string category_get_fullname(const Category *cat) {
 
 bool category_rename(Category *cat, const char *name) {
   if (!cat || cat->key == 0) return false;
-  std::string s = trimmed(name);
+  std::string s = jv_string_trimmed(name);
   Category *other = index_find(cat->parent, s);
   if (other && other != cat) return false;
   cat->name = std::move(s);
-  name_fix(cat);
-  index_invalidate();
+  record_name_fix(*cat);
+  index_update(*cat);
   category_fullname_update(cat);
   category_label_update(cat);
   if (cat->parent == 0)
@@ -413,9 +304,9 @@ int category_delete_unused() {
     auto it = table.find(key);
     if (it == table.end()) continue;
     table.erase(it);
+    GLOBALS->category_names.remove(key);
     ++removed;
   }
-  if (removed) index_invalidate();
   return removed;
 }
 
@@ -477,24 +368,24 @@ void category_consistency_check(Category *cat) {
     if (orphan && orphan != cat) {
       cat->parent = orphan->key;
       cat->flags |= CAT_SUB;
-      index_invalidate();
+      index_update(*cat);
       category_fullname_update(cat);
       category_label_update(cat);
       g_warning("category consistency: fixed missing parent %d", static_cast<int>(orphan->key));
     }
   }
   if (!cat->name.empty()) {
-    std::string s = trimmed(cat->name.c_str());
+    std::string s = jv_string_trimmed(cat->name.c_str());
     if (s != cat->name) {
       cat->name = std::move(s);
-      name_fix(cat);
-      index_invalidate();
+      record_name_fix(*cat);
+      index_update(*cat);
       category_fullname_update(cat);
       category_label_update(cat);
     }
   } else {
-    name_fix(cat);
-    index_invalidate();
+    record_name_fix(*cat);
+    index_update(*cat);
     category_fullname_update(cat);
     category_label_update(cat);
     g_warning("category consistency: fixed null name");
@@ -507,7 +398,7 @@ void category_anonymize(Category *cat) {
   gchar *n = g_strdup_printf("category %d", static_cast<int>(cat->key));
   cat->name = n;
   g_free(n);
-  index_invalidate();
+  index_update(*cat);
   category_fullname_update(cat);
   category_label_update(cat);
 }
@@ -525,7 +416,7 @@ int category_file_import(const char *path, std::string *error, int *added) {
     if (ok) {
       if (fields[0][0] == '1') {
         catpath = fields[2];
-        top = trimmed(fields[2]);
+        top = jv_string_trimmed(fields[2]);
       } else if (fields[0][0] == '2' && !top.empty()) {
         catpath = top + ":" + fields[2];
       } else {

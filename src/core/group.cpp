@@ -7,19 +7,6 @@
 
 #include "core/jv-utils.h"
 
-namespace {
-
-std::string trimmed(const char *text) {
-  if (!text) return {};
-  std::string s(text);
-  size_t b = 0, e = s.size();
-  while (b < e && g_ascii_isspace(s[b])) ++b;
-  while (e > b && g_ascii_isspace(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-}  // namespace
-
 std::unique_ptr<Group> group_new() { return std::make_unique<Group>(); }
 
 void group_free(std::unique_ptr<Group> grp) { grp.reset(); }
@@ -42,7 +29,7 @@ Group *group_insert(std::unique_ptr<Group> grp) {
 
 Group *group_append(std::unique_ptr<Group> &grp) {
   if (!grp) return nullptr;
-  std::string name = trimmed(grp->name.c_str());
+  std::string name = jv_string_trimmed(grp->name.c_str());
   if (name.empty() || group_get_by_name(name.c_str())) return nullptr;
   grp->name = std::move(name);
   grp->key = jv_table_max_key(GLOBALS->group_table) + 1;
@@ -50,7 +37,7 @@ Group *group_append(std::unique_ptr<Group> &grp) {
 }
 
 Group *group_get_by_name(const char *name) {
-  std::string s = trimmed(name);
+  std::string s = jv_string_trimmed(name);
   if (s.empty()) return nullptr;
   for (auto &[key, grp] : GLOBALS->group_table)
     if (jv_string_casecmp(grp->name.c_str(), s.c_str()) == 0) return grp.get();

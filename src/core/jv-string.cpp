@@ -76,6 +76,30 @@ void jv_string_strip_crlf(std::string &text) {
   if (pos != std::string::npos) text.resize(pos);
 }
 
+std::string jv_string_trimmed(const char *text) {
+  if (!text) return {};
+  const char *b = text;
+  const char *e = text + strlen(text);
+  while (b < e && g_ascii_isspace(*b)) b++;
+  while (e > b && g_ascii_isspace(e[-1])) e--;
+  return std::string(b, e);
+}
+
+std::string jv_string_casefold(const char *text) {
+  if (!text) return {};
+  if (is_ascii(text) || !g_utf8_validate(text, -1, nullptr)) {
+    std::string out(text);
+    for (char &c : out) c = g_ascii_tolower(c);
+    return out;
+  }
+  gchar *f = g_utf8_casefold(text, -1);
+  std::string out(f);
+  g_free(f);
+  return out;
+}
+
+std::string jv_string_casefold(const std::string &text) { return jv_string_casefold(text.c_str()); }
+
 bool jv_string_has_leading_trailing(const char *str) {
   g_return_val_if_fail(str != NULL, false);
   size_t len = strlen(str);

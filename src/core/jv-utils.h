@@ -81,6 +81,12 @@ void jv_string_strip_bom(std::string &text);
 // Cuts at the first '\n' or '\r' in place.
 void jv_string_strip_crlf(char *text);
 void jv_string_strip_crlf(std::string &text);
+// A copy without leading and trailing ASCII blanks; "" for NULL.
+std::string jv_string_trimmed(const char *text);
+// The case-folded form under which names are equal ignoring case: lower-case
+// ASCII for ASCII or invalid UTF-8 text, else g_utf8_casefold. "" for NULL.
+std::string jv_string_casefold(const char *text);
+std::string jv_string_casefold(const std::string &text);
 // True when the first or the last character is a blank.
 bool jv_string_has_leading_trailing(const char *text);
 // In place; NULL-safe.

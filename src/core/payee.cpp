@@ -1,8 +1,6 @@
 #include "core/payee.h"
 
 #include <algorithm>
-#include <iterator>
-#include <unordered_map>
 
 #include <glib.h>
 #include <glib/gi18n.h>
@@ -10,115 +8,14 @@
 #include "core/category.h"
 #include "core/encoding.h"
 #include "core/jv-utils.h"
+#include "core/name-index.h"
 
 namespace {
 
-std::string trimmed(const char *text) {
-  if (!text) return {};
-  std::string s(text);
-  size_t b = 0, e = s.size();
-  while (b < e && g_ascii_isspace(s[b])) ++b;
-  while (e > b && g_ascii_isspace(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-std::string fold(const std::string &s) {
-  bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || !g_utf8_validate(s.c_str(), -1, nullptr)) {
-    std::string out(s);
-    for (char &c : out) c = g_ascii_tolower(c);
-    return out;
-  }
-  gchar *f = g_utf8_casefold(s.c_str(), -1);
-  std::string out(f);
-  g_free(f);
-  return out;
-}
-
-void name_fix(Payee *pay) {
-  if (pay->key != 0 && pay->name.empty()) {
-    gchar *n = g_strdup_printf("no name %d", static_cast<int>(pay->key));
-    pay->name = n;
-    g_free(n);
-  }
-}
-
-std::string rec_fold(const std::unique_ptr<Payee> &rec) { return fold(rec->name); }
-
-// Folded name to key, beside the payee_table. Other code may fill or clear the
-// table directly (file reader, wallet set-up), so the index checks that it
-// still describes the table: same table, same size, and the same records at
-// its two ends (key and name); otherwise it is rebuilt. A hit is verified.
-struct NameIndex {
-  const void *table = nullptr;
-  size_t count = 0;
-  bool valid = false;
-  uint32_t second_key = 0, last_key = 0;
-  std::string second_name, last_name;
-  std::unordered_map<std::string, uint32_t> map;
-} g_index;
-
-void index_edges_take() {
-  auto &t = GLOBALS->payee_table;
-  g_index.second_key = g_index.last_key = 0;
-  g_index.second_name.clear();
-  g_index.last_name.clear();
-  if (t.size() > 1) {
-    auto it = std::next(t.begin());
-    g_index.second_key = it->first;
-    g_index.second_name = rec_fold(it->second);
-    g_index.last_key = t.rbegin()->first;
-    g_index.last_name = rec_fold(t.rbegin()->second);
-  }
-}
-
-void index_rebuild() {
-  auto &t = GLOBALS->payee_table;
-  g_index.map.clear();
-  g_index.map.reserve(t.size());
-  for (auto &[key, rec] : t) g_index.map.emplace(rec_fold(rec), key);
-  g_index.table = &t;
-  g_index.count = t.size();
-  g_index.valid = true;
-  index_edges_take();
-}
-
-bool index_current() {
-  auto &t = GLOBALS->payee_table;
-  if (!g_index.valid || g_index.table != &t || g_index.count != t.size()) return false;
-  if (t.size() <= 1) return true;
-  auto it = std::next(t.begin());
-  return it->first == g_index.second_key && t.rbegin()->first == g_index.last_key &&
-         rec_fold(it->second) == g_index.second_name && rec_fold(t.rbegin()->second) == g_index.last_name;
-}
-
-// After a record was added to the table by this module.
-void index_added(uint32_t key) {
-  auto &t = GLOBALS->payee_table;
-  if (g_index.valid && g_index.table == &t && g_index.count + 1 == t.size()) {
-    g_index.map.emplace(rec_fold(t.find(key)->second), key);
-    g_index.count++;
-    index_edges_take();
-  } else {
-    g_index.valid = false;
-  }
-}
-
-void index_invalidate() { g_index.valid = false; }
+const std::string &payee_name_of(const Payee &pay) { return pay.name; }
 
 Payee *index_find(const std::string &name) {
-  std::string f = fold(name);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt || !index_current()) index_rebuild();
-    auto it = g_index.map.find(f);
-    if (it == g_index.map.end()) {
-      if (attempt == 0) return nullptr;
-      continue;
-    }
-    Payee *pay = payee_get(it->second);
-    if (pay && fold(pay->name) == f) return pay;
-  }
-  return nullptr;
+  return GLOBALS->payee_names.lookup(GLOBALS->payee_table, name, payee_name_of);
 }
 
 Payee *payee_create(const std::string &name) {
@@ -213,35 +110,30 @@ std::unique_ptr<Payee> payee_new() { return std::make_unique<Payee>(); }
 void payee_free(std::unique_ptr<Payee> pay) { pay.reset(); }
 
 void payee_table_new() {
-  GLOBALS->payee_table.clear();
+  payee_table_destroy();
   GLOBALS->payee_table[0] = payee_new();
-  index_invalidate();
+  GLOBALS->payee_names.add(0, {});
 }
 
 void payee_table_destroy() {
   GLOBALS->payee_table.clear();
-  index_invalidate();
+  GLOBALS->payee_names.clear();
 }
 
 uint32_t payee_count() { return static_cast<uint32_t>(GLOBALS->payee_table.size()); }
 
 Payee *payee_insert(std::unique_ptr<Payee> pay) {
   if (!pay) return nullptr;
-  name_fix(pay.get());
+  record_name_fix(*pay);
   Payee *p = pay.get();
-  auto &slot = GLOBALS->payee_table[p->key];
-  bool replaced = slot != nullptr;
-  slot = std::move(pay);
-  if (replaced)
-    index_invalidate();
-  else
-    index_added(p->key);
+  GLOBALS->payee_table[p->key] = std::move(pay);
+  GLOBALS->payee_names.add(p->key, p->name);
   return p;
 }
 
 Payee *payee_append(std::unique_ptr<Payee> &pay) {
   if (!pay) return nullptr;
-  std::string name = trimmed(pay->name.c_str());
+  std::string name = jv_string_trimmed(pay->name.c_str());
   if (name.empty() || index_find(name)) return nullptr;
   pay->name = std::move(name);
   pay->key = jv_table_max_key(GLOBALS->payee_table) + 1;
@@ -256,7 +148,7 @@ std::string payee_get_name(const Payee *pay) {
 
 Payee *payee_get_by_name(const char *name) {
   if (!name) return nullptr;
-  std::string s = trimmed(name);
+  std::string s = jv_string_trimmed(name);
   if (s.empty()) return payee_get(0);
   return index_find(s);
 }
@@ -264,23 +156,24 @@ Payee *payee_get_by_name(const char *name) {
 Payee *payee_get_or_create(const char *name) {
   if (!name) return nullptr;
   if (Payee *p = payee_get_by_name(name)) return p;
-  return payee_create(trimmed(name));
+  return payee_create(jv_string_trimmed(name));
 }
 
 bool payee_rename(Payee *pay, const char *name) {
   if (!pay) return false;
-  std::string s = trimmed(name);
+  std::string s = jv_string_trimmed(name);
   Payee *other = index_find(s);
   if (other && other != pay) return false;
   pay->name = std::move(s);
-  name_fix(pay);
-  index_invalidate();
+  record_name_fix(*pay);
+  GLOBALS->payee_names.rename(pay->key, pay->name);
   return true;
 }
 
 void payee_remove(uint32_t key) {
   if (key == 0) return;
-  if (GLOBALS->payee_table.erase(key)) index_invalidate();
+  GLOBALS->payee_table.erase(key);
+  GLOBALS->payee_names.remove(key);
 }
 
 void payee_usage_compute() {
@@ -303,13 +196,13 @@ int payee_delete_unused() {
   int removed = 0;
   for (auto it = GLOBALS->payee_table.begin(); it != GLOBALS->payee_table.end();) {
     if (it->first != 0 && it->second->nb_use_all == 0) {
+      GLOBALS->payee_names.remove(it->first);
       it = GLOBALS->payee_table.erase(it);
       ++removed;
     } else {
       ++it;
     }
   }
-  if (removed) index_invalidate();
   return removed;
 }
 
@@ -339,11 +232,11 @@ std::vector<Payee *> payee_list_sorted_get(int order) {
 
 void payee_consistency_check(Payee *pay) {
   if (!pay) return;
-  std::string s = trimmed(pay->name.c_str());
+  std::string s = jv_string_trimmed(pay->name.c_str());
   if (s != pay->name) {
     pay->name = std::move(s);
-    name_fix(pay);
-    index_invalidate();
+    record_name_fix(*pay);
+    GLOBALS->payee_names.rename(pay->key, pay->name);
   }
   if (pay->paymode == PAYMODE_INTXFER) pay->paymode = PAYMODE_XFER;
 }

@@ -16,6 +16,8 @@
 
 #include <glib-object.h>
 
+#include "core/name-index.h"
+
 // ---------------------------------------------------------------- currencies
 
 constexpr uint32_t CF_CUSTOM = 0x02;
@@ -372,6 +374,9 @@ struct AppGlobals {
   KeyedTable<Category> category_table;
   KeyedTable<Assignment> rule_table;
   KeyedTable<Tag> tag_table;
+  // Folded names to keys, kept by the payee, category and tag modules;
+  // categories under "<parent key>:<name>".
+  NameIndex payee_names, category_names, tag_names;
   KeyedTable<Filter> filter_table;
   GObject *filter_model = nullptr;  // list store of the saved filters (upper layer)
   std::set<std::string> memo_set;

@@ -1,8 +1,6 @@
 #include "core/tag.h"
 
 #include <algorithm>
-#include <iterator>
-#include <unordered_map>
 
 #include <glib.h>
 #include <glib/gi18n.h>
@@ -12,120 +10,17 @@
 
 namespace {
 
-std::string trimmed(const char *text) {
-  if (!text) return {};
-  std::string s(text);
-  size_t b = 0, e = s.size();
-  while (b < e && g_ascii_isspace(s[b])) ++b;
-  while (e > b && g_ascii_isspace(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
+void sanitize(std::string &name) { jv_string_replace_char(' ', '-', name); }
 
-// Case-folded form under which names are equal ignoring case.
-std::string fold(const std::string &s) {
-  bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || !g_utf8_validate(s.c_str(), -1, nullptr)) {
-    std::string out(s);
-    for (char &c : out) c = g_ascii_tolower(c);
-    return out;
-  }
-  gchar *f = g_utf8_casefold(s.c_str(), -1);
-  std::string out(f);
-  g_free(f);
-  return out;
-}
+const std::string &tag_name_of(const Tag &tag) { return tag.name; }
 
-void sanitize(std::string &name) {
-  for (char &c : name)
-    if (c == ' ') c = '-';
-}
-
-std::string rec_fold(const std::unique_ptr<Tag> &rec) { return fold(rec->name); }
-
-// Folded name to key, beside the tag_table. Other code may fill or clear the
-// table directly (file reader, wallet set-up), so the index checks that it
-// still describes the table: same table, same size, and the same records at
-// its two ends (key and name); otherwise it is rebuilt. A hit is verified.
-struct NameIndex {
-  const void *table = nullptr;
-  size_t count = 0;
-  bool valid = false;
-  uint32_t second_key = 0, last_key = 0;
-  std::string second_name, last_name;
-  std::unordered_map<std::string, uint32_t> map;
-} g_index;
-
-void index_edges_take() {
-  auto &t = GLOBALS->tag_table;
-  g_index.second_key = g_index.last_key = 0;
-  g_index.second_name.clear();
-  g_index.last_name.clear();
-  if (t.size() > 1) {
-    auto it = std::next(t.begin());
-    g_index.second_key = it->first;
-    g_index.second_name = rec_fold(it->second);
-    g_index.last_key = t.rbegin()->first;
-    g_index.last_name = rec_fold(t.rbegin()->second);
-  }
-}
-
-void index_rebuild() {
-  auto &t = GLOBALS->tag_table;
-  g_index.map.clear();
-  g_index.map.reserve(t.size());
-  for (auto &[key, rec] : t) g_index.map.emplace(rec_fold(rec), key);
-  g_index.table = &t;
-  g_index.count = t.size();
-  g_index.valid = true;
-  index_edges_take();
-}
-
-bool index_current() {
-  auto &t = GLOBALS->tag_table;
-  if (!g_index.valid || g_index.table != &t || g_index.count != t.size()) return false;
-  if (t.size() <= 1) return true;
-  auto it = std::next(t.begin());
-  return it->first == g_index.second_key && t.rbegin()->first == g_index.last_key &&
-         rec_fold(it->second) == g_index.second_name && rec_fold(t.rbegin()->second) == g_index.last_name;
-}
-
-// After a record was added to the table by this module.
-void index_added(uint32_t key) {
-  auto &t = GLOBALS->tag_table;
-  if (g_index.valid && g_index.table == &t && g_index.count + 1 == t.size()) {
-    g_index.map.emplace(rec_fold(t.find(key)->second), key);
-    g_index.count++;
-    index_edges_take();
-  } else {
-    g_index.valid = false;
-  }
-}
-
-void index_invalidate() { g_index.valid = false; }
-
-Tag *index_find(const std::string &name) {
-  std::string f = fold(name);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt || !index_current()) index_rebuild();
-    auto it = g_index.map.find(f);
-    if (it == g_index.map.end()) {
-      if (attempt == 0 && index_current()) return nullptr;
-      continue;
-    }
-    Tag *tag = tag_get(it->second);
-    if (tag && fold(tag->name) == f) return tag;
-  }
-  return nullptr;
-}
+Tag *index_find(const std::string &name) { return GLOBALS->tag_names.lookup(GLOBALS->tag_table, name, tag_name_of); }
 
 Tag *tag_create(const std::string &name) {
   auto tag = tag_new();
   tag->name = name;
   tag->key = jv_table_max_key(GLOBALS->tag_table) + 1;
-  Tag *t = tag.get();
-  GLOBALS->tag_table[t->key] = std::move(tag);
-  index_added(t->key);
-  return t;
+  return tag_insert(std::move(tag));
 }
 
 template <class F>
@@ -142,39 +37,35 @@ std::unique_ptr<Tag> tag_new() { return std::make_unique<Tag>(); }
 void tag_free(std::unique_ptr<Tag> tag) { tag.reset(); }
 
 void tag_table_new() {
-  GLOBALS->tag_table.clear();
+  tag_table_destroy();
   GLOBALS->tag_table[0] = tag_new();
-  index_invalidate();
+  GLOBALS->tag_names.add(0, {});
 }
 
 void tag_table_destroy() {
   GLOBALS->tag_table.clear();
-  index_invalidate();
+  GLOBALS->tag_names.clear();
 }
 
 uint32_t tag_count() { return static_cast<uint32_t>(GLOBALS->tag_table.size()); }
 
 void tag_remove(uint32_t key) {
   if (key == 0) return;
-  if (GLOBALS->tag_table.erase(key)) index_invalidate();
+  GLOBALS->tag_table.erase(key);
+  GLOBALS->tag_names.remove(key);
 }
 
 Tag *tag_insert(std::unique_ptr<Tag> tag) {
   if (!tag) return nullptr;
   Tag *t = tag.get();
-  auto &slot = GLOBALS->tag_table[t->key];
-  bool replaced = slot != nullptr;
-  slot = std::move(tag);
-  if (replaced)
-    index_invalidate();
-  else
-    index_added(t->key);
+  GLOBALS->tag_table[t->key] = std::move(tag);
+  GLOBALS->tag_names.add(t->key, t->name);
   return t;
 }
 
 Tag *tag_append(std::unique_ptr<Tag> &tag) {
   if (!tag) return nullptr;
-  std::string name = trimmed(tag->name.c_str());
+  std::string name = jv_string_trimmed(tag->name.c_str());
   sanitize(name);
   if (name.empty() || index_find(name)) return nullptr;
   tag->name = std::move(name);
@@ -188,7 +79,7 @@ Tag *tag_get_by_name(const char *name) {
 }
 
 Tag *tag_get_or_create(const char *name) {
-  std::string s = trimmed(name);
+  std::string s = jv_string_trimmed(name);
   if (s.empty()) return nullptr;
   if (Tag *t = index_find(s)) return t;
   return tag_create(s);
@@ -196,13 +87,13 @@ Tag *tag_get_or_create(const char *name) {
 
 bool tag_rename(Tag *tag, const char *name) {
   if (!tag) return false;
-  std::string s = trimmed(name);
+  std::string s = jv_string_trimmed(name);
   sanitize(s);
   Tag *other = index_find(s);
   if (other && other != tag) return false;
   if (s.empty()) return false;
   tag->name = std::move(s);
-  index_invalidate();
+  GLOBALS->tag_names.rename(tag->key, tag->name);
   return true;
 }
 
@@ -210,7 +101,7 @@ void tag_name_sanitize(Tag *tag) {
   if (!tag) return;
   if (tag->name.find(' ') == std::string::npos) return;
   sanitize(tag->name);
-  index_invalidate();
+  GLOBALS->tag_names.rename(tag->key, tag->name);
 }
 
 void tag_usage_compute() {
@@ -232,13 +123,13 @@ int tag_delete_unused() {
   int removed = 0;
   for (auto it = GLOBALS->tag_table.begin(); it != GLOBALS->tag_table.end();) {
     if (it->first != 0 && it->second->nb_use_all == 0) {
+      GLOBALS->tag_names.remove(it->first);
       it = GLOBALS->tag_table.erase(it);
       ++removed;
     } else {
       ++it;
     }
   }
-  if (removed) index_invalidate();
   return removed;
 }
 
@@ -333,7 +224,7 @@ int tag_file_import(const char *path, std::string *error, int *added) {
   if (!list_file_lines_read(path, lines, error)) return 0;
   int created = 0;
   for (std::string &line : lines) {
-    std::string name = trimmed(line.c_str());
+    std::string name = jv_string_trimmed(line.c_str());
     sanitize(name);
     if (name.empty()) continue;
     if (!index_find(name)) {

@@ -34,7 +34,7 @@ void txn_init_from_template(Transaction *txn, const Template *tpl);
 Transaction *txn_add(void *parent, bool interactive, Transaction *txn);
 
 // Takes txn out of its account (and a transfer's other side with it) into
-// deleted_txns. False when txn is not in its account's queue.
+// deleted_txns (newest last). False when txn is not in its account's queue.
 bool txn_delete(Transaction *txn);
 
 // Moves txn from one account's queue into the other's, in date order.

@@ -96,9 +96,10 @@ void wallet_anonymize() {
   }
   for (auto &[key, pay] : GLOBALS->payee_table) {
     if (key == 0) continue;
-    // Set directly: the names are unique by their keys, and a rename per
-    // payee would rebuild the name index each time.
+    // Set directly (a rename could clash with a payee not renamed yet); the
+    // names are unique by their keys.
     pay->name = printf_str("payee %d", static_cast<int>(key));
+    GLOBALS->payee_names.rename(key, pay->name);
     pay->notes.clear();
     changes++;
   }
@@ -117,6 +118,7 @@ void wallet_anonymize() {
     // "tag-%d": a tag name holds no blank (tag arrays are written as names
     // separated by blanks).
     tag->name = printf_str("tag-%d", static_cast<int>(key));
+    GLOBALS->tag_names.rename(key, tag->name);
     changes++;
   }
   for (auto &[key, rule] : GLOBALS->rule_table) {

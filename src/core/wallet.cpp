@@ -5,30 +5,22 @@
 #include <glib/gi18n.h>
 
 #include "core/callouts.h"
+#include "core/category.h"
 #include "core/currency.h"
+#include "core/group.h"
 #include "core/jv-utils.h"
+#include "core/payee.h"
 #include "core/prefs.h"
-
-namespace {
-
-template <class T>
-void table_with_key0(KeyedTable<T> &table) {
-  table.clear();
-  auto rec = std::make_unique<T>();
-  rec->key = 0;
-  table[0] = std::move(rec);
-}
-
-}  // namespace
+#include "core/tag.h"
 
 void wallet_setup(int mode) {
   AppGlobals *g = GLOBALS;
   currency_table_new();
-  table_with_key0(g->group_table);
+  group_table_new();
   g->account_table.clear();
-  table_with_key0(g->payee_table);
-  table_with_key0(g->category_table);
-  table_with_key0(g->tag_table);
+  payee_table_new();
+  category_table_new();
+  tag_table_new();
   g->rule_table.clear();
   if (g->filter_model) g_object_unref(g->filter_model);
   g->filter_model = core_callouts().filter_model_new ? core_callouts().filter_model_new() : nullptr;
@@ -67,11 +59,11 @@ void wallet_cleanup(bool free_path) {
     g->filter_model = nullptr;
   }
   g->rule_table.clear();
-  g->tag_table.clear();
-  g->category_table.clear();
-  g->payee_table.clear();
+  tag_table_destroy();
+  category_table_destroy();
+  payee_table_destroy();
   g->account_table.clear();
-  g->group_table.clear();
+  group_table_destroy();
   g->currency_table.clear();
   g->title.clear();
   if (free_path) g->path.clear();

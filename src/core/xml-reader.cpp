@@ -800,13 +800,22 @@ void upgrade_chain(Ctx &c) {
   if (asks) wallet_consistency_check();
 }
 
-int load_contents(std::string &data, const char *name) {
+int load_contents(const char *raw, size_t rawlen, const char *name) {
   double version = 0;
   int dataversion = 0;
-  if (!xml_header_parse(data.data(), data.size(), &version, &dataversion)) return XML_LOAD_NOT_DATAFILE;
+  if (!xml_header_parse(raw, rawlen, &version, &dataversion)) return XML_LOAD_NOT_DATAFILE;
   if (version > XML_FILE_VERSION) return XML_LOAD_NEWER;
 
-  contents_to_utf8(data, name);
+  // valid contents are parsed in place; others are converted into a copy
+  std::string fixed;
+  const char *text = raw;
+  size_t textlen = rawlen;
+  if (!g_utf8_validate_len(raw, rawlen, nullptr)) {
+    fixed.assign(raw, rawlen);
+    contents_to_utf8(fixed, name);
+    text = fixed.data();
+    textlen = fixed.size();
+  }
 
   Ctx ctx;
   ctx.version = version;
@@ -815,14 +824,14 @@ int load_contents(std::string &data, const char *name) {
   GMarkupParseContext *pc = g_markup_parse_context_new(&parser, (GMarkupParseFlags)0, &ctx, nullptr);
   GError *err = nullptr;
   bool damaged = false;
-  if (!g_markup_parse_context_parse(pc, data.data(), (gssize)data.size(), &err) ||
+  if (!g_markup_parse_context_parse(pc, text, (gssize)textlen, &err) ||
       !g_markup_parse_context_end_parse(pc, &err)) {
     g_warning("damaged data file %s: %s", name, err ? err->message : "?");
     g_clear_error(&err);
     damaged = true;
   }
   g_markup_parse_context_free(pc);
-  std::string().swap(data);
+  std::string().swap(fixed);
 
   // the template list is in reverse document order, as if each were prepended
   auto &tl = GLOBALS->templates;
@@ -843,8 +852,7 @@ int load_contents(std::string &data, const char *name) {
 
 int xml_buffer_load(const char *data, size_t len, const char *name) {
   g_return_val_if_fail(GLOBALS != nullptr, XML_LOAD_UNREADABLE);
-  std::string buf(data ? data : "", data ? len : 0);
-  return load_contents(buf, name ? name : "(buffer)");
+  return load_contents(data ? data : "", data ? len : 0, name ? name : "(buffer)");
 }
 
 int xml_file_load(const char *path) {
@@ -858,7 +866,7 @@ int xml_file_load(const char *path) {
     g_clear_error(&err);
     return XML_LOAD_UNREADABLE;
   }
-  std::string data(contents, len);
+  int rc = load_contents(contents, len, path);
   g_free(contents);
-  return load_contents(data, path);
+  return rc;
 }

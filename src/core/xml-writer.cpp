@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -504,6 +505,18 @@ std::string xml_document_build() {
 int xml_file_save(const char *path) {
   g_return_val_if_fail(path != nullptr, XML_SAVE_FAILED);
   if (GLOBALS == nullptr) return XML_SAVE_FAILED;
+
+  // a link is followed: the file it names is replaced, the link stays
+  std::string target = path;
+  struct stat lst;
+  if (::lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char *real = ::realpath(path, nullptr);
+    if (real) {
+      target = real;
+      free(real);
+    }
+  }
+  path = target.c_str();
 
   // an existing target keeps its mode; a new file is private
   mode_t mode = 0600;

@@ -123,6 +123,15 @@ TEST_F(ScheduledTest, LimitsEndTheSchedule) {
   EXPECT_EQ(t->limit, 1);
   scheduled_nextdate_advance(t);
   EXPECT_EQ(t->recflg & (TPL_SCHEDULED | TPL_LIMIT), 0);
+
+  // No posting left: nothing is posted and the schedule ends.
+  Template *spent = sched(TPL_UNIT_DAY, 1, J(2024, 6, 1));
+  spent->recflg |= TPL_LIMIT;
+  spent->limit = 0;
+  EXPECT_EQ(scheduled_due_count_get(spent, J(2024, 6, 15)), 0);
+  EXPECT_EQ(scheduled_post_all_due(), 0);
+  EXPECT_TRUE(acc->txn_queue.empty());
+  EXPECT_EQ(spent->recflg & TPL_SCHEDULED, 0);
 }
 
 TEST_F(ScheduledTest, DueCount) {

@@ -199,6 +199,19 @@ TEST_F(XmlWriterTest, UnwritablePlaces) {
   EXPECT_EQ(xml_file_save(dir.file("missing/w.xjv").c_str()), XML_SAVE_FAILED);
 }
 
+TEST_F(XmlWriterTest, SaveThroughLinkKeepsLink) {
+  TmpDir dir;
+  std::string real = dir.file("real.xjv"), link = dir.file("link.xjv");
+  ASSERT_TRUE(g_file_set_contents(real.c_str(), "old", 3, nullptr));
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  ASSERT_EQ(xml_file_save(link.c_str()), XML_SAVE_OK);
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_file(real), xml_document_build());
+  EXPECT_EQ(dir.count(), 2);
+}
+
 TEST_F(XmlWriterTest, SaveToDirectoryFails) {
   TmpDir dir;
   EXPECT_EQ(xml_file_save(dir.path.c_str()), XML_SAVE_FAILED);
