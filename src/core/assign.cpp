@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <unordered_map>
 
 #include <glib/gi18n.h>
 
 #include "core/jv-utils.h"
+#include "core/xfer.h"
 
 namespace {
 
@@ -297,42 +297,10 @@ void AssignMatcher::match_split(const char *memo, double amount, std::vector<siz
 
 // ---------------------------------------------------------------- application
 
-namespace {
-
-// The other sides of transfers, found through an index of link numbers that
-// is built on first need.
-class XferIndex {
- public:
-  Transaction *partner(const Transaction *txn) {
-    if (!txn->kxfer) return nullptr;
-    if (!built_) build();
-    auto it = index_.find(txn->kxfer);
-    if (it == index_.end()) return nullptr;
-    for (Transaction *t : it->second)
-      if (t != txn && t->account == txn->dst_account) return t;
-    return nullptr;
-  }
-
- private:
-  void build() {
-    built_ = true;
-    for (const auto &[k, acc] : GLOBALS->account_table) {
-      if (!acc) continue;
-      for (const auto &t : acc->txn_queue)
-        if (t && (t->flags & TXN_INTXFER) && t->kxfer) index_[t->kxfer].push_back(t.get());
-    }
-  }
-  bool built_ = false;
-  std::unordered_map<uint32_t, std::vector<Transaction *>> index_;
-};
-
-}  // namespace
-
 int assign_apply_to_txns(const std::vector<Transaction *> &txns, uint32_t kacc, bool skip_reconciled) {
   AssignMatcher matcher(assign_list_sorted_get(ASG_SORT_BY_POS));
   const std::vector<Assignment *> &rules = matcher.rules();
   if (rules.empty()) return 0;
-  XferIndex xfers;
   std::vector<size_t> idx;
   std::vector<uint32_t> old_cats;
   int count = 0;
@@ -341,7 +309,7 @@ int assign_apply_to_txns(const std::vector<Transaction *> &txns, uint32_t kacc, 
     if (!txn) continue;
     if (skip_reconciled && txn->st == TXN_STATUS_RECONCILED) continue;
     if (kacc != 0 && txn->account != kacc) continue;
-    Transaction *other = (txn->flags & TXN_INTXFER) ? xfers.partner(txn) : nullptr;
+    Transaction *other = (txn->flags & TXN_INTXFER) ? txn_xfer_partner_get(txn) : nullptr;
     bool changed = false;
 
     if (txn->flags & TXN_SPLIT) {

@@ -5,7 +5,9 @@
 #include <glib.h>
 #include <glib/gi18n.h>
 
+#include "core/category.h"
 #include "core/filter.h"
+#include "core/tag.h"
 #include "core/jv-utils.h"
 
 namespace {
@@ -69,27 +71,11 @@ bool text_test(const Filter *flt, const Transaction *txn) {
 
 bool is_split(const Transaction *txn) { return (txn->flags & TXN_SPLIT) != 0; }
 
+// The full name of a real category; empty for none or "no category", which
+// a search never matches.
 std::string category_fullname(uint32_t key) {
-  Category *cat = category_get(key);
-  if (!cat) return {};
-  if (!cat->fullname.empty()) return cat->fullname;
-  if ((cat->flags & CAT_SUB) || cat->parent) {
-    if (Category *parent = category_get(cat->parent)) return parent->name + ":" + cat->name;
-  }
-  return cat->name;
-}
-
-std::string tag_names(const TagArray &tags) {
-  std::string s;
-  size_t n = 0;
-  for (uint32_t k : tags) {
-    if (n++ >= TAG_MAX) break;
-    Tag *t = tag_get(k);
-    if (!t) continue;
-    if (!s.empty()) s.push_back(' ');
-    s += t->name;
-  }
-  return s;
+  const Category *cat = key ? category_get(key) : nullptr;
+  return cat ? category_get_fullname(cat) : std::string();
 }
 
 char sign_of(uint16_t mode) { return mode == FLT_EXCLUDE ? '-' : '+'; }
@@ -251,7 +237,7 @@ int filter_txn_search_match(const std::vector<std::string> &tokens, const Transa
       if (filter_tokens_all_found(tokens, category_fullname(txn->category).c_str())) return 1;
     }
   }
-  if ((mask & FLT_QSEARCH_TAGS) && !txn->tags.empty() && filter_tokens_all_found(tokens, tag_names(txn->tags).c_str()))
+  if ((mask & FLT_QSEARCH_TAGS) && !txn->tags.empty() && filter_tokens_all_found(tokens, tag_array_to_string(txn->tags).c_str()))
     return 1;
   if (mask & FLT_QSEARCH_AMOUNT) {
     char buf[JV_AMOUNT_BUFSIZE];

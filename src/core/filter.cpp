@@ -11,6 +11,7 @@
 #include <glib/gi18n.h>
 
 #include "core/callouts.h"
+#include "core/jv-utils.h"
 #include "core/prefs.h"
 
 namespace {
@@ -37,52 +38,9 @@ int selection_set(std::set<uint32_t> &sel, uint32_t key, int value) {
   return sel.erase(key) ? 1 : 0;
 }
 
-std::string trimmed(const char *text) {
-  if (!text) return {};
-  const char *b = text;
-  while (*b && g_ascii_isspace(*b)) b++;
-  const char *e = b + strlen(b);
-  while (e > b && g_ascii_isspace(e[-1])) e--;
-  return std::string(b, e);
-}
-
-// A GDate of a day number (clamped into GLib's valid range).
-GDate date_of(uint32_t julian) {
-  GDate d;
-  g_date_clear(&d, 1);
-  g_date_set_julian(&d, julian ? julian : 1);
-  return d;
-}
-
-uint32_t first_of_month(uint32_t julian) {
-  GDate d = date_of(julian);
-  g_date_set_day(&d, 1);
-  return g_date_get_julian(&d);
-}
-
-uint32_t add_months(uint32_t julian, int months) {
-  GDate d = date_of(julian);
-  if (months > 0) g_date_add_months(&d, (guint)months);
-  else if (months < 0) g_date_subtract_months(&d, (guint)-months);
-  return g_date_get_julian(&d);
-}
-
-uint32_t add_years(uint32_t julian, int years) {
-  GDate d = date_of(julian);
-  if (years > 0) g_date_add_years(&d, (guint)years);
-  else if (years < 0) g_date_subtract_years(&d, (guint)-years);
-  return g_date_get_julian(&d);
-}
-
-uint32_t last_of_month(uint32_t julian) {
-  GDate d = date_of(julian);
-  g_date_set_day(&d, g_date_get_days_in_month(g_date_get_month(&d), g_date_get_year(&d)));
-  return g_date_get_julian(&d);
-}
-
 // Start of the fiscal year that holds `today`.
 uint32_t fiscal_year_start(uint32_t today) {
-  GDate t = date_of(today);
+  GDate t = jv_date_of(today);
   int month = PREFS->FiscYearMonth;
   if (month < 1 || month > 12) month = 1;
   GDateYear year = g_date_get_year(&t);
@@ -103,9 +61,7 @@ uint32_t fiscal_year_start(uint32_t today) {
 
 // Monday of the week that holds `today`.
 uint32_t week_monday(uint32_t today) {
-  GDate t = date_of(today);
-  int wd = g_date_get_weekday(&t);  // Monday 1 .. Sunday 7
-  return today - (uint32_t)(wd - 1);
+  return today - (uint32_t)(jv_date_weekday(today) - 1);
 }
 
 long parse_long(const char *s) {
@@ -164,7 +120,7 @@ void append_amount(std::string &v, double amount) {
 }
 
 std::string date_text(uint32_t julian) {
-  GDate d = date_of(julian);
+  GDate d = jv_date_of(julian);
   const char *fmt = (PREFS && !PREFS->DateFmt.empty()) ? PREFS->DateFmt.c_str() : "%x";
   char buf[128];
   gsize n = g_date_strftime(buf, sizeof buf, fmt, &d);
@@ -286,10 +242,10 @@ std::string filter_saved_display_name(const char *name) {
 
 int filter_saved_append(std::unique_ptr<Filter> &flt) {
   g_return_val_if_fail(flt != nullptr, 0);
-  std::string want = trimmed(flt->name.c_str());
+  std::string want = jv_string_trimmed(flt->name.c_str());
   if (!want.empty()) {
     for (const auto &[k, f] : GLOBALS->filter_table) {
-      if (f && g_ascii_strcasecmp(trimmed(f->name.c_str()).c_str(), want.c_str()) == 0) return 0;
+      if (f && g_ascii_strcasecmp(jv_string_trimmed(f->name.c_str()).c_str(), want.c_str()) == 0) return 0;
     }
   }
   flt->key = filter_saved_get_max_key() + 1;
@@ -382,7 +338,7 @@ void filter_preset_daterange_set(Filter *flt, int32_t range, uint32_t kacc) {
       fy = fiscal_year_start(today);
       fq = fy;
       for (int q = 1; q < 4; q++) {
-        uint32_t s = add_months(fy, 3 * q);
+        uint32_t s = jv_date_add_months(fy, 3 * q);
         if (s <= today) fq = s;
       }
       break;
@@ -419,37 +375,37 @@ void filter_preset_daterange_set(Filter *flt, int32_t range, uint32_t kacc) {
     case FLT_RANGE_LAST_MONTH:
     case FLT_RANGE_THIS_MONTH:
     case FLT_RANGE_NEXT_MONTH: {
-      uint32_t s = first_of_month(today);
-      if (range == FLT_RANGE_LAST_MONTH) s = add_months(s, -1);
-      if (range == FLT_RANGE_NEXT_MONTH) s = add_months(s, 1);
-      set(s, last_of_month(s));
+      uint32_t s = jv_date_month_align(today, 0);
+      if (range == FLT_RANGE_LAST_MONTH) s = jv_date_add_months(s, -1);
+      if (range == FLT_RANGE_NEXT_MONTH) s = jv_date_add_months(s, 1);
+      set(s, jv_date_month_align(s, 1));
       break;
     }
     case FLT_RANGE_LAST_QUARTER:
     case FLT_RANGE_THIS_QUARTER:
     case FLT_RANGE_NEXT_QUARTER: {
       uint32_t s = fq;
-      if (range == FLT_RANGE_LAST_QUARTER) s = add_months(s, -3);
-      if (range == FLT_RANGE_NEXT_QUARTER) s = add_months(s, 3);
-      set(s, add_months(s, 3) - 1);
+      if (range == FLT_RANGE_LAST_QUARTER) s = jv_date_add_months(s, -3);
+      if (range == FLT_RANGE_NEXT_QUARTER) s = jv_date_add_months(s, 3);
+      set(s, jv_date_add_months(s, 3) - 1);
       break;
     }
     case FLT_RANGE_LAST_YEAR:
     case FLT_RANGE_THIS_YEAR:
     case FLT_RANGE_NEXT_YEAR: {
       uint32_t s = fy;
-      if (range == FLT_RANGE_LAST_YEAR) s = add_years(s, -1);
-      if (range == FLT_RANGE_NEXT_YEAR) s = add_years(s, 1);
-      set(s, add_years(s, 1) - 1);
+      if (range == FLT_RANGE_LAST_YEAR) s = jv_date_add_years(s, -1);
+      if (range == FLT_RANGE_NEXT_YEAR) s = jv_date_add_years(s, 1);
+      set(s, jv_date_add_years(s, 1) - 1);
       break;
     }
     case FLT_RANGE_LAST_30D: set(today - 30, today); break;
     case FLT_RANGE_LAST_60D: set(today - 60, today); break;
     case FLT_RANGE_LAST_90D: set(today - 90, today); break;
-    case FLT_RANGE_LAST_12M: set(add_months(first_of_month(today), -11), today); break;
-    case FLT_RANGE_LAST_6M: set(add_months(first_of_month(today), -5), today); break;
+    case FLT_RANGE_LAST_12M: set(jv_date_add_months(jv_date_month_align(today, 0), -11), today); break;
+    case FLT_RANGE_LAST_6M: set(jv_date_add_months(jv_date_month_align(today, 0), -5), today); break;
     case FLT_RANGE_YEAR_TO_DATE: set(fy, today); break;
-    case FLT_RANGE_MONTH_TO_DATE: set(first_of_month(today), today); break;
+    case FLT_RANGE_MONTH_TO_DATE: set(jv_date_month_align(today, 0), today); break;
     case FLT_RANGE_ALL_TO_DATE:
       filter_set_date_bounds(flt, kacc);
       flt->maxdate = today;
@@ -503,7 +459,7 @@ bool filter_preset_daterange_future_enable(const Filter *flt, int32_t range) {
   if (range != FLT_RANGE_ALL_DATE) return false;
   uint32_t today = GLOBALS->today;
   if (flt->maxdate <= today) return false;
-  GDate t = date_of(today), m = date_of(flt->maxdate);
+  GDate t = jv_date_of(today), m = jv_date_of(flt->maxdate);
   return g_date_get_year(&t) == g_date_get_year(&m) && g_date_get_month(&t) == g_date_get_month(&m);
 }
 
@@ -517,8 +473,8 @@ void filter_preset_daterange_add_futuregap(Filter *flt, bool future_wanted) {
 }
 
 uint32_t filter_forecast_date_get() {
-  uint32_t d = add_months(GLOBALS->today, std::max(0, PREFS->ForecastNbMonth));
-  return last_of_month(d);
+  uint32_t d = jv_date_add_months(GLOBALS->today, std::max(0, PREFS->ForecastNbMonth));
+  return jv_date_month_align(d, 1);
 }
 
 std::string filter_daterange_text_get(const Filter *flt) {

@@ -120,3 +120,38 @@ void jv_date_exchange_text_get(char *buf, size_t size, uint32_t date) {
       break;
   }
 }
+
+GDate jv_date_of(uint32_t julian) {
+  GDate d;
+  g_date_clear(&d, 1);
+  g_date_set_julian(&d, julian ? julian : 1);
+  return d;
+}
+
+uint32_t jv_date_add_months(uint32_t julian, int months) {
+  GDate d = jv_date_of(julian);
+  if (months > 0)
+    g_date_add_months(&d, static_cast<guint>(months));
+  else if (months < 0)
+    g_date_subtract_months(&d, static_cast<guint>(-months));
+  return g_date_get_julian(&d);
+}
+
+uint32_t jv_date_add_years(uint32_t julian, int years) {
+  GDate d = jv_date_of(julian);
+  if (years > 0)
+    g_date_add_years(&d, static_cast<guint>(years));
+  else if (years < 0)
+    g_date_subtract_years(&d, static_cast<guint>(-years));
+  return g_date_get_julian(&d);
+}
+
+int jv_date_weekday(uint32_t julian) {
+  GDate d = jv_date_of(julian);
+  return static_cast<int>(g_date_get_weekday(&d));
+}
+
+int jv_date_day(uint32_t julian) {
+  GDate d = jv_date_of(julian);
+  return static_cast<int>(g_date_get_day(&d));
+}

@@ -123,6 +123,15 @@ uint32_t jv_date_text_to_julian(const char *text, int order);
 uint32_t jv_date_month_align(uint32_t date, int end);
 // The date as text by the Exchange date format (PREFS->ExDateFmt).
 void jv_date_exchange_text_get(char *buf, size_t size, uint32_t date);
+// A GDate of a day number; day 0 is taken as day 1 (GLib's first valid day).
+GDate jv_date_of(uint32_t julian);
+// The date moved by whole months / years (negative counts go back); a day
+// past the new month's end becomes its last day.
+uint32_t jv_date_add_months(uint32_t julian, int months);
+uint32_t jv_date_add_years(uint32_t julian, int years);
+// Day of the week, 1 Monday .. 7 Sunday, and day of the month.
+int jv_date_weekday(uint32_t julian);
+int jv_date_day(uint32_t julian);
 
 // ---------------------------------------------------------------- file names
 

@@ -11,31 +11,12 @@ namespace {
 
 constexpr int DUE_COUNT_MAX = 11;
 
-GDate date_of(uint32_t julian) {
-  GDate d;
-  g_date_clear(&d, 1);
-  g_date_set_julian(&d, julian ? julian : 1);
-  return d;
-}
-
-int weekday_of(uint32_t julian) {
-  GDate d = date_of(julian);
-  return (int)g_date_get_weekday(&d);  // 1 Monday .. 7 Sunday
-}
-
-int day_of(uint32_t julian) {
-  GDate d = date_of(julian);
-  return (int)g_date_get_day(&d);
-}
-
 int step_of(const Template *tpl) { return tpl->every ? tpl->every : 1; }
 
 // The ordinal date of the month `months` after the month of `julian`.
 uint32_t ordinal_date(uint32_t julian, int ordinal, int weekday, int months) {
   ordinal = std::clamp(ordinal, 1, 5);
-  GDate d = date_of(julian);
-  g_date_set_day(&d, 1);
-  if (months > 0) g_date_add_months(&d, (guint)months);
+  GDate d = jv_date_of(jv_date_add_months(jv_date_month_align(julian, 0), std::max(months, 0)));
   const int last = (int)g_date_get_days_in_month(g_date_get_month(&d), g_date_get_year(&d));
   if (weekday >= 8 || weekday <= 0) {
     int day = ordinal == 5 ? last : ordinal;
@@ -54,17 +35,16 @@ uint32_t ordinal_date(uint32_t julian, int ordinal, int weekday, int months) {
 uint32_t date_advance(const Template *tpl, uint32_t julian) {
   const int every = step_of(tpl);
   if (tpl->recflg & TPL_ORDINAL) return ordinal_date(julian, tpl->ordn, tpl->wkdy, every);
-  GDate d = date_of(julian);
+  const uint32_t day = julian ? julian : 1;  // as jv_date_of takes it
+  uint32_t next;
   switch (tpl->unit) {
-    case TPL_UNIT_DAY: g_date_add_days(&d, (guint)every); break;
-    case TPL_UNIT_WEEK: g_date_add_days(&d, 7u * (guint)every); break;
-    case TPL_UNIT_MONTH: g_date_add_months(&d, (guint)every); break;
-    case TPL_UNIT_YEAR: g_date_add_years(&d, (guint)every); break;
-    default: g_date_add_days(&d, (guint)every); break;  // an unknown unit counts in days
+    case TPL_UNIT_WEEK: next = day + 7u * (uint32_t)every; break;
+    case TPL_UNIT_MONTH: next = jv_date_add_months(julian, every); break;
+    case TPL_UNIT_YEAR: next = jv_date_add_years(julian, every); break;
+    default: next = day + (uint32_t)every; break;  // days; an unknown unit counts in days
   }
-  uint32_t next = g_date_get_julian(&d);
   if (tpl->weekend == TPL_WEEKEND_SKIP) {
-    int wd = weekday_of(next);
+    int wd = jv_date_weekday(next);
     if (wd == G_DATE_SATURDAY) next += 2;
     if (wd == G_DATE_SUNDAY) next += 1;
   }
@@ -93,7 +73,7 @@ uint32_t scheduled_ordinal_date_get(uint32_t date, int ordinal, int weekday, int
 }
 
 uint32_t scheduled_date_weekend_shift(uint32_t date, int rule) {
-  const int wd = weekday_of(date);
+  const int wd = jv_date_weekday(date);
   if (rule == TPL_WEEKEND_BEFORE) {
     if (wd == G_DATE_SATURDAY) return date - 1;
     if (wd == G_DATE_SUNDAY) return date - 2;
@@ -106,27 +86,27 @@ uint32_t scheduled_date_weekend_shift(uint32_t date, int rule) {
 
 void scheduled_nextdate_weekend_skip(Template *tpl) {
   if (!tpl || tpl->weekend != TPL_WEEKEND_SKIP) return;
-  const int wd = weekday_of(tpl->nextdate);
+  const int wd = jv_date_weekday(tpl->nextdate);
   if (wd == G_DATE_SATURDAY) tpl->nextdate += 2;
   if (wd == G_DATE_SUNDAY) tpl->nextdate += 1;
 }
 
 uint32_t scheduled_nextdate_advance(Template *tpl) {
   if (!tpl) return 0;
-  int day = day_of(tpl->nextdate);
+  int day = jv_date_day(tpl->nextdate);
   uint32_t next = date_advance(tpl, tpl->nextdate);
   if (!(tpl->recflg & TPL_ORDINAL) && (tpl->unit == TPL_UNIT_MONTH || tpl->unit == TPL_UNIT_YEAR)) {
     if (day >= 28) {
       if (tpl->gap != 0) {
         // Win back the lost days, but never past the month's end (a step of
         // two months from 31 December, or a yearly 29 February).
-        GDate d = date_of(next);
+        GDate d = jv_date_of(next);
         const uint32_t last = next + g_date_get_days_in_month(g_date_get_month(&d), g_date_get_year(&d)) -
                               g_date_get_day(&d);
         next = std::min<uint32_t>(next + tpl->gap, last);
         day += tpl->gap;
       }
-      tpl->gap = (uint8_t)std::clamp(day - day_of(next), 0, 3);
+      tpl->gap = (uint8_t)std::clamp(day - jv_date_day(next), 0, 3);
     } else {
       tpl->gap = 0;
     }
@@ -162,14 +142,10 @@ void scheduled_date_range_get(int preset, uint32_t *mindate, uint32_t *maxdate) 
       lo = jv_date_month_align(today, 0);
       hi = jv_date_month_align(today, 1);
       break;
-    case 2: {
-      GDate d = date_of(today);
-      g_date_set_day(&d, 1);
-      g_date_add_months(&d, 1);
-      lo = g_date_get_julian(&d);
+    case 2:
+      lo = jv_date_add_months(jv_date_month_align(today, 0), 1);
       hi = jv_date_month_align(lo, 1);
       break;
-    }
     case 3: lo = today; hi = today + 30; break;
     case 4: lo = today; hi = today + 60; break;
     case 5: lo = today; hi = today + 90; break;
@@ -182,7 +158,7 @@ void scheduled_date_range_get(int preset, uint32_t *mindate, uint32_t *maxdate) 
 uint32_t scheduled_post_until_date_get(uint32_t today, int mode, int days, int monthday, int months) {
   if (mode == 2) return today + (uint32_t)std::max(days, 0);
   if (mode != 1) return today;
-  GDate d = date_of(today);
+  GDate d = jv_date_of(today);
   const int today_day = (int)g_date_get_day(&d);
   monthday = std::clamp(monthday, 1, 31);
   // A posting day past the month's end is the month's last day.

@@ -214,9 +214,23 @@ Transaction *txn_xfer_partner_get(const Transaction *txn) {
   Account *acc = account_get(txn->dst_account);
   if (!acc) return nullptr;
   const auto &q = acc->txn_queue;
-  for (auto it = q.rbegin(); it != q.rend(); ++it) {
-    Transaction *t = it->get();
-    if (t != txn && (t->flags & TXN_INTXFER) && t->kxfer == txn->kxfer) return t;
+  auto fits = [txn](const std::unique_ptr<Transaction> &p) {
+    return p.get() != txn && (p->flags & TXN_INTXFER) && p->kxfer == txn->kxfer;
+  };
+  // The other side mostly shares the date (or is near it): search outwards
+  // from the date's place in the queue, which ends up scanning all of it only
+  // when the dates are far apart.
+  const auto pos = std::lower_bound(q.begin(), q.end(), txn->date, date_less);
+  auto up = pos, down = pos;
+  while (up != q.end() || down != q.begin()) {
+    if (up != q.end()) {
+      if (fits(*up)) return up->get();
+      ++up;
+    }
+    if (down != q.begin()) {
+      --down;
+      if (fits(*down)) return down->get();
+    }
   }
   return nullptr;
 }
@@ -275,12 +289,13 @@ Transaction *txn_xfer_old_partner_find(const Transaction *txn) {
   if (!txn) return nullptr;
   Account *acc = account_get(txn->dst_account);
   if (!acc) return nullptr;
-  for (const auto &p : acc->txn_queue) {
-    const Transaction *t = p.get();
+  const auto &q = acc->txn_queue;
+  for (auto it = std::lower_bound(q.begin(), q.end(), txn->date, date_less); it != q.end(); ++it) {
+    const Transaction *t = it->get();
     if (t->date > txn->date) break;
-    if (t->paymode == PAYMODE_INTXFER && t->date == txn->date && t->dst_account == txn->account &&
-        t->account == txn->dst_account && std::fabs(t->amount) == std::fabs(txn->amount))
-      return p.get();
+    if (t->paymode == PAYMODE_INTXFER && t->dst_account == txn->account && t->account == txn->dst_account &&
+        std::fabs(t->amount) == std::fabs(txn->amount))
+      return it->get();
   }
   return nullptr;
 }

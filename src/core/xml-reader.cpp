@@ -29,6 +29,7 @@
 #include "core/records.h"
 #include "core/wallet.h"
 #include "core/xml-file.h"
+#include "core/xml-utf8.h"
 
 int32_t xml_atoi(const char *s) {
   if (!s) return 0;
@@ -98,26 +99,6 @@ namespace {
 
 // ---------------------------------------------------------------- text repair
 
-size_t utf8_valid_len(const unsigned char *p, size_t n) {
-  unsigned c = p[0];
-  size_t len;
-  unsigned min;
-  if (c < 0x80) return c == 0 ? 0 : 1;
-  if (c < 0xC2) return 0;
-  if (c < 0xE0) { len = 2; min = 0x80; }
-  else if (c < 0xF0) { len = 3; min = 0x800; }
-  else if (c < 0xF5) { len = 4; min = 0x10000; }
-  else return 0;
-  if (n < len) return 0;
-  unsigned cp = c & (0xFF >> (len + 1));
-  for (size_t i = 1; i < len; i++) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
 // Makes the contents valid UTF-8: a file without any multi-byte UTF-8 is
 // taken as a legacy charset; otherwise stray bytes become U+FFFD.
 void contents_to_utf8(std::string &data, const char *name) {
@@ -128,7 +109,7 @@ void contents_to_utf8(std::string &data, const char *name) {
   bool has_nul = false;
   for (size_t i = 0; i < n;) {
     if (p[i] == 0) { has_nul = true; i++; continue; }
-    size_t l = utf8_valid_len(p + i, n - i);
+    size_t l = xml_utf8_seq_len(p + i, n - i);
     if (l > 1) { has_multibyte = true; break; }
     i += l ? l : 1;
   }
@@ -143,7 +124,7 @@ void contents_to_utf8(std::string &data, const char *name) {
   out.reserve(n + 16);
   size_t repaired = 0;
   for (size_t i = 0; i < n;) {
-    size_t l = utf8_valid_len(p + i, n - i);
+    size_t l = xml_utf8_seq_len(p + i, n - i);
     if (l == 0) {
       out.append("\xEF\xBF\xBD");
       repaired++;

@@ -20,33 +20,13 @@
 #include "core/split.h"
 #include "core/tag.h"
 #include "core/xml-file.h"
+#include "core/xml-utf8.h"
 
 namespace {
 
 XmlWriteFn &write_fn() {
   static XmlWriteFn fn;
   return fn;
-}
-
-// Length of a valid UTF-8 sequence at p (at most n bytes), 0 when invalid.
-size_t utf8_seq_len(const unsigned char *p, size_t n) {
-  unsigned c = p[0];
-  size_t len;
-  unsigned min;
-  if (c < 0x80) return 1;
-  if (c < 0xC2) return 0;
-  if (c < 0xE0) { len = 2; min = 0x80; }
-  else if (c < 0xF0) { len = 3; min = 0x800; }
-  else if (c < 0xF5) { len = 4; min = 0x10000; }
-  else return 0;
-  if (n < len) return 0;
-  unsigned cp = c & (0xFF >> (len + 1));
-  for (size_t i = 1; i < len; i++) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
 }
 
 void append_charref(std::string &out, unsigned cp) {
@@ -79,7 +59,7 @@ void xml_text_escape_append(std::string &out, const char *text, size_t len) {
       p++;
       continue;
     }
-    size_t l = utf8_seq_len(p, (size_t)(end - p));
+    size_t l = xml_utf8_seq_len(p, (size_t)(end - p));
     if (l == 0) {
       out.append("\xEF\xBF\xBD");  // U+FFFD for a stray byte
       p++;

@@ -19,10 +19,7 @@
 #include "platform/open-external.h"
 #include "shell/language.h"
 
-#if __has_include("widgets/prefs-gtk.h")
 #include "widgets/prefs-gtk.h"
-#define JV_HAVE_PREFS_GTK 1
-#endif
 
 namespace {
 
@@ -194,9 +191,7 @@ void app_init() {
   app_config_dir_setup();
   prefs_defaults_set();
   prefs_load();
-#ifdef JV_HAVE_PREFS_GTK
   prefs_gtk_settings_apply();
-#endif
   wallet_setup(1);
   app_icon_theme_setup();
   app_theme_watch_setup();

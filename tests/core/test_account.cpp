@@ -3,32 +3,26 @@
 #include "core/currency.h"
 #include "core/prefs.h"
 #include "fixture.h"
+#include "wallet_builders.h"
 
 namespace {
 
 class AccountTest : public WalletTest {
  protected:
-  Account *add(const char *name) {
-    auto a = account_new();
-    a->name = name;
-    return account_append(a);
-  }
   Transaction *txn(Account *acc, uint32_t date, double amount, uint16_t st = 0, uint16_t flags = 0) {
-    auto t = std::make_unique<Transaction>();
-    t->account = acc->key;
+    Transaction *t = push_txn(acc);
     t->date = date;
     t->amount = amount;
     t->st = st;
     t->flags = flags;
-    acc->txn_queue.push_back(std::move(t));
-    return acc->txn_queue.back().get();
+    return t;
   }
 };
 
 TEST_F(AccountTest, KeysPositionsAndNames) {
-  Account *a = add("A");
-  Account *b = add("B");
-  Account *c = add("C");
+  Account *a = add_account("A");
+  Account *b = add_account("B");
+  Account *c = add_account("C");
   EXPECT_EQ(a->key, 1u);
   EXPECT_EQ(b->key, 2u);
   EXPECT_EQ(c->pos, 3u);
@@ -37,7 +31,7 @@ TEST_F(AccountTest, KeysPositionsAndNames) {
   EXPECT_EQ(c->pos, 2u);
   EXPECT_EQ(c->key, 3u);
   EXPECT_EQ(account_get_first_key(), 1u);
-  Account *s = add("Savings");
+  Account *s = add_account("Savings");
   EXPECT_EQ(s->xfer_out_label, "> Savings");
   EXPECT_EQ(s->xfer_in_label, "< Savings");
   struct {
@@ -89,7 +83,7 @@ TEST_F(AccountTest, BalanceRules) {
   };
   int i = 0;
   for (auto &c : cases) {
-    Account *acc = add(("acc" + std::to_string(i++)).c_str());
+    Account *acc = add_account(("acc" + std::to_string(i++)).c_str());
     acc->initial = 100;
     PREFS->IncludeRemind = c.remind_pref;
     Transaction *t = txn(acc, c.date, c.amount, c.st, c.flags);
@@ -115,7 +109,7 @@ TEST_F(AccountTest, BalanceRules) {
 
 TEST_F(AccountTest, PendingAndLimits) {
   GLOBALS->today = 1000;
-  Account *acc = add("Card");
+  Account *acc = add_account("Card");
   acc->minimum = -100;
   txn(acc, 900, -100.004);
   txn(acc, 901, -5, 0, TXN_IMPORTED);
@@ -141,10 +135,10 @@ TEST_F(AccountTest, PendingAndLimits) {
 }
 
 TEST_F(AccountTest, IsUsedOrder) {
-  Account *a = add("A");
-  Account *b = add("B");
-  Account *c = add("C");
-  Account *d = add("D");
+  Account *a = add_account("A");
+  Account *b = add_account("B");
+  Account *c = add_account("C");
+  Account *d = add_account("D");
   EXPECT_EQ(account_is_used(a->key), 0);
   Transaction *t = txn(b, 10, -5, 0, TXN_INTXFER);
   t->dst_account = a->key;
@@ -164,7 +158,7 @@ TEST_F(AccountTest, IsUsedOrder) {
 }
 
 TEST_F(AccountTest, WebsiteAndCurrency) {
-  Account *a = add("A");
+  Account *a = add_account("A");
   a->website = "http";
   EXPECT_FALSE(account_has_website(a));
   a->website = "https://x";
@@ -177,7 +171,7 @@ TEST_F(AccountTest, WebsiteAndCurrency) {
 }
 
 TEST_F(AccountTest, ConvertToEuro) {
-  Account *a = add("Francs");
+  Account *a = add_account("Francs");
   a->initial = 655.957;
   a->minimum = -65.5957;
   a->maximum = 6559.57;
@@ -206,7 +200,7 @@ TEST_F(AccountTest, ConvertToEuro) {
 }
 
 TEST_F(AccountTest, AnonymizeAndConsistency) {
-  Account *a = add("Mine");
+  Account *a = add_account("Mine");
   a->number = "123";
   a->bankname = "Bank";
   a->notes = "n";

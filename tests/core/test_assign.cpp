@@ -7,42 +7,19 @@
 #include <string>
 
 #include "core/assign.h"
-#include "core/callouts.h"
-#include "core/prefs.h"
 #include "core/records.h"
+#include "fixture.h"
+#include "wallet_builders.h"
 
 namespace {
 
-class AssignTest : public ::testing::Test {
+// Two accounts, three payees and three categories put straight into the tables.
+class AssignTest : public WalletTest {
  protected:
-  AppGlobals globals;
-  Preferences prefs;
-
   void SetUp() override {
-    core_callouts_reset();
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    for (uint32_t k : {1u, 2u}) {
-      auto a = std::make_unique<Account>();
-      a->key = k;
-      globals.account_table[k] = std::move(a);
-    }
-    for (auto [k, name] : {std::pair{1u, "Supermarket"}, {2u, "Petrol Station"}, {3u, "Bank"}}) {
-      auto p = std::make_unique<Payee>();
-      p->key = k;
-      p->name = name;
-      globals.payee_table[k] = std::move(p);
-    }
-    for (auto [k, name] : {std::pair{7u, "Food"}, {8u, "Fuel"}, {9u, "Fees"}}) {
-      auto c = std::make_unique<Category>();
-      c->key = k;
-      c->name = name;
-      globals.category_table[k] = std::move(c);
-    }
-  }
-  void TearDown() override {
-    GLOBALS = nullptr;
-    PREFS = nullptr;
+    for (uint32_t k : {1u, 2u}) put_account(k);
+    for (auto [k, name] : {std::pair{1u, "Supermarket"}, {2u, "Petrol Station"}, {3u, "Bank"}}) put_payee(k, name);
+    for (auto [k, name] : {std::pair{7u, "Food"}, {8u, "Fuel"}, {9u, "Fees"}}) put_category(k, name);
   }
 
   Assignment *rule(const char *name, uint16_t flags, uint32_t cat = 0, uint32_t pay = 0) {
@@ -64,7 +41,7 @@ class AssignTest : public ::testing::Test {
     t->payee = payee;
     t->category = cat;
     Transaction *p = t.get();
-    globals.account_table[acc]->txn_queue.push_back(std::move(t));
+    GLOBALS->account_table[acc]->txn_queue.push_back(std::move(t));
     return p;
   }
 };

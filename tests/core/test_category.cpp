@@ -1,42 +1,16 @@
 #include "core/category.h"
 
-#include <glib/gstdio.h>
-
-#include <fstream>
-
 #include "core/account.h"
 #include "core/callouts.h"
 #include "core/payee.h"
 #include "fixture.h"
+#include "wallet_builders.h"
 
 namespace {
 
 class CategoryTest : public WalletTest {
  protected:
-  std::string dir_;
-  void SetUp() override {
-    gchar *d = g_dir_make_tmp("jv-cat-XXXXXX", nullptr);
-    dir_ = d;
-    g_free(d);
-  }
-  void TearDown() override {
-    GDir *d = g_dir_open(dir_.c_str(), 0, nullptr);
-    while (const gchar *n = g_dir_read_name(d)) g_remove((dir_ + "/" + n).c_str());
-    g_dir_close(d);
-    g_rmdir(dir_.c_str());
-  }
-  std::string write(const char *name, const std::string &bytes) {
-    std::string p = dir_ + "/" + name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-  std::string read(const std::string &p) {
-    gchar *raw = nullptr;
-    if (!g_file_get_contents(p.c_str(), &raw, nullptr, nullptr)) return {};
-    std::string s(raw);
-    g_free(raw);
-    return s;
-  }
+  TempDir tmp_{"jv-cat-XXXXXX"};
 };
 
 TEST_F(CategoryTest, PathLookups) {
@@ -200,9 +174,9 @@ TEST_F(CategoryTest, ListFileRoundTrip) {
   category_get_or_create("Car-Rental");
   Category *sal = category_get_or_create("Salary");
   category_type_set(sal, true, false);
-  std::string p = dir_ + "/cats.csv";
+  std::string p = tmp_.path + "/cats.csv";
   ASSERT_EQ(category_file_export(p.c_str()), 1);
-  EXPECT_EQ(read(p), "1;-;Car\n2;-;Fuel\n1;-;Car-Rental\n1;-;Food\n2;-;Groceries\n1;+;Salary\n");
+  EXPECT_EQ(TempDir::read(p), "1;-;Car\n2;-;Fuel\n1;-;Car-Rental\n1;-;Food\n2;-;Groceries\n1;+;Salary\n");
   env_ = nullptr;
   env_ = std::make_unique<WalletEnv>();
   std::string err;
@@ -231,7 +205,7 @@ TEST_F(CategoryTest, ImportBadLinesStopAndKeepEarlier) {
   for (auto &c : cases) {
     env_ = nullptr;
     env_ = std::make_unique<WalletEnv>();
-    std::string p = write(("bad" + std::to_string(i++) + ".csv").c_str(), c.text);
+    std::string p = tmp_.write(("bad" + std::to_string(i++) + ".csv").c_str(), c.text);
     std::string err;
     int added = -1;
     EXPECT_EQ(category_file_import(p.c_str(), &err, &added), 0) << c.text;
@@ -242,16 +216,16 @@ TEST_F(CategoryTest, ImportBadLinesStopAndKeepEarlier) {
 }
 
 TEST_F(CategoryTest, ImportEncodingsAndUnreadable) {
-  std::string p = write("bom.csv", "\xEF\xBB\xBF" "1;-;Caf\xC3\xA9\r\n2;+;Tip\r\n");
+  std::string p = tmp_.write("bom.csv", "\xEF\xBB\xBF" "1;-;Caf\xC3\xA9\r\n2;+;Tip\r\n");
   std::string err;
   ASSERT_EQ(category_file_import(p.c_str(), &err), 1);
   Category *tip = category_get_by_fullname("CAF\xC3\x89:tip");
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(category_get_type(tip), 1);
-  std::string l = write("latin.csv", "1;-;Loisirs \xE9t\xE9\n");
+  std::string l = tmp_.write("latin.csv", "1;-;Loisirs \xE9t\xE9\n");
   ASSERT_EQ(category_file_import(l.c_str(), &err), 1);
   EXPECT_NE(category_get_by_fullname("Loisirs \xC3\xA9t\xC3\xA9"), nullptr);
-  EXPECT_EQ(category_file_import((dir_ + "/nope.csv").c_str(), &err), 0);
+  EXPECT_EQ(category_file_import((tmp_.path + "/nope.csv").c_str(), &err), 0);
   EXPECT_NE(err.find("nope.csv"), std::string::npos);
 }
 
@@ -278,15 +252,15 @@ TEST_F(CategoryTest, ConsistencyRepairs) {
 
 TEST_F(CategoryTest, PresetFileLookup) {
   std::string lang;
-  core_callouts().datas_dir = [this] { return dir_; };
+  core_callouts().datas_dir = [this] { return tmp_.path; };
   EXPECT_TRUE(category_default_file_find(&lang).empty());
   EXPECT_TRUE(lang.empty());
   const gchar *const *names = g_get_language_names();
   std::string last;
   for (; *names; ++names) last = *names;
-  write(("jv-categories-" + last + ".csv").c_str(), "1;-;X\n");
+  tmp_.write(("jv-categories-" + last + ".csv").c_str(), "1;-;X\n");
   std::string path = category_default_file_find(&lang);
-  EXPECT_EQ(path, dir_ + "/jv-categories-" + last + ".csv");
+  EXPECT_EQ(path, tmp_.path + "/jv-categories-" + last + ".csv");
   EXPECT_EQ(lang, last);
 }
 

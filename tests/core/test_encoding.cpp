@@ -7,36 +7,18 @@
 #include <glib/gstdio.h>
 
 #include "core/encoding.h"
+#include "wallet_builders.h"
 
 namespace {
 
 class EncodingFiles : public ::testing::Test {
  protected:
-  gchar *dir = nullptr;
+  TempDir tmp_{"jv-enc-XXXXXX"};
   std::string last;
 
-  void SetUp() override {
-    dir = g_dir_make_tmp("jv-enc-XXXXXX", nullptr);
-    ASSERT_NE(dir, nullptr);
-  }
-  void TearDown() override {
-    GDir *d = g_dir_open(dir, 0, nullptr);
-    if (d) {
-      while (const gchar *n = g_dir_read_name(d)) {
-        gchar *p = g_build_filename(dir, n, nullptr);
-        g_remove(p);
-        g_free(p);
-      }
-      g_dir_close(d);
-    }
-    g_rmdir(dir);
-    g_free(dir);
-  }
+  void SetUp() override { ASSERT_FALSE(tmp_.path.empty()); }
   const char *write(const char *name, const std::string &bytes) {
-    gchar *p = g_build_filename(dir, name, nullptr);
-    EXPECT_TRUE(g_file_set_contents(p, bytes.data(), static_cast<gssize>(bytes.size()), nullptr));
-    last = p;
-    g_free(p);
+    last = tmp_.write(name, bytes);
     return last.c_str();
   }
 };
@@ -115,7 +97,7 @@ TEST_F(EncodingFiles, DetectFiles) {
   ASSERT_TRUE(text.has_value());
   EXPECT_NE(text->find("a"), std::string::npos);
   EXPECT_EQ(text->find('\0'), std::string::npos);
-  EXPECT_EQ(encoding_file_detect((std::string(dir) + "/missing").c_str()), nullptr);
+  EXPECT_EQ(encoding_file_detect(tmp_.file("missing").c_str()), nullptr);
   EXPECT_EQ(encoding_file_detect(nullptr), nullptr);
 }
 

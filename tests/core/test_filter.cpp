@@ -9,8 +9,8 @@
 
 #include "core/callouts.h"
 #include "core/filter.h"
-#include "core/prefs.h"
 #include "core/records.h"
+#include "fixture.h"
 
 namespace {
 
@@ -32,17 +32,14 @@ bool pango_like_valid(const std::string &text) {
   return ok;
 }
 
-// A bare wallet: fresh records and a list model that records its rows.
-class FilterTest : public ::testing::Test {
+// An empty wallet whose list model records its rows.
+class FilterTest : public WalletTest {
  protected:
-  AppGlobals globals;
-  Preferences prefs;
+  AppGlobals &globals = env_->globals;
+  Preferences &prefs = env_->prefs;
   std::map<uint32_t, std::string> rows;  // the list model's rows by key
 
   void SetUp() override {
-    core_callouts_reset();
-    GLOBALS = &globals;
-    PREFS = &prefs;
     prefs.DateFmt = "%Y-%m-%d";
     globals.today = jd(2024, 3, 10);
     CoreCallouts &co = core_callouts();
@@ -50,11 +47,7 @@ class FilterTest : public ::testing::Test {
     co.filter_model_remove = [this](GObject *, uint32_t k) { rows.erase(k); };
     co.filter_model_rename = [this](GObject *, uint32_t k, const std::string &n) { rows[k] = n; };
   }
-  void TearDown() override {
-    core_callouts_reset();
-    GLOBALS = nullptr;
-    PREFS = nullptr;
-  }
+  void TearDown() override { core_callouts_reset(); }
 
   std::unique_ptr<Filter> named(const char *name) {
     auto f = filter_new();

@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "core/callouts.h"
 #include "core/filter.h"
 #include "core/jv-utils.h"
-#include "core/prefs.h"
 #include "core/records.h"
+#include "fixture.h"
+#include "wallet_builders.h"
 
 namespace {
 
@@ -18,15 +18,11 @@ constexpr uint32_t TODAY = 739000;
 
 // A small wallet: two accounts, two payees, categories 7, 9 and 9's child 10,
 // two tags, one currency.
-class FilterMatchTest : public ::testing::Test {
+class FilterMatchTest : public WalletTest {
  protected:
-  AppGlobals globals;
-  Preferences prefs;
+  AppGlobals &globals = env_->globals;
 
   void SetUp() override {
-    core_callouts_reset();
-    GLOBALS = &globals;
-    PREFS = &prefs;
     globals.today = TODAY;
     auto cur = std::make_unique<Currency>();
     cur->key = 1;
@@ -34,43 +30,14 @@ class FilterMatchTest : public ::testing::Test {
     cur->dchar = ".";
     cur->symb = "EUR";
     globals.currency_table[1] = std::move(cur);
-    for (uint32_t k : {1u, 2u}) {
-      auto a = std::make_unique<Account>();
-      a->key = k;
-      a->curr = 1;
-      globals.account_table[k] = std::move(a);
-    }
-    add_payee(1, "Shop");
-    add_payee(2, "Employer");
-    add_cat(7, 0, "Food");
-    add_cat(9, 0, "Car");
-    add_cat(10, 9, "Fuel");
-    add_tag(1, "home");
-    add_tag(2, "work");
-  }
-  void TearDown() override {
-    GLOBALS = nullptr;
-    PREFS = nullptr;
-  }
-  void add_payee(uint32_t k, const char *name) {
-    auto p = std::make_unique<Payee>();
-    p->key = k;
-    p->name = name;
-    globals.payee_table[k] = std::move(p);
-  }
-  void add_cat(uint32_t k, uint32_t parent, const char *name) {
-    auto c = std::make_unique<Category>();
-    c->key = k;
-    c->parent = parent;
-    c->flags = parent ? CAT_SUB : 0;
-    c->name = name;
-    globals.category_table[k] = std::move(c);
-  }
-  void add_tag(uint32_t k, const char *name) {
-    auto t = std::make_unique<Tag>();
-    t->key = k;
-    t->name = name;
-    globals.tag_table[k] = std::move(t);
+    for (uint32_t k : {1u, 2u}) put_account(k, 1);
+    put_payee(1, "Shop");
+    put_payee(2, "Employer");
+    put_category(7, "Food");
+    put_category(9, "Car");
+    put_category(10, "Fuel", 9);
+    put_tag(1, "home");
+    put_tag(2, "work");
   }
 
   static Transaction base_txn() {

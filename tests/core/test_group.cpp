@@ -2,23 +2,11 @@
 
 #include "core/account.h"
 #include "fixture.h"
+#include "wallet_builders.h"
 
 namespace {
 
-class GroupTest : public WalletTest {
- protected:
-  Group *add(const char *name) {
-    auto g = group_new();
-    g->name = name;
-    return group_append(g);
-  }
-  void add_account(const char *name, uint32_t grp) {
-    auto a = account_new();
-    a->name = name;
-    a->grp = grp;
-    ASSERT_NE(account_append(a), nullptr);
-  }
-};
+using GroupTest = WalletTest;
 
 TEST_F(GroupTest, TableHoldsKeyZeroGroup) {
   EXPECT_EQ(group_count(), 1u);
@@ -27,7 +15,7 @@ TEST_F(GroupTest, TableHoldsKeyZeroGroup) {
 }
 
 TEST_F(GroupTest, AppendNamingRules) {
-  Group *fam = add("  Family ");
+  Group *fam = add_group("  Family ");
   ASSERT_NE(fam, nullptr);
   EXPECT_EQ(fam->key, 1u);
   EXPECT_EQ(fam->name, "Family");
@@ -48,12 +36,12 @@ TEST_F(GroupTest, AppendNamingRules) {
 }
 
 TEST_F(GroupTest, DeleteUnusedKeepsUsedAndKeyZero) {
-  add("One");
-  add("Two");
-  add("Three");
-  add_account("A", 3);
-  add_account("B", 0);
-  add_account("C", 4000000000u);  // a key past every group disturbs nothing
+  add_group("One");
+  add_group("Two");
+  add_group("Three");
+  ASSERT_NE(add_account("A", 0, 3), nullptr);
+  ASSERT_NE(add_account("B", 0, 0), nullptr);
+  ASSERT_NE(add_account("C", 0, 4000000000u), nullptr);  // a key past every group disturbs nothing
   EXPECT_EQ(group_delete_unused(), 2);
   EXPECT_NE(group_get(0), nullptr);
   EXPECT_EQ(group_get(1), nullptr);
@@ -62,9 +50,9 @@ TEST_F(GroupTest, DeleteUnusedKeepsUsedAndKeyZero) {
 }
 
 TEST_F(GroupTest, SortedLists) {
-  add("b");
-  add("A");
-  add("c");
+  add_group("b");
+  add_group("A");
+  add_group("c");
   auto by_name = group_list_sorted_get(1);
   ASSERT_EQ(by_name.size(), 4u);
   EXPECT_EQ(by_name[0]->key, 0u);  // the empty name first

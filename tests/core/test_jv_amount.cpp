@@ -5,25 +5,19 @@
 #include <string>
 
 #include "core/jv-utils.h"
-#include "core/prefs.h"
 #include "core/records.h"
+#include "fixture.h"
 
 namespace {
 
-class AmountTest : public ::testing::Test {
+class AmountTest : public WalletTest {
  protected:
-  AppGlobals globals;
-  Preferences prefs;
+  AppGlobals &globals = env_->globals;
+  Preferences &prefs = env_->prefs;
 
   void SetUp() override {
-    GLOBALS = &globals;
-    PREFS = &prefs;
     globals.curr = 1;
     add_currency(1, "USD", 2, "$", true, ".", ",", 1.0);
-  }
-  void TearDown() override {
-    GLOBALS = nullptr;
-    PREFS = nullptr;
   }
 
   Currency *add_currency(uint32_t key, const char *iso, int frac, const char *symb, bool prefix, const char *dchar,

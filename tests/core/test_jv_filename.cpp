@@ -8,21 +8,20 @@
 #include <glib/gstdio.h>
 
 #include "core/jv-utils.h"
-#include "core/prefs.h"
+#include "core/wallet_builders.h"
 #include "core/records.h"
+#include "fixture.h"
 
 namespace {
 
-class FilenameTest : public ::testing::Test {
+class FilenameTest : public WalletTest {
  protected:
-  AppGlobals globals;
-  Preferences prefs;
+  AppGlobals &globals = env_->globals;
+  Preferences &prefs = env_->prefs;
   gchar *dir = nullptr;
   std::vector<std::string> created;
 
   void SetUp() override {
-    GLOBALS = &globals;
-    PREFS = &prefs;
     dir = g_dir_make_tmp("jv-backup-XXXXXX", nullptr);
     ASSERT_NE(dir, nullptr);
     prefs.BackupPath = dir;
@@ -35,8 +34,6 @@ class FilenameTest : public ::testing::Test {
     }
     g_rmdir(dir);
     g_free(dir);
-    GLOBALS = nullptr;
-    PREFS = nullptr;
   }
   void touch(const char *name) {
     gchar *p = g_build_filename(dir, name, nullptr);
@@ -147,13 +144,9 @@ TEST(JvCsv, RowSplitter) {
   for (const auto &c : cases) EXPECT_EQ(jv_csv_row_get(c.line, ';', c.max), c.fields) << c.line;
 }
 
-void collect_log(const gchar *, GLogLevelFlags, const gchar *message, gpointer data) {
-  static_cast<std::vector<std::string> *>(data)->push_back(message);
-}
-
 TEST(JvCsv, PreconditionWarnings) {
   std::vector<std::string> logged;
-  GLogFunc old = g_log_set_default_handler(collect_log, &logged);
+  GLogFunc old = g_log_set_default_handler(LogCapture::collect, &logged);
   EXPECT_TRUE(jv_csv_row_get(nullptr, ';', 8).empty());
   EXPECT_TRUE(jv_csv_row_get("a;b", '\0', 8).empty());
   EXPECT_EQ(jv_filename_type_get_by_extension(nullptr), 0);

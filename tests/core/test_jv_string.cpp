@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/jv-utils.h"
+#include "core/wallet_builders.h"
 
 namespace {
 
@@ -88,13 +89,9 @@ TEST(JvString, InPlaceEditing) {
   EXPECT_EQ(jv_string_strip_brackets(nullptr), "");
 }
 
-void collect_log(const gchar *, GLogLevelFlags, const gchar *message, gpointer data) {
-  static_cast<std::vector<std::string> *>(data)->push_back(message);
-}
-
 TEST(JvString, NullTextsGivePreconditionWarnings) {
   std::vector<std::string> logged;
-  GLogFunc old = g_log_set_default_handler(collect_log, &logged);
+  GLogFunc old = g_log_set_default_handler(LogCapture::collect, &logged);
   jv_string_strip_crlf(static_cast<char *>(nullptr));
   EXPECT_FALSE(jv_string_has_leading_trailing(nullptr));
   g_log_set_default_handler(old, nullptr);

@@ -1,50 +1,19 @@
 #include "core/payee.h"
 
-#include <glib/gstdio.h>
-
-#include <fstream>
-
 #include "core/account.h"
 #include "core/category.h"
 #include "fixture.h"
+#include "wallet_builders.h"
 
 namespace {
 
 class PayeeTest : public WalletTest {
  protected:
-  std::string dir_;
-  void SetUp() override {
-    gchar *d = g_dir_make_tmp("jv-pay-XXXXXX", nullptr);
-    dir_ = d;
-    g_free(d);
-  }
-  void TearDown() override {
-    GDir *d = g_dir_open(dir_.c_str(), 0, nullptr);
-    while (const gchar *n = g_dir_read_name(d)) g_remove((dir_ + "/" + n).c_str());
-    g_dir_close(d);
-    g_rmdir(dir_.c_str());
-  }
-  std::string write(const char *name, const std::string &bytes) {
-    std::string p = dir_ + "/" + name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-  std::string read(const std::string &p) {
-    gchar *raw = nullptr;
-    if (!g_file_get_contents(p.c_str(), &raw, nullptr, nullptr)) return {};
-    std::string s(raw);
-    g_free(raw);
-    return s;
-  }
-  Payee *add(const char *name) {
-    auto p = payee_new();
-    p->name = name;
-    return payee_append(p);
-  }
+  TempDir tmp_{"jv-pay-XXXXXX"};
 };
 
 TEST_F(PayeeTest, NamingAndLookups) {
-  Payee *shop = add(" Shop ");
+  Payee *shop = add_payee(" Shop ");
   ASSERT_NE(shop, nullptr);
   EXPECT_EQ(shop->key, 1u);
   EXPECT_EQ(shop->name, "Shop");
@@ -82,8 +51,8 @@ TEST_F(PayeeTest, InsertFixesEmptyName) {
 }
 
 TEST_F(PayeeTest, IndexFollowsDirectTableChanges) {
-  add("Alpha");
-  add("Beta");
+  add_payee("Alpha");
+  add_payee("Beta");
   EXPECT_NE(payee_get_by_name("alpha"), nullptr);
   // a new wallet filled straight into the table, as the file reader does
   wallet_cleanup(false);
@@ -100,9 +69,9 @@ TEST_F(PayeeTest, IndexFollowsDirectTableChanges) {
 }
 
 TEST_F(PayeeTest, UsageMoveAndDeleteUnused) {
-  Payee *p4 = add("p4");
-  Payee *p9 = add("p9");
-  add("unused");
+  Payee *p4 = add_payee("p4");
+  Payee *p9 = add_payee("p9");
+  add_payee("unused");
   auto a = account_new();
   a->name = "Bank";
   Account *acc = account_append(a);
@@ -138,7 +107,7 @@ TEST_F(PayeeTest, UsageMoveAndDeleteUnused) {
 }
 
 TEST_F(PayeeTest, ConsistencyCheck) {
-  Payee *p = add("x");
+  Payee *p = add_payee("x");
   p->name = "  spaced  ";
   p->paymode = PAYMODE_INTXFER;
   payee_consistency_check(p);
@@ -149,15 +118,15 @@ TEST_F(PayeeTest, ConsistencyCheck) {
 
 TEST_F(PayeeTest, ListFileRoundTrip) {
   Category *groc = category_get_or_create("Food:Groceries");
-  Payee *shop = add("Shop");
+  Payee *shop = add_payee("Shop");
   shop->category = groc->key;
   shop->notes = "open; late\nevery day";
-  Payee *odd = add("A;B");
+  Payee *odd = add_payee("A;B");
   odd->notes = "n";
-  add("Plain");
-  std::string p = dir_ + "/payees.csv";
+  add_payee("Plain");
+  std::string p = tmp_.path + "/payees.csv";
   ASSERT_EQ(payee_file_export(p.c_str()), 1);
-  EXPECT_EQ(read(p), "A B;;\"n\"\nPlain;;\"\"\nShop;Food:Groceries;\"open  late every day\"\n");
+  EXPECT_EQ(TempDir::read(p), "A B;;\"n\"\nPlain;;\"\"\nShop;Food:Groceries;\"open  late every day\"\n");
   env_ = nullptr;
   env_ = std::make_unique<WalletEnv>();
   std::string err;
@@ -178,15 +147,15 @@ TEST_F(PayeeTest, ListFileRoundTrip) {
 TEST_F(PayeeTest, ImportEncodingsEmptyNameAndBadPath) {
   std::string err;
   int added = 0;
-  std::string f = write("p.csv", "\xEF\xBB\xBF;Food\r\n\r\nCaf\xC3\xA9;Drinks\r\n");
+  std::string f = tmp_.write("p.csv", "\xEF\xBB\xBF;Food\r\n\r\nCaf\xC3\xA9;Drinks\r\n");
   ASSERT_EQ(payee_file_import(f.c_str(), &err, &added), 1);
   EXPECT_EQ(added, 1);
   EXPECT_EQ(category_get(payee_get(0)->category)->name, "Food");
   ASSERT_NE(payee_get_by_name("caf\xC3\xA9"), nullptr);
-  std::string latin = write("l.csv", "M\xFCller;Food\n");
+  std::string latin = tmp_.write("l.csv", "M\xFCller;Food\n");
   ASSERT_EQ(payee_file_import(latin.c_str(), &err, &added), 1);
   EXPECT_NE(payee_get_by_name("M\xC3\xBCller"), nullptr);
-  std::string missing = dir_ + "/missing.csv";
+  std::string missing = tmp_.path + "/missing.csv";
   EXPECT_EQ(payee_file_import(missing.c_str(), &err, &added), 0);
   EXPECT_NE(err.find("missing.csv"), std::string::npos);
   EXPECT_EQ(added, 0);

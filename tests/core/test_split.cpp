@@ -4,31 +4,9 @@
 
 #include "core/category.h"
 #include "fixture.h"
+#include "wallet_builders.h"
 
 namespace {
-
-struct LogCapture {
-  static std::vector<std::string> *sink;
-  std::vector<std::string> messages;
-  GLogFunc old;
-  gpointer old_data;
-  LogCapture() {
-    sink = &messages;
-    old = g_log_set_default_handler(
-        [](const gchar *, GLogLevelFlags, const gchar *msg, gpointer) { sink->push_back(msg ? msg : ""); }, nullptr);
-    old_data = nullptr;
-  }
-  ~LogCapture() {
-    g_log_set_default_handler(old, old_data);
-    sink = nullptr;
-  }
-  bool has(const std::string &m) const {
-    for (auto &s : messages)
-      if (s == m) return true;
-    return false;
-  }
-};
-std::vector<std::string> *LogCapture::sink = nullptr;
 
 using SplitTest = WalletTest;
 

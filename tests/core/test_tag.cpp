@@ -1,44 +1,18 @@
 #include "core/tag.h"
 
-#include <glib/gstdio.h>
-
-#include <fstream>
-
 #include "core/account.h"
 #include "fixture.h"
+#include "wallet_builders.h"
 
 namespace {
 
 class TagTest : public WalletTest {
  protected:
-  std::string dir_;
-  void SetUp() override {
-    gchar *d = g_dir_make_tmp("jv-tag-XXXXXX", nullptr);
-    dir_ = d;
-    g_free(d);
-  }
-  void TearDown() override {
-    GDir *d = g_dir_open(dir_.c_str(), 0, nullptr);
-    while (const gchar *n = g_dir_read_name(d)) g_remove((dir_ + "/" + n).c_str());
-    g_dir_close(d);
-    g_rmdir(dir_.c_str());
-  }
-  std::string write(const char *name, const std::string &bytes) {
-    std::string p = dir_ + "/" + name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-  Account *account() {
-    auto a = account_new();
-    a->name = "Bank";
-    return account_append(a);
-  }
+  TempDir tmp_{"jv-tag-XXXXXX"};
   Transaction *txn(Account *acc, TagArray tags) {
-    auto t = std::make_unique<Transaction>();
-    t->account = acc->key;
+    Transaction *t = push_txn(acc);
     t->tags = std::move(tags);
-    acc->txn_queue.push_back(std::move(t));
-    return acc->txn_queue.back().get();
+    return t;
   }
 };
 
@@ -113,7 +87,7 @@ TEST_F(TagTest, NamingAndRefusals) {
 }
 
 TEST_F(TagTest, UsageMergeDeleteUnused) {
-  Account *acc = account();
+  Account *acc = add_account("Bank");
   Tag *a = tag_get_or_create("a");
   Tag *b = tag_get_or_create("b");
   Tag *c = tag_get_or_create("c");
@@ -143,7 +117,7 @@ TEST_F(TagTest, UsageMergeDeleteUnused) {
 TEST_F(TagTest, ListFileRoundTrip) {
   tag_get_or_create("zeta");
   tag_get_or_create("Alpha");
-  std::string p = dir_ + "/tags.txt";
+  std::string p = tmp_.path + "/tags.txt";
   ASSERT_EQ(tag_file_export(p.c_str()), 1);
   std::string text;
   gchar *raw = nullptr;
@@ -164,20 +138,20 @@ TEST_F(TagTest, ListFileRoundTrip) {
 TEST_F(TagTest, ImportEncodingsAndBadPaths) {
   std::string err;
   int added = 0;
-  std::string crlf = write("crlf.txt", "\xEF\xBB\xBFnew tag\r\nother\r\n");
+  std::string crlf = tmp_.write("crlf.txt", "\xEF\xBB\xBFnew tag\r\nother\r\n");
   ASSERT_EQ(tag_file_import(crlf.c_str(), &err, &added), 1);
   EXPECT_EQ(added, 2);
   EXPECT_NE(tag_get_by_name("new-tag"), nullptr);
   EXPECT_NE(tag_get_by_name("other"), nullptr);
-  std::string latin = write("latin.txt", "caf\xE9\n");
+  std::string latin = tmp_.write("latin.txt", "caf\xE9\n");
   ASSERT_EQ(tag_file_import(latin.c_str(), &err, &added), 1);
   EXPECT_NE(tag_get_by_name("caf\xC3\xA9"), nullptr);
-  std::string missing = dir_ + "/none.txt";
+  std::string missing = tmp_.path + "/none.txt";
   EXPECT_EQ(tag_file_import(missing.c_str(), &err, &added), 0);
   EXPECT_NE(err.find("none.txt"), std::string::npos);
   EXPECT_EQ(added, 0);
   err.clear();
-  EXPECT_EQ(tag_file_export((dir_ + "/no/such/dir.txt").c_str(), &err), 0);
+  EXPECT_EQ(tag_file_export((tmp_.path + "/no/such/dir.txt").c_str(), &err), 0);
   EXPECT_NE(err.find("dir.txt"), std::string::npos);
 }
 

@@ -5,49 +5,25 @@
 #include "core/payee.h"
 #include "core/tag.h"
 #include "fixture.h"
+#include "wallet_builders.h"
 
 namespace {
 
-struct LogCapture {
-  static std::vector<std::string> *sink;
-  std::vector<std::string> messages;
-  GLogFunc old;
-  LogCapture() {
-    sink = &messages;
-    old = g_log_set_default_handler(
-        [](const gchar *, GLogLevelFlags, const gchar *msg, gpointer) { sink->push_back(msg ? msg : ""); }, nullptr);
-  }
-  ~LogCapture() {
-    g_log_set_default_handler(old, nullptr);
-    sink = nullptr;
-  }
-  bool has(const std::string &m) const { return std::find(messages.begin(), messages.end(), m) != messages.end(); }
-};
-std::vector<std::string> *LogCapture::sink = nullptr;
-
 class WalletCheckTest : public WalletTest {
  protected:
-  Account *add(const char *name, uint16_t flags = 0) {
-    auto a = account_new();
-    a->name = name;
-    a->flags = flags;
-    return account_append(a);
-  }
   Transaction *txn(Account *acc, uint32_t date, uint16_t tflags = 0) {
-    auto t = std::make_unique<Transaction>();
-    t->account = acc->key;
+    Transaction *t = push_txn(acc);
     t->date = date;
     t->amount = -1;
     t->flags = tflags;
-    acc->txn_queue.push_back(std::move(t));
-    return acc->txn_queue.back().get();
+    return t;
   }
 };
 
 TEST_F(WalletCheckTest, DateRangeQueues) {
-  Account *a = add("A");
-  Account *noreport = add("NoReport", ACC_NOREPORT);
-  Account *nobudget = add("NoBudget", ACC_NOBUDGET);
+  Account *a = add_account("A");
+  Account *noreport = add_account("NoReport", ACC_NOREPORT);
+  Account *nobudget = add_account("NoBudget", ACC_NOBUDGET);
   Transaction *a1 = txn(a, 5);
   Transaction *a2 = txn(a, 10);
   txn(a, 11, TXN_PENDING);
@@ -63,7 +39,7 @@ TEST_F(WalletCheckTest, DateRangeQueues) {
 }
 
 TEST_F(WalletCheckTest, ConsistencyPassRepairsAndLogs) {
-  Account *a = add("A");
+  Account *a = add_account("A");
   a->name = "  spaced ";
   auto blank = account_new();
   blank->key = 9;
@@ -113,7 +89,7 @@ TEST_F(WalletCheckTest, ConsistencyPassRepairsAndLogs) {
 
 TEST_F(WalletCheckTest, AnonymizeCountsChanges) {
   PREFS->WalletPath = "/tmp/wallets";
-  Account *a = add("Mine");
+  Account *a = add_account("Mine");
   a->website = "https://bank";
   auto pay = payee_new();
   pay->name = "Shop";

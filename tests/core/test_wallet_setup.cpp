@@ -4,30 +4,14 @@
 
 #include "core/currency.h"
 #include "fixture.h"
+#include "wallet_builders.h"
 
 namespace {
 
 class WalletSetupTest : public WalletTest {
  protected:
-  std::string tmp_;
-  void SetUp() override {
-    char *d = g_dir_make_tmp("jv-wallet-XXXXXX", nullptr);
-    tmp_ = d;
-    g_free(d);
-  }
-  void TearDown() override {
-    GDir *d = g_dir_open(tmp_.c_str(), 0, nullptr);
-    if (d) {
-      while (const char *n = g_dir_read_name(d)) g_remove((tmp_ + "/" + n).c_str());
-      g_dir_close(d);
-    }
-    g_rmdir(tmp_.c_str());
-  }
-  std::string touch(const char *name) {
-    std::string p = tmp_ + "/" + name;
-    g_file_set_contents(p.c_str(), "x", 1, nullptr);
-    return p;
-  }
+  TempDir tmp_{"jv-wallet-XXXXXX"};
+  std::string touch(const char *name) { return tmp_.write(name, "x"); }
 };
 
 void fill_wallet() {
@@ -174,7 +158,7 @@ TEST_F(WalletSetupTest, PreviousFileAndModificationTime) {
   ASSERT_EQ(g_stat(file.c_str(), &st), 0);
   EXPECT_EQ(wallet_file_mtime_get(file.c_str()), static_cast<uint64_t>(st.st_mtime));
   EXPECT_GT(wallet_file_mtime_get(file.c_str()), 0u);
-  EXPECT_EQ(wallet_file_mtime_get((tmp_ + "/missing.xjv").c_str()), 0u);
+  EXPECT_EQ(wallet_file_mtime_get(tmp_.file("missing.xjv").c_str()), 0u);
   EXPECT_EQ(wallet_file_mtime_get(nullptr), 0u);
 }
 

@@ -12,6 +12,7 @@
 #include "core/fixture.h"
 #include "core/xml-file.h"
 #include "core/test_xml_sample.h"
+#include "core/wallet_builders.h"
 
 namespace {
 
@@ -25,33 +26,6 @@ std::string read_file(const std::string &path) {
 }
 
 std::string golden_path() { return std::string(JV_TEST_DATA) + "/xml/golden.xjv"; }
-
-struct TmpDir {
-  std::string path;
-  TmpDir() {
-    gchar *p = g_dir_make_tmp("jv-xml-XXXXXX", nullptr);
-    path = p;
-    g_free(p);
-  }
-  ~TmpDir() {
-    GDir *d = g_dir_open(path.c_str(), 0, nullptr);
-    if (d) {
-      while (const char *n = g_dir_read_name(d)) g_remove((path + "/" + n).c_str());
-      g_dir_close(d);
-    }
-    g_chmod(path.c_str(), 0700);
-    g_rmdir(path.c_str());
-  }
-  std::string file(const char *n) const { return path + "/" + n; }
-  int count() const {
-    int c = 0;
-    GDir *d = g_dir_open(path.c_str(), 0, nullptr);
-    if (!d) return -1;
-    while (g_dir_read_name(d)) c++;
-    g_dir_close(d);
-    return c;
-  }
-};
 
 class XmlWriterTest : public WalletTest {};
 
@@ -121,7 +95,7 @@ TEST_F(XmlWriterTest, InvalidUtf8InRecordsIsRepaired) {
 
 TEST_F(XmlWriterTest, SaveWritesDocumentWithPrivateMode) {
   xml_sample_wallet_fill();
-  TmpDir dir;
+  TempDir dir{"jv-xml-XXXXXX"};
   std::string path = dir.file("w.xjv");
   ASSERT_EQ(xml_file_save(path.c_str()), XML_SAVE_OK);
   EXPECT_EQ(read_file(path), xml_document_build());
@@ -138,7 +112,7 @@ TEST_F(XmlWriterTest, SaveWritesDocumentWithPrivateMode) {
 }
 
 TEST_F(XmlWriterTest, FailedSaveLeavesOldFileIntact) {
-  TmpDir dir;
+  TempDir dir{"jv-xml-XXXXXX"};
   std::string path = dir.file("w.xjv");
   const std::string old = "previous contents\n";
   ASSERT_TRUE(g_file_set_contents(path.c_str(), old.data(), (gssize)old.size(), nullptr));
@@ -181,7 +155,7 @@ TEST_F(XmlWriterTest, FailedSaveLeavesOldFileIntact) {
 
 TEST_F(XmlWriterTest, UnwritablePlaces) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  TmpDir dir;
+  TempDir dir{"jv-xml-XXXXXX"};
   std::string path = dir.file("w.xjv");
   const std::string old = "old\n";
   ASSERT_TRUE(g_file_set_contents(path.c_str(), old.data(), (gssize)old.size(), nullptr));
@@ -200,7 +174,7 @@ TEST_F(XmlWriterTest, UnwritablePlaces) {
 }
 
 TEST_F(XmlWriterTest, SaveThroughLinkKeepsLink) {
-  TmpDir dir;
+  TempDir dir{"jv-xml-XXXXXX"};
   std::string real = dir.file("real.xjv"), link = dir.file("link.xjv");
   ASSERT_TRUE(g_file_set_contents(real.c_str(), "old", 3, nullptr));
   ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
@@ -213,7 +187,7 @@ TEST_F(XmlWriterTest, SaveThroughLinkKeepsLink) {
 }
 
 TEST_F(XmlWriterTest, SaveToDirectoryFails) {
-  TmpDir dir;
+  TempDir dir{"jv-xml-XXXXXX"};
   EXPECT_EQ(xml_file_save(dir.path.c_str()), XML_SAVE_FAILED);
   // a folder that cannot hold the temporary file (here: a plain file)
   std::string plain = dir.file("plain");

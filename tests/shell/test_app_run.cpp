@@ -10,43 +10,9 @@
 #include <vector>
 
 #include "platform/install-dir.h"
+#include "shell_test_files.h"
 
 namespace {
-
-std::string join(const std::string &a, const std::string &b) {
-  char *p = g_build_filename(a.c_str(), b.c_str(), nullptr);
-  std::string s(p);
-  g_free(p);
-  return s;
-}
-
-void remove_tree(const std::string &path) {
-  if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) && !g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK)) {
-    if (GDir *dir = g_dir_open(path.c_str(), 0, nullptr)) {
-      while (const char *name = g_dir_read_name(dir)) remove_tree(join(path, name));
-      g_dir_close(dir);
-    }
-    g_rmdir(path.c_str());
-  } else {
-    g_remove(path.c_str());
-  }
-}
-
-std::string read_file(const std::string &path) {
-  char *data = nullptr;
-  gsize len = 0;
-  if (!g_file_get_contents(path.c_str(), &data, &len, nullptr)) return "<missing>";
-  std::string s(data, len);
-  g_free(data);
-  return s;
-}
-
-void write_file(const std::string &path, const std::string &text) {
-  ASSERT_TRUE(g_file_set_contents(path.c_str(), text.c_str(), static_cast<gssize>(text.size()), nullptr))
-      << path;
-}
-
-bool exists(const std::string &path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
 // The programs are built in <build>/src; the test programs below <build>.
 std::string program_path(const char *name) {
@@ -70,17 +36,8 @@ struct RunResult {
 
 class AppRunTest : public ::testing::Test {
  protected:
-  std::string root_, home_, xdg_;
-  void SetUp() override {
-    char *r = g_dir_make_tmp("jv-run-XXXXXX", nullptr);
-    root_ = r;
-    g_free(r);
-    home_ = join(root_, "home");
-    xdg_ = join(root_, "xdg");
-    g_mkdir(home_.c_str(), 0755);
-    g_mkdir(xdg_.c_str(), 0755);
-  }
-  void TearDown() override { remove_tree(root_); }
+  TempHomeDirs dirs_{"jv-run-XXXXXX"};
+  const std::string &root_ = dirs_.root, &home_ = dirs_.home, &xdg_ = dirs_.xdg;
 
   std::string config() const { return join(xdg_, "jarvelle"); }
 

@@ -19,43 +19,9 @@
 #include "core/wallet.h"
 #include "platform/open-external.h"
 #include "shell/app.h"
+#include "shell_test_files.h"
 
 namespace {
-
-std::string join(const std::string &a, const std::string &b) {
-  char *p = g_build_filename(a.c_str(), b.c_str(), nullptr);
-  std::string s(p);
-  g_free(p);
-  return s;
-}
-
-void remove_tree(const std::string &path) {
-  if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) && !g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK)) {
-    if (GDir *dir = g_dir_open(path.c_str(), 0, nullptr)) {
-      while (const char *name = g_dir_read_name(dir)) remove_tree(join(path, name));
-      g_dir_close(dir);
-    }
-    g_rmdir(path.c_str());
-  } else {
-    g_remove(path.c_str());
-  }
-}
-
-void write_file(const std::string &path, const std::string &text) {
-  ASSERT_TRUE(g_file_set_contents(path.c_str(), text.c_str(), static_cast<gssize>(text.size()), nullptr))
-      << path;
-}
-
-std::string read_file(const std::string &path) {
-  char *data = nullptr;
-  gsize len = 0;
-  if (!g_file_get_contents(path.c_str(), &data, &len, nullptr)) return "<missing>";
-  std::string s(data, len);
-  g_free(data);
-  return s;
-}
-
-bool exists(const std::string &path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
 std::vector<std::string> list_dir(const std::string &path) {
   std::vector<std::string> out;
@@ -69,20 +35,12 @@ std::vector<std::string> list_dir(const std::string &path) {
 
 // HOME and XDG_CONFIG_HOME point into a temporary folder before anything
 // asks GLib for them.
-struct TempHome {
-  std::string root, home, config;
-  TempHome() {
-    char *r = g_dir_make_tmp("jv-app-XXXXXX", nullptr);
-    root = r;
-    g_free(r);
-    home = join(root, "home");
-    config = join(root, "xdg");
-    g_mkdir(home.c_str(), 0755);
-    g_mkdir(config.c_str(), 0755);
+struct TempHome : TempHomeDirs {
+  const std::string &config = xdg;
+  TempHome() : TempHomeDirs("jv-app-XXXXXX") {
     g_setenv("HOME", home.c_str(), TRUE);
     g_setenv("XDG_CONFIG_HOME", config.c_str(), TRUE);
   }
-  ~TempHome() { remove_tree(root); }
 };
 
 TempHome &temp_home() {
