@@ -108,8 +108,8 @@ Currency *currency_add_from_iso(const IsoCurrency *row) {
     cur->frac = 2;
     cur->syprf = 0;
   }
-  if (cur->symb.empty()) cur->symb = "XXX";
-  if (cur->dchar.empty()) cur->dchar = ".";
+  if (cur->symb.empty()) cur->symb = std::string("XXX");
+  if (cur->dchar.empty()) cur->dchar.push_back('.');
   Currency *stored = currency_append(cur);
   return stored;
 }
