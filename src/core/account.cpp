@@ -9,6 +9,7 @@
 #include "core/name-index.h"
 #include "core/prefs.h"
 #include "core/transaction.h"
+#include "core/xfer.h"
 
 namespace {
 
@@ -229,8 +230,19 @@ bool account_convert_to_euro(Account *acc) {
   auto conv = [rate, digits](double v) { return jv_amount_round(v / rate, digits); };
   for (auto &txn : acc->txn_queue) {
     txn->amount = conv(txn->amount);
-    txn->damt = conv(txn->damt);
     for (Split &s : txn->splits) s.amount = conv(s.amount);
+    Transaction *other = (txn->flags & TXN_INTXFER) ? txn_xfer_partner_get(txn.get()) : nullptr;
+    if (!other || other->account == acc->key) {
+      txn->damt = conv(txn->damt);
+      continue;
+    }
+    // A transfer: this side's damt is the other side's amount, in the other
+    // account's currency, and stays. The other side's damt is this side's
+    // amount. A transfer that was in one currency now is between two.
+    if (!(txn->flags & TXN_ADVXFER)) txn->damt = other->amount;
+    txn->flags |= TXN_ADVXFER;
+    other->damt = txn->amount;
+    other->flags |= TXN_ADVXFER;
   }
   acc->initial = conv(acc->initial);
   acc->minimum = conv(acc->minimum);

@@ -58,6 +58,19 @@ void for_each_sub(uint32_t parent, F f) {
     if (key != 0 && cat->parent == parent && key != parent) f(cat.get());
 }
 
+// Subcategories inserted while their parent was missing (a file may hold a
+// subcategory before its parent): their full names wait for the parent.
+// Only an upper bound: it gates the walk in category_insert.
+size_t subs_waiting_for_parent = 0;
+
+// A top-level category's subcategories follow its name.
+void subs_names_update(Category *top) {
+  for_each_sub(top->key, [](Category *sub) {
+    category_fullname_update(sub);
+    category_label_update(sub);
+  });
+}
+
 void count_use(uint32_t key, bool txn) {
   Category *cat = category_get(key);
   if (!cat) return;
@@ -83,6 +96,7 @@ void category_free(std::unique_ptr<Category> cat) { cat.reset(); }
 
 void category_table_new() {
   category_table_destroy();
+  subs_waiting_for_parent = 0;
   GLOBALS->category_table[0] = category_new();
   index_update(*GLOBALS->category_table[0]);
 }
@@ -127,6 +141,17 @@ Category *category_insert(std::unique_ptr<Category> cat) {
   index_update(*c);
   category_fullname_update(c);
   category_label_update(c);
+  if (c->parent != 0 && !category_get(c->parent)) {
+    subs_waiting_for_parent++;
+  } else if (c->parent == 0 && c->key != 0 && subs_waiting_for_parent > 0) {
+    size_t found = 0;
+    for_each_sub(c->key, [&found](Category *sub) {
+      category_fullname_update(sub);
+      category_label_update(sub);
+      ++found;
+    });
+    subs_waiting_for_parent -= std::min(found, subs_waiting_for_parent);
+  }
   return c;
 }
 
@@ -200,11 +225,7 @@ bool category_rename(Category *cat, const char *name) {
   index_update(*cat);
   category_fullname_update(cat);
   category_label_update(cat);
-  if (cat->parent == 0)
-    for_each_sub(cat->key, [](Category *sub) {
-      category_fullname_update(sub);
-      category_label_update(sub);
-    });
+  if (cat->parent == 0) subs_names_update(cat);
   return true;
 }
 
@@ -386,12 +407,14 @@ void category_consistency_check(Category *cat) {
       index_update(*cat);
       category_fullname_update(cat);
       category_label_update(cat);
+      if (cat->parent == 0) subs_names_update(cat);
     }
   } else {
     record_name_fix(*cat);
     index_update(*cat);
     category_fullname_update(cat);
     category_label_update(cat);
+    if (cat->parent == 0) subs_names_update(cat);
     g_warning("category consistency: fixed null name");
     GLOBALS->changes_count++;
   }

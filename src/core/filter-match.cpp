@@ -83,7 +83,7 @@ char sign_of(uint16_t mode) { return mode == FLT_EXCLUDE ? '-' : '+'; }
 }  // namespace
 
 int filter_txn_tag_match(const Filter *flt, const TagArray &tags) {
-  g_return_val_if_fail(flt != nullptr, 0);
+  g_return_val_if_fail(flt != NULL, 0);
   if (tags.empty()) return flt->tag_sel.count(0) ? 1 : 0;
   size_t n = 0;
   for (uint32_t k : tags) {
@@ -94,7 +94,7 @@ int filter_txn_tag_match(const Filter *flt, const TagArray &tags) {
 }
 
 int filter_acc_match(const Filter *flt, const Account *acc) {
-  g_return_val_if_fail(flt != nullptr, 1);
+  g_return_val_if_fail(flt != NULL, 1);
   uint16_t mode = flt->option[FLT_GRP_ACCOUNT];
   if (mode == FLT_OFF) return 1;
   bool r = acc && flt->acc_sel.count(acc->key);
@@ -103,7 +103,7 @@ int filter_acc_match(const Filter *flt, const Account *acc) {
 }
 
 int filter_txn_match(const Filter *flt, const Transaction *txn) {
-  g_return_val_if_fail(flt != nullptr, 0);
+  g_return_val_if_fail(flt != NULL, 0);
   g_return_val_if_fail(txn != nullptr, 0);
   const auto &opt = flt->option;
   bool ok = true;
@@ -164,7 +164,7 @@ int filter_txn_match(const Filter *flt, const Transaction *txn) {
 }
 
 std::string filter_summary_text_get(const Filter *flt) {
-  g_return_val_if_fail(flt != nullptr, std::string());
+  g_return_val_if_fail(flt != NULL, std::string());
   GString *s = g_string_new(nullptr);
   const auto &opt = flt->option;
 

@@ -84,15 +84,16 @@ void keylist_import(Filter *flt, int index, const std::string &data) {
     // Only plain decimal numbers name keys.
     if (part.empty() || part.size() > 10 || part.find_first_not_of("0123456789") != std::string::npos) continue;
     long long k = g_ascii_strtoll(part.c_str(), nullptr, 10);
-    if (k == 0 && index != FLT_GRP_CATEGORY && index != FLT_GRP_TAG) continue;
     if (k > (long long)UINT32_MAX) continue;
     uint32_t key = (uint32_t)k;
+    // Key 0 of categories, payees and tags stands for "none" and is kept
+    // (the wallet always holds those records); there is no account 0.
     switch (index) {
       case FLT_GRP_CATEGORY:
         if (key == 0 || category_get(key)) flt->cat_sel.insert(key);
         break;
       case FLT_GRP_PAYEE:
-        if (payee_get(key)) flt->pay_sel.insert(key);
+        if (key == 0 || payee_get(key)) flt->pay_sel.insert(key);
         break;
       case FLT_GRP_ACCOUNT:
         if (account_get(key)) flt->acc_sel.insert(key);
@@ -136,7 +137,7 @@ std::string date_text(uint32_t julian) {
 // ---------------------------------------------------------------- record
 
 void filter_init_defaults(Filter *flt) {
-  g_return_if_fail(flt != nullptr);
+  g_return_if_fail(flt != NULL);
   flt->range = FLT_RANGE_ALL_DATE;
   flt->mindate = FLT_DATE_MIN;
   flt->maxdate = FLT_DATE_MAX;
@@ -180,7 +181,7 @@ void filter_counts_refresh(Filter *flt) {
 }
 
 void filter_reset(Filter *flt) {
-  g_return_if_fail(flt != nullptr);
+  g_return_if_fail(flt != NULL);
   flt->key = 0;
   flt->option.fill(FLT_OFF);
   flt->option[FLT_GRP_DATE] = FLT_INCLUDE;
@@ -241,7 +242,7 @@ std::string filter_saved_display_name(const char *name) {
 }
 
 int filter_saved_append(std::unique_ptr<Filter> &flt) {
-  g_return_val_if_fail(flt != nullptr, 0);
+  g_return_val_if_fail(flt != NULL, 0);
   std::string want = jv_string_trimmed(flt->name.c_str());
   if (!want.empty()) {
     for (const auto &[k, f] : GLOBALS->filter_table) {
@@ -254,7 +255,7 @@ int filter_saved_append(std::unique_ptr<Filter> &flt) {
 }
 
 void filter_saved_insert(std::unique_ptr<Filter> flt) {
-  g_return_if_fail(flt != nullptr);
+  g_return_if_fail(flt != NULL);
   uint32_t key = flt->key;
   std::string label = filter_saved_display_name(flt->name.c_str());
   auto &slot = GLOBALS->filter_table[key];
@@ -301,7 +302,7 @@ Filter *filter_saved_get_by_name(const char *name) {
 // ---------------------------------------------------------------- presets
 
 void filter_set_date_bounds(Filter *flt, uint32_t kacc) {
-  g_return_if_fail(flt != nullptr);
+  g_return_if_fail(flt != NULL);
   flt->mindate = 0;
   flt->maxdate = 0;
   auto scan = [flt](const Account &acc) {
@@ -323,7 +324,7 @@ void filter_set_date_bounds(Filter *flt, uint32_t kacc) {
 }
 
 void filter_preset_daterange_set(Filter *flt, int32_t range, uint32_t kacc) {
-  g_return_if_fail(flt != nullptr);
+  g_return_if_fail(flt != NULL);
   flt->range = range;
   const uint32_t today = GLOBALS->today;
   uint32_t fy = 0, fq = 0;
@@ -415,7 +416,7 @@ void filter_preset_daterange_set(Filter *flt, int32_t range, uint32_t kacc) {
 }
 
 void filter_preset_type_set(Filter *flt, int32_t type, int mode) {
-  g_return_if_fail(flt != nullptr);
+  g_return_if_fail(flt != NULL);
   flt->option[FLT_GRP_TYPE] = FLT_OFF;
   flt->typ_preset = type;
   flt->typ_exp = flt->typ_inc = flt->typ_xexp = flt->typ_xinc = 0;
@@ -434,7 +435,7 @@ void filter_preset_type_set(Filter *flt, int32_t type, int mode) {
 }
 
 void filter_preset_status_set(Filter *flt, uint32_t status) {
-  g_return_if_fail(flt != nullptr);
+  g_return_if_fail(flt != NULL);
   flt->option[FLT_GRP_STATUS] = FLT_OFF;
   flt->option[FLT_GRP_CATEGORY] = FLT_OFF;
   flt->sta_preset = status;
@@ -454,7 +455,7 @@ void filter_preset_status_set(Filter *flt, uint32_t status) {
 }
 
 bool filter_preset_daterange_future_enable(const Filter *flt, int32_t range) {
-  g_return_val_if_fail(flt != nullptr, false);
+  g_return_val_if_fail(flt != NULL, false);
   if ((range >= 26 && range <= 30) || (range >= 40 && range <= 45)) return true;
   if (range != FLT_RANGE_ALL_DATE) return false;
   uint32_t today = GLOBALS->today;
@@ -464,7 +465,7 @@ bool filter_preset_daterange_future_enable(const Filter *flt, int32_t range) {
 }
 
 void filter_preset_daterange_add_futuregap(Filter *flt, bool future_wanted) {
-  g_return_if_fail(flt != nullptr);
+  g_return_if_fail(flt != NULL);
   flt->nbdaysfuture = 0;
   int32_t days = PREFS->DateFutureNbDays;
   if (days == 0 || !future_wanted || !filter_preset_daterange_future_enable(flt, flt->range)) return;
@@ -478,7 +479,7 @@ uint32_t filter_forecast_date_get() {
 }
 
 std::string filter_daterange_text_get(const Filter *flt) {
-  g_return_val_if_fail(flt != nullptr, std::string());
+  g_return_val_if_fail(flt != NULL, std::string());
   if (flt->maxdate < flt->mindate) {
     gchar *esc = g_markup_escape_text(_("Invalid date range!"), -1);
     std::string r(esc);
@@ -495,7 +496,7 @@ std::string filter_daterange_text_get(const Filter *flt) {
 // ---------------------------------------------------------------- data file form
 
 std::string filter_group_export(const Filter *flt, int index) {
-  g_return_val_if_fail(flt != nullptr, std::string());
+  g_return_val_if_fail(flt != NULL, std::string());
   if (index < 0 || index >= FLT_GRP_MAX) return {};
   int mode = flt->option[(size_t)index];
   if (mode <= 0) return {};
@@ -548,7 +549,7 @@ std::string filter_group_export(const Filter *flt, int index) {
 }
 
 void filter_group_import(Filter *flt, int index, const char *value) {
-  g_return_if_fail(flt != nullptr);
+  g_return_if_fail(flt != NULL);
   if (!value || index < 0 || index >= FLT_GRP_MAX) return;
   const char *bar = strchr(value, '|');
   if (!bar) return;

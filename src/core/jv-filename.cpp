@@ -117,6 +117,6 @@ std::string jv_filename_backup_pattern_get(const char *path) {
       out += c;
     }
   }
-  out += "-[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9].[Bb][Aa][Kk]";
+  out += "*.[Bb][Aa][Kk]";
   return out;
 }

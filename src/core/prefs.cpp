@@ -288,7 +288,9 @@ void read_general(KeyReader &r, Preferences *p, uint32_t v) {
     }
   }
   r.get_array(G, "ColumnsOpeWidth", p->ColumnsOpeWidth);
-  r.get_num(G, "OpeSortId", p->OpeSortId, 0, INT32_MAX);
+  // the ledger stores the model's sort column, which may be the toolkit's
+  // "default" (-1) or "unsorted" (-2) id
+  r.get_num(G, "OpeSortId", p->OpeSortId, -2, INT32_MAX);
   r.get_num(G, "OpeSortOrder", p->OpeSortOrder, 0, 1);
   r.get_array(G, "ColumnsDet", p->ColumnsDet);
   r.get_array(G, "ColumnsDetWidth", p->ColumnsDetWidth);

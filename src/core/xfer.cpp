@@ -25,9 +25,9 @@ const char *text_or_null(const std::string &s) { return s.empty() ? nullptr : s.
 
 // Takes a transaction out of its account into the deleted list.
 void txn_remove_to_deleted(Account *acc, Transaction *txn) {
-  account_balances_txn_remove(txn);
   auto owned = txn_queue_take(txn);
-  if (!owned) return;
+  if (!owned) return;  // not in its account's queue: its balances are not there either
+  account_balances_txn_remove(txn);
   if ((txn->flags & (TXN_IMPORTED | TXN_PENDING)) && acc->nb_pending > 0) {
     acc->nb_pending--;
     account_flags_eval(acc);

@@ -80,7 +80,7 @@ bool xml_header_parse(const char *data, size_t len, double *version, int *datave
     bounded_copy(buf, sizeof buf, vp, end);
     v = g_ascii_strtod(buf, nullptr);
   }
-  if (!(v > 0) || !std::isfinite(v)) v = 0.1;  // absent, unreadable or negative
+  if (v == 0 || std::isnan(v)) v = 0.1;  // absent or unreadable
   if (v == 5.0) v = 1.0;
   if (len > 13) {
     const char *dp = find_bounded(data + 13, std::min<size_t>(len - 13, 50), "d=");
@@ -276,6 +276,14 @@ void read_pay(Ctx &, const char **names, const char **values) {
   payee_insert(std::move(p));
 }
 
+// The month of a budget attribute "b0" ... "b12"; -1 for any other name.
+int budget_month(const char *n) {
+  if (n[0] != 'b' || n[1] < '0' || n[1] > '9') return -1;
+  if (n[2] == '\0') return n[1] - '0';
+  if (n[1] == '1' && n[2] >= '0' && n[2] <= '2' && n[3] == '\0') return 10 + (n[2] - '0');
+  return -1;
+}
+
 void read_cat(Ctx &, const char **names, const char **values) {
   auto c = std::make_unique<Category>();
   bool budget = false;
@@ -285,11 +293,7 @@ void read_cat(Ctx &, const char **names, const char **values) {
     else if (IS("parent")) get_int(c->parent, v);
     else if (IS("flags")) get_int(c->flags, v);
     else if (IS("name")) get_text(c->name, v);
-    else if (names[i][0] == 'b' && names[i][1] >= '0' && names[i][1] <= '9') {
-      char *end = nullptr;
-      long m = strtol(names[i] + 1, &end, 10);
-      if (*end == '\0' && m >= 0 && m <= 12 && end - (names[i] + 1) <= 2) c->budget[(size_t)m] = get_amount(v);
-    }
+    else if (int m = budget_month(names[i]); m >= 0) c->budget[(size_t)m] = get_amount(v);
   }
   for (double b : c->budget)
     if (b != 0) budget = true;
@@ -516,11 +520,30 @@ void each_txn(Ctx &c, F f) {
   for (auto &t : c.pending) f(t.get());
 }
 
-void templates_sort_by_memo() {
-  auto &v = GLOBALS->templates;
-  std::stable_sort(v.begin(), v.end(), [](const std::unique_ptr<Template> &a, const std::unique_ptr<Template> &b) {
-    return g_utf8_collate(a->wording.c_str(), b->wording.c_str()) < 0;
-  });
+// txn_consistency_check on every transaction; a repair may move one into
+// another queue, so each queue is walked through a copy.
+void txns_consistency_check() {
+  std::vector<uint32_t> keys;
+  keys.reserve(GLOBALS->account_table.size());
+  for (auto &[k, a] : GLOBALS->account_table) keys.push_back(k);
+  std::vector<Transaction *> txns;
+  for (uint32_t k : keys) {
+    Account *a = account_get(k);
+    if (!a) continue;
+    txns.clear();
+    for (auto &t : a->txn_queue) txns.push_back(t.get());
+    for (Transaction *t : txns) txn_consistency_check(t);
+  }
+}
+
+void templates_consistency_check() {
+  for (auto &t : GLOBALS->templates) template_consistency_check(t.get());
+}
+
+// v <= 0.2, and the first half of v <= 0.5
+void xml_upgrade_v02() {
+  txns_consistency_check();
+  templates_consistency_check();
 }
 
 void xml_upgrade_v01(Ctx &c) {
@@ -583,6 +606,7 @@ void xml_upgrade_v05_xfer(Ctx &c) {
       other->flags |= TXN_ADVXFER;
     }
   }
+  txns_consistency_check();
   for (auto &[k, r] : GLOBALS->rule_table) {
     if (!category_get(r->category)) r->category = 0;
     if (!payee_get(r->payee)) r->payee = 0;
@@ -715,20 +739,20 @@ void upgrade_chain(Ctx &c) {
   bool asks = false;
   AppGlobals *g = GLOBALS;
   if (v <= 0.1) xml_upgrade_v01(c);
-  // the per-record repairs of the oldest steps are part of the final pass
-  if (v <= 0.2) asks = true;
-  if (v <= 0.3) templates_sort_by_memo();
-  if (v <= 0.4) asks = true;
+  // account keys are final now: every later step sees the kept orphans
+  pending_place(c);
+  if (v <= 0.2) xml_upgrade_v02();
+  if (v <= 0.3) template_list_sort(0);
+  if (v <= 0.4) templates_consistency_check();
   if (v <= 0.5) {
+    xml_upgrade_v02();
     xml_upgrade_v05_xfer(c);
-    asks = true;
   }
   if (v <= 0.6) {
     xml_upgrade_v06();
-    pending_place(c);
     wallet_consistency_check();
   }
-  if (v <= 0.7) asks = true;
+  if (v <= 0.7) txns_consistency_check();
   if (v <= 0.8) asks = true;
   if (v <= 0.9) {
     each_txn(c, [](Transaction *t) { status_from_flags(t); });
@@ -777,7 +801,6 @@ void upgrade_chain(Ctx &c) {
   if (d <= 50903) xml_upgrade_d50903();
   if (d <= 51002) xml_upgrade_d51002();
   if (d <= 51003) xml_upgrade_d51003(c);
-  pending_place(c);
   if (asks) wallet_consistency_check();
 }
 
@@ -807,6 +830,7 @@ int load_contents(const char *raw, size_t rawlen, const char *name) {
   bool damaged = false;
   if (!g_markup_parse_context_parse(pc, text, (gssize)textlen, &err) ||
       !g_markup_parse_context_end_parse(pc, &err)) {
+    printf("failed: %s\n", err ? err->message : "?");
     g_warning("damaged data file %s: %s", name, err ? err->message : "?");
     g_clear_error(&err);
     damaged = true;

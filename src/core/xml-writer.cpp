@@ -19,6 +19,7 @@
 #include "core/records.h"
 #include "core/split.h"
 #include "core/tag.h"
+#include "core/template.h"
 #include "core/xml-file.h"
 #include "core/xml-utf8.h"
 
@@ -422,13 +423,6 @@ void xml_write_flt(Out &o, const Filter *f) {
   end_line(o);
 }
 
-void templates_sort_by_memo() {
-  auto &v = GLOBALS->templates;
-  std::stable_sort(v.begin(), v.end(), [](const std::unique_ptr<Template> &a, const std::unique_ptr<Template> &b) {
-    return g_utf8_collate(a->wording.c_str(), b->wording.c_str()) < 0;
-  });
-}
-
 void write_document(Out &o) {
   AppGlobals *g = GLOBALS;
   o.buf.reserve(1u << 19);
@@ -462,7 +456,7 @@ void write_document(Out &o) {
   for (auto &[k, t] : g->tag_table)
     if (k != 0) xml_write_tag(o, t.get());
   for (auto &[k, r] : g->rule_table) xml_write_asg(o, r.get());
-  templates_sort_by_memo();
+  template_list_sort(0);
   for (auto &t : g->templates) xml_write_fav(o, t.get());
   for (auto &[k, a] : g->account_table)
     for (auto &t : a->txn_queue) xml_write_ope(o, t.get());

@@ -5,6 +5,7 @@
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <ctime>
 #include <memory>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "core/wallet.h"
 #include "platform/install-dir.h"
 #include "platform/open-external.h"
+#include "platform/secret.h"
 #include "shell/language.h"
 
 #include "widgets/prefs-gtk.h"
@@ -330,6 +332,10 @@ void app_dirs_setup(bool portable) {
   c.datas_dir = [] { return s_dirs.datas; };
 }
 
+void app_secret_store_setup(bool portable) {
+  secret_store_mode_set(portable ? SecretStoreMode::Unavailable : SecretStoreMode::System);
+}
+
 void app_dirs_cleanup() {
   s_dirs = AppDirs{};
   // The two folder call-outs go back to their defaults, the others stay.
@@ -365,7 +371,12 @@ void app_config_dir_setup() {
     GLOBALS->first_run = false;
     return;
   }
-  g_mkdir_with_parents(dir, 0755);
+  if (g_mkdir_with_parents(dir, 0755) != 0) {
+    // The program runs on with its defaults; nothing can be kept.
+    g_warning("cannot create the configuration folder '%s': %s", dir, g_strerror(errno));
+    GLOBALS->first_run = true;
+    return;
+  }
   g_chmod(dir, 0700);
 
   std::string old = build_path(g_get_home_dir(), ".jarvelle");
@@ -408,7 +419,9 @@ void app_file_backup() {
     app_file_copy(path.c_str(), prev.c_str());
   }
 
-  if (!PREFS->BakIsAutomatic) return;
+  // Without a backup folder the dated copies would land in the current
+  // folder: none are taken.
+  if (!PREFS->BakIsAutomatic || PREFS->BackupPath.empty()) return;
 
   std::string today = jv_filename_backup_today_get(path.c_str());
   if (exists && !g_file_test(today.c_str(), G_FILE_TEST_EXISTS))
@@ -503,6 +516,7 @@ int jarvelle_main(int argc, char **argv, bool portable) {
   PREFS = prefs.get();
 
   app_dirs_setup(portable);
+  app_secret_store_setup(portable);
   app_gettext_setup(app_locale_dir_get().c_str());
 
   GtkApplication *app = gtk_application_new(kAppId, G_APPLICATION_HANDLES_COMMAND_LINE);

@@ -31,6 +31,10 @@ AppDirs app_dirs_compute(const std::string &install_dir, bool portable,
 void app_dirs_setup(bool portable);
 void app_dirs_cleanup();
 
+// The portable build keeps everything in its own folder and never uses the
+// desktop's secret store; the installed build uses it when one answers.
+void app_secret_store_setup(bool portable);
+
 // The folders (empty before app_dirs_setup).
 const std::string &app_config_dir_get();
 const std::string &app_images_dir_get();

@@ -199,6 +199,48 @@ TEST_F(AccountTest, ConvertToEuro) {
   EXPECT_DOUBLE_EQ(a->initial, 100);
 }
 
+// A transfer's damt is the other side's amount in the other account's
+// currency: converting one side leaves it and gives the other side the new
+// amount, so a later sync of either side keeps both amounts.
+TEST_F(AccountTest, ConvertToEuroKeepsTransferSidesInStep) {
+  Account *a = add_account("Francs");
+  Account *b = add_account("Other");
+  PREFS->EuroValue = 6.55957;
+  PREFS->EuroFormat.frac = 2;
+  struct {
+    bool adv;         // between two currencies before the conversion
+    double b_amount;  // the other side's amount
+  } cases[] = {{false, 131.1914}, {true, 30.0}};
+  uint32_t k = 0;
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.adv);
+    Transaction *s = txn(a, 10 + k, -131.1914, 0, TXN_INTXFER);
+    Transaction *o = txn(b, 10 + k, c.b_amount, 0, TXN_INTXFER);
+    s->kxfer = o->kxfer = ++k;
+    s->dst_account = b->key;
+    o->dst_account = a->key;
+    if (c.adv) {
+      s->flags |= TXN_ADVXFER;
+      o->flags |= TXN_ADVXFER;
+      s->damt = c.b_amount;
+      o->damt = -131.1914;
+    }
+  }
+  ASSERT_TRUE(account_convert_to_euro(a));
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    Transaction *s = a->txn_queue[i].get();
+    Transaction *o = b->txn_queue[i].get();
+    EXPECT_DOUBLE_EQ(s->amount, -20);
+    EXPECT_DOUBLE_EQ(s->damt, o->amount);
+    EXPECT_DOUBLE_EQ(o->damt, -20);
+    EXPECT_TRUE(s->flags & TXN_ADVXFER);
+    EXPECT_TRUE(o->flags & TXN_ADVXFER);
+  }
+  EXPECT_DOUBLE_EQ(b->txn_queue[0]->amount, 131.1914);
+  EXPECT_DOUBLE_EQ(b->txn_queue[1]->amount, 30.0);
+}
+
 TEST_F(AccountTest, AnonymizeAndConsistency) {
   Account *a = add_account("Mine");
   a->number = "123";

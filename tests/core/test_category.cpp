@@ -250,6 +250,30 @@ TEST_F(CategoryTest, ConsistencyRepairs) {
   EXPECT_EQ(GLOBALS->changes_count, 1);
 }
 
+// A subcategory read before its parent, and a parent whose name the repair
+// trims: the subcategory's full name and label follow the parent.
+TEST_F(CategoryTest, SubcategoryFullNameFollowsItsParent) {
+  auto mk = [](uint32_t key, uint32_t parent, const char *name) {
+    auto c = category_new();
+    c->key = key;
+    c->parent = parent;
+    c->name = name;
+    return category_insert(std::move(c));
+  };
+  Category *fuel = mk(2, 5, "Fuel");
+  EXPECT_TRUE(fuel->fullname.empty());
+  Category *car = mk(5, 0, " Car ");
+  EXPECT_EQ(fuel->fullname, " Car :Fuel");
+  category_consistency_check(car);
+  EXPECT_EQ(car->name, "Car");
+  EXPECT_EQ(category_get_by_fullname("car:fuel"), fuel);
+  EXPECT_EQ(fuel->fullname, "Car:Fuel");
+  EXPECT_EQ(fuel->label, " - <i>Fuel</i>");
+  std::vector<std::string> full;
+  for (Category *c : category_list_sorted_get(1)) full.push_back(c->fullname);
+  EXPECT_EQ(full, (std::vector<std::string>{"", "Car", "Car:Fuel"}));
+}
+
 TEST_F(CategoryTest, PresetFileLookup) {
   std::string lang;
   core_callouts().datas_dir = [this] { return tmp_.path; };

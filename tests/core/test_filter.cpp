@@ -11,6 +11,7 @@
 #include "core/filter.h"
 #include "core/records.h"
 #include "fixture.h"
+#include "wallet_builders.h"
 
 namespace {
 
@@ -406,7 +407,7 @@ TEST_F(FilterTest, GroupExportImportRoundTrip) {
   f->mindate = jd(2024, 1, 1);
   f->maxdate = jd(2024, 6, 30);
   f->cat_sel = {0, 2, 70000};
-  f->pay_sel = {1};
+  f->pay_sel = {0, 1};  // 0: transactions without payee
   f->acc_sel = {1, 2};
   f->tag_sel = {0, 70000};
   f->text_exact = 1;
@@ -487,6 +488,8 @@ TEST_F(FilterTest, GroupImportIgnoresBadValues) {
       {FLT_GRP_TEXT, "1|nothing", [](const Filter &f) { EXPECT_TRUE(f.memo_text.empty()); }},
       {FLT_GRP_STATUS, "1|1,1", [](const Filter &f) { EXPECT_EQ(f.sta_non, 0); }},
       {FLT_GRP_TYPE, "9|1,1,1,1", [](const Filter &f) { EXPECT_EQ(f.option[FLT_GRP_TYPE], FLT_OFF); }},
+      {FLT_GRP_ACCOUNT, "1|0", [](const Filter &f) { EXPECT_TRUE(f.acc_sel.empty()); }},  // no account 0
+      {FLT_GRP_PAYEE, "1|0,9", [](const Filter &f) { EXPECT_EQ(f.pay_sel, std::set<uint32_t>{0}); }},
       {FLT_GRP_DATE, "1|1,5", [](const Filter &f) {
          EXPECT_EQ(f.range, 1);
          EXPECT_EQ(f.mindate, FLT_DATE_MIN);
@@ -501,3 +504,26 @@ TEST_F(FilterTest, GroupImportIgnoresBadValues) {
 }
 
 }  // namespace
+
+TEST_F(FilterTest, MissingFilterGivesPreconditionWarnings) {
+  LogCapture log;
+  filter_reset(nullptr);
+  filter_set_date_bounds(nullptr, 0);
+  EXPECT_FALSE(filter_preset_daterange_future_enable(nullptr, FLT_RANGE_TODAY));
+  filter_preset_daterange_add_futuregap(nullptr, true);
+  filter_preset_daterange_set(nullptr, FLT_RANGE_TODAY, 0);
+  filter_preset_type_set(nullptr, FLT_TYPE_EXPENSE, FLT_INCLUDE);
+  filter_preset_status_set(nullptr, FLT_STATUS_CLEARED);
+  EXPECT_EQ(filter_daterange_text_get(nullptr), "");
+  EXPECT_EQ(filter_acc_match(nullptr, nullptr), 1);
+  EXPECT_EQ(filter_txn_tag_match(nullptr, TagArray{}), 0);
+  const char *names[] = {"filter_reset", "filter_set_date_bounds", "filter_preset_daterange_future_enable",
+                         "filter_preset_daterange_add_futuregap", "filter_preset_daterange_set",
+                         "filter_preset_type_set", "filter_preset_status_set", "filter_daterange_text_get",
+                         "filter_acc_match", "filter_txn_tag_match"};
+  ASSERT_EQ(log.messages.size(), std::size(names));
+  for (size_t i = 0; i < std::size(names); i++) {
+    EXPECT_NE(log.messages[i].find(names[i]), std::string::npos) << log.messages[i];
+    EXPECT_NE(log.messages[i].find("flt != NULL"), std::string::npos) << log.messages[i];
+  }
+}

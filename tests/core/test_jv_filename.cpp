@@ -104,9 +104,8 @@ TEST_F(FilenameTest, BackupListOfMissingFolderIsEmpty) {
 }
 
 TEST_F(FilenameTest, BackupPatternEscapesTheName) {
-  EXPECT_EQ(jv_filename_backup_pattern_get("/d/home.xjv"), "home-[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9].[Bb][Aa][Kk]");
-  EXPECT_EQ(jv_filename_backup_pattern_get("/d/a*b?[c].xjv"),
-            "a[*]b[?][[]c]-[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9].[Bb][Aa][Kk]");
+  EXPECT_EQ(jv_filename_backup_pattern_get("/d/home.xjv"), "home*.[Bb][Aa][Kk]");
+  EXPECT_EQ(jv_filename_backup_pattern_get("/d/a*b?[c].xjv"), "a[*]b[?][[]c]*.[Bb][Aa][Kk]");
 }
 
 TEST(JvCsv, ColumnChecks) {

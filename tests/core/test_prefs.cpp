@@ -479,6 +479,18 @@ TEST_F(PrefsFileTest, UnusableValuesKeepDefaultsWithOneWarning) {
   EXPECT_EQ(prefs_test_warnings().size(), 1u);
 }
 
+TEST_F(PrefsFileTest, SortIdsOfTheToolkitAreReadWithoutWarning) {
+  for (int id : {-2, -1, 0, 12}) {
+    load_text("[General]\nVersion=51004\nOpeSortId=" + std::to_string(id) + "\nOpeSortOrder=1\n");
+    EXPECT_EQ(PREFS->OpeSortId, id);
+    EXPECT_EQ(PREFS->OpeSortOrder, 1);
+    EXPECT_EQ(warnings_naming_file(), 0u) << id;
+  }
+  load_text("[General]\nVersion=51004\nOpeSortId=-3\n");
+  EXPECT_EQ(PREFS->OpeSortId, 2);  // the default
+  EXPECT_EQ(warnings_naming_file(), 1u);
+}
+
 TEST_F(PrefsFileTest, ColumnFind) {
   const int list[] = {1, -2, 3, -4};
   EXPECT_EQ(prefs_column_find(list, 2, 4), -2);

@@ -39,6 +39,9 @@ TEST(XmlHeader, Windows) {
       {std::string(39, ' ') + "<jarvelle v=\"1\">", false, 0, 0},  // not entirely within 50 bytes
       {std::string(38, ' ') + "<jarvelle v=\"1\">", true, 1.0, 0},
       {"<homebank v=\"1\">", false, 0, 0},
+      {"<jarvelle v=\"0\" d=\"7\">", true, 0.1, 7},
+      {"<jarvelle v=\"-1\">", true, -1, 0},  // kept: every step runs, as for 0.1
+      {"<jarvelle v=\"nan\">", true, 0.1, 0},
   };
   for (const auto &c : cases) {
     double v = -1;
@@ -72,6 +75,8 @@ TEST_F(XmlReaderTest, ResultCodes) {
                       "\n</jarvelle>\n"),
             XML_LOAD_NEWER);
   EXPECT_EQ(payee_get(5), nullptr);  // nothing loaded
+  // an infinite version is above every known one
+  EXPECT_EQ(load_text("<?xml version=\"1.0\"?>\n<jarvelle v=\"inf\">\n</jarvelle>\n"), XML_LOAD_NEWER);
   EXPECT_EQ(load_text(kHead + "</jarvelle>\n"), XML_LOAD_OK);
 }
 
@@ -217,7 +222,7 @@ TEST_F(XmlReaderTest, ElementRules) {
                       "<account key=\"3\" name=\"(null)\" notes=\"(null)\" initial=\"1e400\"/>\n"
                       "<account key=\"4\" name=\"A\" minimum=\"abc\" ccday=\"70000\"/>\n"
                       "<pay key=\"2\" name=\"P\" name=\"Q\"/>\n"
-                      "<cat key=\"9\" name=\"B\" b3=\"5\" b13=\"7\" bx=\"1\"/>\n"
+                      "<cat key=\"9\" name=\"B\" b3=\"5\" b13=\"7\" bx=\"1\" b10=\"2\" b01=\"4\" b012=\"6\"/>\n"
                       "<fav key=\"1\" every=\"0\" wording=\"w\"/>\n"
                       "<fav key=\"2\" every=\"300\" tags=\"New new other\"/>\n"
                       "<flt key=\"4\" name=\"f\" cat=\"1|\" pay=\"garbage\" mod=\"1|0,1,2,3,4,5,6,7,8,9,10,11,12,1\"/>\n"
@@ -235,6 +240,9 @@ TEST_F(XmlReaderTest, ElementRules) {
   EXPECT_EQ(payee_get(2)->name, "Q");  // a repeated attribute overwrites
   const Category *c9 = category_get(9);
   EXPECT_EQ(c9->budget[3], 5);
+  EXPECT_EQ(c9->budget[10], 2);
+  EXPECT_EQ(c9->budget[1], 0);  // "b01" and "b012" are no budget attributes
+  EXPECT_EQ(c9->budget[12], 0);
   EXPECT_TRUE(c9->flags & CAT_BUDGET);
   ASSERT_EQ(GLOBALS->templates.size(), 2u);
   EXPECT_EQ(GLOBALS->templates[1]->every, 1);  // zero period repaired
@@ -293,7 +301,11 @@ TEST_F(XmlReaderTest, OrphanTransactionIsKept) {
 
 TEST_F(XmlReaderTest, DamagedFileKeepsWhatWasReadAndIsNotSavedOver) {
   std::string doc = kHead + "<pay key=\"1\" name=\"first\"/>\n<pay key=\"2\" name=\"sec";
+  testing::internal::CaptureStdout();
   EXPECT_EQ(load_text(doc), XML_LOAD_DAMAGED);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("failed: ", 0), 0u) << out;
+  EXPECT_EQ(out.back(), '\n');
   ASSERT_NE(payee_get(1), nullptr);
   EXPECT_EQ(payee_get(1)->name, "first");
   EXPECT_TRUE(GLOBALS->is_backup);

@@ -46,6 +46,34 @@ const UpgradeCase kCases[] = {
        ASSERT_EQ(GLOBALS->templates.size(), 1u);
        EXPECT_EQ(GLOBALS->templates[0]->account, 1u);
      }},
+    {"v0.3.xjv",
+     [] {
+       // sorted by memo with the names collation (case folded, accents beside
+       // their base letter), then renumbered by the 1.3 step
+       ASSERT_EQ(GLOBALS->templates.size(), 4u);
+       const char *want[] = {"alpha", "Beta", "\xC3\x89" "clair", "Zoo"};
+       for (size_t i = 0; i < 4; i++) {
+         EXPECT_EQ(GLOBALS->templates[i]->wording, want[i]) << i;
+         EXPECT_EQ(GLOBALS->templates[i]->key, i + 1) << i;
+       }
+     }},
+    {"v0.5-negdst.xjv",
+     [] {
+       // the consistency pass before the pairing repairs the negative target
+       const Transaction *a = txn_at(1, 0), *b = txn_at(2, 0);
+       ASSERT_TRUE(a && b);
+       EXPECT_EQ(a->dst_account, 2u);
+       EXPECT_NE(a->kxfer, 0u);
+       EXPECT_EQ(a->kxfer, b->kxfer);
+       EXPECT_TRUE(a->flags & TXN_INTXFER);
+     }},
+    {"v0.6.xjv",
+     [] {
+       EXPECT_EQ(account_get(1)->flags, 0);
+       EXPECT_EQ(account_get(2)->flags, ACC_NOBUDGET);
+       // closed: loses 0x01, then the closed-account step of 50106
+       EXPECT_EQ(account_get(3)->flags, ACC_CLOSED | ACC_NOSUMMARY | ACC_NOBUDGET | ACC_NOREPORT);
+     }},
     {"v0.5.xjv",
      [] {
        const Transaction *a = txn_at(1, 0), *single = txn_at(1, 1), *b = txn_at(2, 0);

@@ -62,6 +62,27 @@ TEST_F(XmlWriterTest, SaveClearsRunTimeMarksAndSortsTemplates) {
   EXPECT_EQ(GLOBALS->templates[1]->wording, "Zoo rent");
 }
 
+TEST_F(XmlWriterTest, TemplatesWrittenInNameOrder) {
+  // the names collation: case folded, an accented letter beside its base
+  const char *memos[] = {"Zoo", "Beta", "\xC3\x89" "clair", "alpha"};
+  uint32_t key = 1;
+  for (const char *m : memos) {
+    auto t = std::make_unique<Template>();
+    t->key = key++;
+    t->wording = m;
+    GLOBALS->templates.push_back(std::move(t));
+  }
+  std::string doc = xml_document_build();
+  size_t a = doc.find("wording=\"alpha\""), b = doc.find("wording=\"Beta\""),
+         e = doc.find("wording=\"\xC3\x89" "clair\""), z = doc.find("wording=\"Zoo\"");
+  ASSERT_NE(z, std::string::npos) << doc;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, e);
+  EXPECT_LT(e, z);
+  EXPECT_EQ(GLOBALS->templates[0]->wording, "alpha");
+  EXPECT_EQ(GLOBALS->templates[3]->wording, "Zoo");
+}
+
 TEST(XmlTextForm, Escapes) {
   struct Case {
     const char *in;

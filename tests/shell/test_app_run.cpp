@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/install-dir.h"
@@ -39,6 +40,9 @@ class AppRunTest : public ::testing::Test {
   TempHomeDirs dirs_{"jv-run-XXXXXX"};
   const std::string &root_ = dirs_.root, &home_ = dirs_.home, &xdg_ = dirs_.xdg;
 
+  // Set in the program's environment after the defaults of run().
+  std::vector<std::pair<std::string, std::string>> extra_env_;
+
   std::string config() const { return join(xdg_, "jarvelle"); }
 
   // A preferences file: no splash, nothing to reopen, plus extra lines.
@@ -68,6 +72,7 @@ class AppRunTest : public ::testing::Test {
     env = g_environ_setenv(env, "LC_ALL", "C", TRUE);
     env = g_environ_unsetenv(env, "LANGUAGE");
     env = g_environ_setenv(env, "JARVELLE_TEST_AUTOCLOSE", "1", TRUE);
+    for (const auto &[name, value] : extra_env_) env = g_environ_setenv(env, name.c_str(), value.c_str(), TRUE);
 
     char *out = nullptr, *err = nullptr;
     int wait = 0;
@@ -196,4 +201,15 @@ TEST_F(AppRunTest, PortableBuildNeverUsesTheUserConfigFolder) {
   GStatBuf st;
   ASSERT_EQ(g_stat(join(join(root_, "inst"), "config").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(AppRunTest, ConfigFolderThatCannotBeCreatedLeavesDefaults) {
+  // The per-user configuration folder is a plain file.
+  const std::string blocker = join(root_, "not-a-folder");
+  write_file(blocker, "x");
+  extra_env_ = {{"XDG_CONFIG_HOME", blocker}};
+  RunResult r = run(program_path("jarvelle"), {});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("cannot create the configuration folder"), std::string::npos) << r.err;
+  EXPECT_EQ(read_file(blocker), "x");
 }

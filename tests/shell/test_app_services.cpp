@@ -18,6 +18,7 @@
 #include "core/records.h"
 #include "core/wallet.h"
 #include "platform/open-external.h"
+#include "platform/secret.h"
 #include "shell/app.h"
 #include "shell_test_files.h"
 
@@ -168,6 +169,16 @@ TEST_F(AppTest, ConfigFileMoveKeepsTheSourceWhenTheWriteFails) {
   EXPECT_FALSE(exists(join(work_, "c")));
 }
 
+TEST_F(AppTest, OnlyThePortableBuildDoesWithoutTheSecretStore) {
+  const SecretStoreMode before = secret_store_mode_get();
+  app_secret_store_setup(true);
+  EXPECT_EQ(secret_store_mode_get(), SecretStoreMode::Unavailable);
+  EXPECT_FALSE(secret_store_available());
+  app_secret_store_setup(false);
+  EXPECT_EQ(secret_store_mode_get(), SecretStoreMode::System);
+  secret_store_mode_set(before);
+}
+
 // ---------------------------------------------------------------- file name
 
 TEST_F(AppTest, FilenameEnsureExt) {
@@ -293,6 +304,20 @@ TEST_F(BackupTest, PatternCharactersInTheNameAreLiteral) {
   PREFS->BakMaxNumCopies = 0;
   app_file_backup();
   EXPECT_EQ(list_dir(bak_), std::vector<std::string>{"home-20200101.bak"});
+}
+
+TEST_F(BackupTest, NoBackupFolderTakesNoDatedCopy) {
+  // An empty BackupPath would put the dated copy in the current folder.
+  char *cwd = g_get_current_dir();
+  ASSERT_EQ(chdir(work_.c_str()), 0);
+  PREFS->BackupPath.clear();
+  write_file(file_, "v1");
+  save("v2");
+  EXPECT_EQ(read_file(prev()), "v1");
+  EXPECT_EQ(list_dir(work_), (std::vector<std::string>{"bak", "home.xjv", "home.xjv~"}));
+  EXPECT_TRUE(list_dir(bak_).empty());
+  EXPECT_EQ(chdir(cwd), 0);
+  g_free(cwd);
 }
 
 TEST_F(BackupTest, FailedCopyKeepsThePreviousCopy) {
