@@ -350,10 +350,9 @@ void xml_write_asg(Out &o, Assignment *r) {
   end_line(o);
 }
 
-void xml_write_fav(Out &o, const Template *t) {
-  std::string &b = o.buf;
-  b.append("<fav");
-  xml_attr_append_int_nz(b, "key", (int32_t)t->key);
+// The attributes that templates and transactions share, in their order.
+template <class Rec>
+void append_txn_fields(std::string &b, const Rec *t) {
   xml_attr_append_amount(b, "amount", t->amount);
   xml_attr_append_int_nz(b, "account", (int32_t)t->account);
   if (t->flags & TXN_ADVXFER) xml_attr_append_amount(b, "damt", t->damt);
@@ -367,6 +366,13 @@ void xml_write_fav(Out &o, const Template *t) {
   xml_attr_append_str(b, "wording", t->wording);
   xml_attr_append_str(b, "info", t->info);
   if (!t->tags.empty()) xml_attr_append_str(b, "tags", tag_array_to_string(t->tags));
+}
+
+void xml_write_fav(Out &o, const Template *t) {
+  std::string &b = o.buf;
+  b.append("<fav");
+  xml_attr_append_int_nz(b, "key", (int32_t)t->key);
+  append_txn_fields(b, t);
   xml_attr_append_int_nz(b, "recflg", t->recflg);
   xml_attr_append_int_nz(b, "nextdate", (int32_t)t->nextdate);
   xml_attr_append_int_nz(b, "every", t->every);
@@ -387,19 +393,7 @@ void xml_write_ope(Out &o, Transaction *t) {
   std::string &b = o.buf;
   b.append("<ope");
   xml_attr_append_int_nz(b, "date", (int32_t)t->date);
-  xml_attr_append_amount(b, "amount", t->amount);
-  xml_attr_append_int_nz(b, "account", (int32_t)t->account);
-  if (t->flags & TXN_ADVXFER) xml_attr_append_amount(b, "damt", t->damt);
-  xml_attr_append_int_nz(b, "dst_account", (int32_t)t->dst_account);
-  xml_attr_append_int_nz(b, "paymode", t->paymode);
-  xml_attr_append_int_nz(b, "grpflg", t->grpflg);
-  xml_attr_append_int_nz(b, "st", t->st);
-  xml_attr_append_int_nz(b, "flags", t->flags);
-  xml_attr_append_int_nz(b, "payee", (int32_t)t->payee);
-  xml_attr_append_int_nz(b, "category", (int32_t)t->category);
-  xml_attr_append_str(b, "wording", t->wording);
-  xml_attr_append_str(b, "info", t->info);
-  if (!t->tags.empty()) xml_attr_append_str(b, "tags", tag_array_to_string(t->tags));
+  append_txn_fields(b, t);
   xml_attr_append_int_nz(b, "kxfer", (int32_t)t->kxfer);
   append_splits(b, t->splits);
   end_line(o);
