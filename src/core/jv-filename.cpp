@@ -41,8 +41,9 @@ int jv_filename_type_get_by_extension(const char *filepath) {
 std::string jv_filename_strip_extension(const char *path) {
   if (!path) return {};
   size_t off = basename_offset(path);
+  // The leading dot of a hidden file starts no extension.
   const char *dot = strrchr(path + off, '.');
-  if (!dot) return path;
+  if (!dot || dot == path + off) return path;
   return std::string(path, static_cast<size_t>(dot - path));
 }
 

@@ -396,15 +396,7 @@ void app_config_dir_setup() {
 
 void app_filename_set_ensure_ext(const char *name) {
   std::string path = name ? std::string(name) : GLOBALS->path;
-  if (!g_str_has_suffix(path.c_str(), ".xjv")) {
-    // The extension is that of the file name only: a dot in a folder name
-    // does not count, nor a leading dot of a hidden file.
-    size_t slash = path.find_last_of(G_DIR_SEPARATOR_S "/");
-    size_t start = slash == std::string::npos ? 0 : slash + 1;
-    size_t dot = path.rfind('.');
-    if (dot != std::string::npos && dot > start) path.erase(dot);
-    path += ".xjv";
-  }
+  if (!g_str_has_suffix(path.c_str(), ".xjv")) path = jv_filename_new_with_extension(path.c_str(), "xjv");
   wallet_path_set(path.c_str());
 }
 

@@ -62,6 +62,8 @@ TEST_F(FilenameTest, ExtensionsAreLookedForInTheFileNameOnly) {
       {"wallet.xjv~", "wallet", "wallet.xjv"},
       {"plain", "plain", "plain.xjv"},
       {"./rel", "./rel", "./rel.xjv"},
+      {"/a/.wallet", "/a/.wallet", "/a/.wallet.xjv"},
+      {"/a/.wallet.bak", "/a/.wallet", "/a/.wallet.xjv"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(jv_filename_strip_extension(c.path), c.stripped) << c.path;
