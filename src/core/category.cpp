@@ -208,11 +208,7 @@ std::string category_get_name(const Category *cat) {
 std::string category_get_fullname(const Category *cat) {
   if (!cat) return {};
   if (cat->key == 0) return _("(no category)");
-  if (!cat->fullname.empty()) return cat->fullname;
-  // A record placed in the table without category_insert has no full name yet.
-  if (cat->parent != 0)
-    if (const Category *parent = category_get(cat->parent)) return parent->name + ":" + cat->name;
-  return cat->name;
+  return cat->fullname;
 }
 
 bool category_rename(Category *cat, const char *name) {

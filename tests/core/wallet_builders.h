@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "core/account.h"
+#include "core/category.h"
 #include "core/group.h"
 #include "core/payee.h"
+#include "core/tag.h"
 #include "core/records.h"
 
 // ---------------------------------------------------------------- records through the wallet
@@ -48,7 +50,9 @@ inline Transaction *push_txn(Account *acc) {
   return acc->txn_queue.back().get();
 }
 
-// ---------------------------------------------------------------- records put straight into the tables
+// ---------------------------------------------------------------- records with fixed keys
+// Payees, categories and tags go in through their modules, which keep the
+// name index and full paths.
 
 inline Account *put_account(uint32_t key, uint32_t curr = 0) {
   auto a = std::make_unique<Account>();
@@ -63,9 +67,7 @@ inline Payee *put_payee(uint32_t key, const char *name) {
   auto p = std::make_unique<Payee>();
   p->key = key;
   p->name = name;
-  Payee *raw = p.get();
-  GLOBALS->payee_table[key] = std::move(p);
-  return raw;
+  return payee_insert(std::move(p));
 }
 
 // A top category, or a subcategory when a parent is given.
@@ -75,18 +77,14 @@ inline Category *put_category(uint32_t key, const char *name, uint32_t parent = 
   c->parent = parent;
   c->flags = parent ? CAT_SUB : 0;
   c->name = name;
-  Category *raw = c.get();
-  GLOBALS->category_table[key] = std::move(c);
-  return raw;
+  return category_insert(std::move(c));
 }
 
 inline Tag *put_tag(uint32_t key, const char *name) {
   auto t = std::make_unique<Tag>();
   t->key = key;
   t->name = name;
-  Tag *raw = t.get();
-  GLOBALS->tag_table[key] = std::move(t);
-  return raw;
+  return tag_insert(std::move(t));
 }
 
 // ---------------------------------------------------------------- temporary folder
