@@ -313,9 +313,13 @@ ImportApplyPreview import_context_apply_preview(const ImportContext *ctx) {
     }
   }
   for (const auto &s : ctx->staged) {
-    if (!s->selected || s->date == 0) continue;
+    if (!s->selected) continue;
     auto it = open.find(s->account_id);
-    if (it == open.end() || !it->second) continue;
+    if (it == open.end()) continue;  // skipped
+    if (s->date == 0 || !it->second) {
+      out.refused++;
+      continue;
+    }
     preview_txn(import_account_get_by_id(ctx->accounts, s->account_id), *s, plan, out);
     out.transactions++;
   }
@@ -353,6 +357,7 @@ ImportApplyResult import_context_apply(ImportContext *ctx) {
   }
 
   // 2. Transactions, in staged order.
+  XferKeyScope link_numbers;
   std::vector<Transaction *> added;
   bool any_ofx = false;
   for (auto &acc : ctx->accounts) {

@@ -164,10 +164,17 @@ int import_file_format_sniff(const char *path) {
   if (!path) return IMPORT_FORMAT_UNKNOWN;
   FILE *fp = g_fopen(path, "rb");
   if (!fp) return IMPORT_FORMAT_UNKNOWN;
-  std::string head(kSniffBytes, '\0');
-  size_t n = fread(head.data(), 1, head.size(), fp);
+  // Only as much as the first lines need.
+  std::string head;
+  char buf[16384];
+  size_t ends = 0;
+  while (head.size() < kSniffBytes && ends <= (size_t)kSniffLines) {
+    size_t n = fread(buf, 1, sizeof buf, fp);
+    head.append(buf, n);
+    ends += (size_t)std::count_if(buf, buf + n, [](char c) { return c == '\n' || c == '\r'; });
+    if (n < sizeof buf) break;
+  }
   fclose(fp);
-  head.resize(n);
   jv_string_strip_bom(head);
   int format = IMPORT_FORMAT_UNKNOWN;
   import_lines_for_each(head, [&](std::string_view view, int number) {

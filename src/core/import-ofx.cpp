@@ -2,11 +2,16 @@
 // staged transactions.
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <libofx/libofx.h>
 
 #include "core/encoding.h"
@@ -44,14 +49,14 @@ std::string ofx_text(const char (&field)[N]) {
 
 // The local calendar day of a libofx time, 0 when out of the stored range.
 uint32_t ofx_date(time_t t) {
-  g_autoptr(GDateTime) dt = g_date_time_new_from_unix_local((gint64)t);
-  if (!dt) return 0;
-  int y = 0, m = 0, d = 0;
-  g_date_time_get_ymd(dt, &y, &m, &d);
-  if (!g_date_valid_dmy((GDateDay)d, (GDateMonth)m, (GDateYear)y)) return 0;
+  struct tm tm;
+  if (!localtime_r(&t, &tm)) return 0;
+  const long y = tm.tm_year + 1900L;
+  if (y < 1 || y > G_MAXUINT16 || !g_date_valid_dmy((GDateDay)tm.tm_mday, (GDateMonth)(tm.tm_mon + 1), (GDateYear)y))
+    return 0;
   GDate date;
   g_date_clear(&date, 1);
-  g_date_set_dmy(&date, (GDateDay)d, (GDateMonth)m, (GDateYear)y);
+  g_date_set_dmy(&date, (GDateDay)tm.tm_mday, (GDateMonth)(tm.tm_mon + 1), (GDateYear)y);
   uint32_t j = g_date_get_julian(&date);
   return j >= txn_date_min() && j <= txn_date_max() ? j : 0;
 }
@@ -155,6 +160,69 @@ int transaction_cb(const struct OfxTransactionData data, void *user) {
 
 int status_cb(const struct OfxStatusData, void *) { return 0; }
 
+// One run of libofx over a file with the reader's callbacks; its result.
+int ofx_proc(OfxRead &read, const char *local_path) {
+  LibofxContextPtr lib = libofx_get_new_context();
+  ofx_set_status_cb(lib, status_cb, &read);
+  ofx_set_statement_cb(lib, statement_cb, &read);
+  ofx_set_account_cb(lib, account_cb, &read);
+  ofx_set_transaction_cb(lib, transaction_cb, &read);
+  int rc = libofx_proc_file(lib, local_path, AUTODETECT);
+  libofx_free_context(lib);
+  return rc;
+}
+
+// libofx's time grows with the square of the transactions of a file: a long
+// list is read in parts of this many.
+constexpr size_t kOfxPart = 2000;
+
+// The documents libofx reads one after the other instead of the file: a
+// statement with a single transaction list of many transactions becomes
+// copies with the same text around the list, each holding a part of the
+// list. Empty (the file is read as it is) for anything else, and when
+// markup could hide tag text inside the list.
+std::vector<std::string> ofx_parts(const std::string &doc) {
+  std::vector<std::string> parts;
+  const size_t npos = std::string::npos;
+  const size_t list = doc.find("<BANKTRANLIST>");
+  if (list == npos || doc.find("<BANKTRANLIST>", list + 1) != npos) return parts;
+  const size_t end = doc.find("</BANKTRANLIST>", list);
+  if (end == npos || doc.find("<![CDATA[") != npos || doc.find("<!--") != npos) return parts;
+  std::vector<size_t> starts;
+  for (size_t p = doc.find("<STMTTRN>", list); p != npos && p < end; p = doc.find("<STMTTRN>", p + 1))
+    starts.push_back(p);
+  if (starts.size() <= kOfxPart + kOfxPart / 2) return parts;
+  const std::string head = doc.substr(0, starts[0]);
+  const std::string tail = doc.substr(end);
+  for (size_t i = 0; i < starts.size(); i += kOfxPart) {
+    const size_t from = starts[i], to = i + kOfxPart < starts.size() ? starts[i + kOfxPart] : end;
+    parts.push_back(head + doc.substr(from, to - from) + tail);
+  }
+  return parts;
+}
+
+// Reads one part through a private temporary file; libofx's result, -1 when
+// the file cannot be written.
+int ofx_part_proc(OfxRead &read, const std::string &part) {
+  gchar *name = nullptr;
+  int fd = g_file_open_tmp("jv-ofx-XXXXXX.ofx", &name, nullptr);
+  if (fd < 0) return -1;
+  g_autofree gchar *path = name;
+  bool written = true;
+  for (size_t off = 0; off < part.size();) {
+    ssize_t n = write(fd, part.data() + off, part.size() - off);
+    if (n <= 0) {
+      written = false;
+      break;
+    }
+    off += (size_t)n;
+  }
+  written = close(fd) == 0 && written;
+  int rc = written ? ofx_proc(read, path) : -1;
+  g_unlink(path);
+  return rc;
+}
+
 }  // namespace
 
 // A text field of a libofx record: copied up to its buffer's size and made
@@ -170,27 +238,30 @@ std::string import_ofx_text(const char *field, size_t size) {
 
 void import_ofx_file_read(ImportContext *ctx, ImportFile *file) {
   g_return_if_fail(ctx != NULL && file != NULL);
-  {
-    // libofx reads the file itself; this read bounds its size and finds
-    // the charset shown for the file.
-    std::string bytes;
-    if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return;
-    file->encoding = import_charset_detect(bytes);
-  }
-  g_autofree gchar *local = g_filename_from_utf8(file->path.c_str(), -1, nullptr, nullptr, nullptr);
-  if (!local) {
-    file->status = IMPORT_FILE_UNREADABLE;
-    return;
-  }
+  // libofx reads the file itself; this read bounds its size, finds the
+  // charset shown for the file and lets a long list be read in parts.
+  std::string bytes;
+  if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return;
+  file->encoding = import_charset_detect(bytes);
+  std::vector<std::string> parts = ofx_parts(bytes);
+  bytes.clear();
+  bytes.shrink_to_fit();
 
   OfxRead read(ctx);
-  LibofxContextPtr lib = libofx_get_new_context();
-  ofx_set_status_cb(lib, status_cb, &read);
-  ofx_set_statement_cb(lib, statement_cb, &read);
-  ofx_set_account_cb(lib, account_cb, &read);
-  ofx_set_transaction_cb(lib, transaction_cb, &read);
-  file->ofx_result = libofx_proc_file(lib, local, AUTODETECT);
-  libofx_free_context(lib);
+  if (parts.empty()) {
+    g_autofree gchar *local = g_filename_from_utf8(file->path.c_str(), -1, nullptr, nullptr, nullptr);
+    if (!local) {
+      file->status = IMPORT_FILE_UNREADABLE;
+      return;
+    }
+    file->ofx_result = ofx_proc(read, local);
+  } else {
+    for (std::string &part : parts) {
+      int rc = ofx_part_proc(read, part);
+      if (file->ofx_result == 0) file->ofx_result = rc;
+      std::string().swap(part);
+    }
+  }
   if (file->ofx_result != 0) file->status = IMPORT_FILE_INCOMPLETE;
 
   // Opening balance of an account that matched none of the wallet: the

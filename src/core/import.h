@@ -217,7 +217,8 @@ std::unique_ptr<Transaction> import_txn_to_transaction(const ImportAccount *acc,
 // What an apply would create and add, for the confirmation.
 struct ImportApplyPreview {
   int accounts = 0, payees = 0, categories = 0, tags = 0;
-  int transactions = 0;  // that will be handed to txn_add
+  int transactions = 0;  // selected ones that will be handed to txn_add
+  int refused = 0;       // selected ones refused as they are (undated, closed target)
 };
 ImportApplyPreview import_context_apply_preview(const ImportContext *ctx);
 

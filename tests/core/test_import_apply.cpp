@@ -1,5 +1,7 @@
 // Import review and apply: in-file duplicates, matches against the wallet,
 // conversion, the apply with its counts and options, and transfer pairing.
+#include <set>
+
 #include "core/account.h"
 #include "core/assign.h"
 #include "core/callouts.h"
@@ -8,6 +10,7 @@
 #include "core/payee.h"
 #include "core/tag.h"
 #include "core/transaction.h"
+#include "core/xfer.h"
 #include "test_import_util.h"
 
 extern "C" const char *__lsan_default_suppressions() { return "leak:libofx.so\nleak:libosp.so\n"; }
@@ -268,6 +271,9 @@ TEST_F(ImportApplyTest, ImportedAccountIsMadeOnceAndRefusalsAreCounted) {
   run_.load();
   run_.review();
   run_.account(2)->target = closed->key;
+  ImportApplyPreview p = import_context_apply_preview(&run_.ctx);
+  EXPECT_EQ(p.transactions, 2);
+  EXPECT_EQ(p.refused, 2);
   ImportApplyResult r = import_context_apply(&run_.ctx);
   EXPECT_EQ(r.accounts, 1);
   EXPECT_EQ(r.added, 2);
@@ -357,6 +363,33 @@ TEST_F(ImportApplyTest, TransferChoiceGoesThroughTheChooser) {
   EXPECT_EQ(t->kxfer, savings->txn_queue[0]->kxfer);
   EXPECT_EQ(savings->txn_queue.size(), 2u);
   EXPECT_FALSE(savings->txn_queue[1]->flags & TXN_INTXFER);
+}
+
+TEST_F(ImportApplyTest, TransfersGetLinkNumbersOfTheirOwn) {
+  Account *checking = add_account("Checking");
+  Account *savings = add_account("Savings");
+  Transaction x = make_xfer(checking->key, savings->key, J(2023, 5, 1), -1);
+  Transaction *old = txn_add(nullptr, false, &x);
+  ASSERT_NE(old, nullptr);
+  const uint32_t before = old->kxfer;
+  read("a.qif", "!Type:Bank\nD2024/01/02\nT-10\nL[Savings]\n^\nD2024/01/03\nT-20\nL[Savings]\n^\n"
+                "D2024/01/04\nT-30\nL[Cash]\n^\n");
+  run_.targets(checking->key);
+  EXPECT_EQ(import_context_apply(&run_.ctx).added, 3);
+  std::set<uint32_t> links;
+  int sides = 0;
+  for (const Transaction *t : wallet_txns())
+    if (t->flags & TXN_INTXFER) {
+      links.insert(t->kxfer);
+      sides++;
+      ASSERT_NE(txn_xfer_partner_get(t), nullptr);
+      EXPECT_EQ(txn_xfer_partner_get(t)->kxfer, t->kxfer);
+    }
+  EXPECT_EQ(sides, 8);
+  EXPECT_EQ(links, (std::set<uint32_t>{before, before + 1, before + 2, before + 3}));
+  // outside the import the numbers go on from the largest
+  Transaction y = make_xfer(checking->key, savings->key, J(2024, 2, 1), -5);
+  EXPECT_EQ(txn_add(nullptr, false, &y)->kxfer, before + 4);
 }
 
 TEST_F(ImportApplyTest, PreviewCountsWhatTheApplyCreates) {

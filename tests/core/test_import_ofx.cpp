@@ -210,6 +210,35 @@ TEST_F(ImportOfxTest, BrokenStatementIsMarkedIncomplete) {
   EXPECT_TRUE(import_file_message(good).empty());
 }
 
+TEST_F(ImportOfxTest, ALongListReadsAsTheWholeStatement) {
+  // long lists go to libofx in parts: nothing may be lost, doubled or renumbered
+  std::vector<OfxTxn> txns;
+  std::vector<std::string> fitids, amounts;
+  const int n = 4321;
+  for (int i = 0; i < n; i++) {
+    fitids.push_back("L" + std::to_string(i));
+    amounts.push_back(std::to_string(-(i % 97) - 1) + ".25");
+  }
+  for (int i = 0; i < n; i++)
+    txns.push_back({"OTHER", i % 2 ? "20240103" : "20240102", amounts[(size_t)i].c_str(), fitids[(size_t)i].c_str(), "N"});
+  read(bank_ofx("55", txns, "1000.00"));
+  ASSERT_EQ(run_.ctx.accounts.size(), 1u);
+  ASSERT_EQ(run_.staged(), (size_t)n);
+  EXPECT_EQ(run_.ctx.files[0]->status, IMPORT_FILE_OK);
+  double sum = 0;
+  std::vector<bool> seen((size_t)n, false);
+  for (const auto &t : run_.ctx.staged) {
+    ASSERT_GE(t->line, 0);
+    ASSERT_LT(t->line, n);
+    EXPECT_FALSE(seen[(size_t)t->line]);
+    seen[(size_t)t->line] = true;
+    EXPECT_EQ(t->fitid, fitids[(size_t)t->line]);
+    sum += t->amount;
+  }
+  EXPECT_NEAR(run_.account(0)->initial, 1000 - sum, 1e-6);
+  EXPECT_EQ(run_.account(0)->n_similar, 0);
+}
+
 TEST_F(ImportOfxTest, UndatedTransactionsStayUndated) {
   read(bank_ofx("1", {{"DEBIT", "", "-1", "T1", "A"}}));
   ASSERT_EQ(run_.staged(), 1u);
