@@ -67,6 +67,33 @@ TEST_F(ImportApplyTest, IdenticalCsvLinesLeaveTheLastSelected) {
   EXPECT_EQ(import_account_mark_similar(&run_.ctx, acc), 1);
 }
 
+TEST_F(ImportApplyTest, DuplicatesApartInTheFileAreFoundByDate) {
+  // CSV dates are read with the options: the review sorts by them first
+  read("a.csv", "2024-01-03;0;;;same;-5;;\n2024-01-02;0;;;other;-7;;\n2024-01-03;0;;;same;-5;;\n");
+  EXPECT_EQ(run_.account(0)->n_similar, 1);
+  const ImportTxn *first = run_.line(1), *last = run_.line(3);
+  ASSERT_TRUE(first && last);
+  EXPECT_TRUE(first->similar);
+  EXPECT_FALSE(last->similar);
+  EXPECT_EQ(run_.txn(0).memo, "other");
+}
+
+TEST_F(ImportApplyTest, NewAccountFromAStatementStartsAtItsOpeningBalance) {
+  std::string doc = ofx_doc("77", ofx_txn("20240102", "-20", "A", "x") + ofx_txn("20240103", "5.25", "B", "y"));
+  doc.replace(doc.find("<BALAMT>0"), 9, "<BALAMT>100");
+  read("a.ofx", doc);
+  EXPECT_DOUBLE_EQ(run_.account(0)->initial, 114.75);
+  run_.targets(IMPORT_TARGET_NEW);
+  import_context_apply(&run_.ctx);
+  Account *made = account_get(run_.account(0)->target);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->number, "B  77");
+  EXPECT_DOUBLE_EQ(made->initial, 114.75);
+  EXPECT_DOUBLE_EQ(made->bal_future, 100);
+  account_balances_compute(false);
+  EXPECT_DOUBLE_EQ(made->bal_future, 100);
+}
+
 TEST_F(ImportApplyTest, CsvFilesAreTheirOwnAccountsForSimilarity) {
   ASSERT_NE(run_.add("a.csv", "2024-01-02;0;;;m;-5;;\n"), nullptr);
   ASSERT_NE(run_.add("b.csv", "2024-01-02;0;;;m;-5;;\n"), nullptr);

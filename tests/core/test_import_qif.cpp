@@ -161,8 +161,9 @@ TEST_F(ImportQifTest, TransferCategoryAndCharset) {
 
 TEST_F(ImportQifTest, DatesReadByTheRunsOrder) {
   run_.ctx.date_order = JV_DATE_DMY;
-  read("!Type:Bank\nD03/02/2024\nT1\n^\nD29/12/10\nT1\n^\nD 6/ 1'00\nT1\n^\nD2/30/2024\nT1\n^\n");
+  read("!Type:Bank\nD03/02/2024 \nT1\n^\nD29/12/10\nT1\n^\nD 6/ 1'00\nT1\n^\nD2/30/2024\nT1\n^\n");
   ASSERT_EQ(run_.staged(), 4u);
+  EXPECT_EQ(run_.line(0)->date_text, "03/02/2024");
   EXPECT_EQ(run_.account(0)->n_bad_dates, 1);
   // undated first, then by date
   EXPECT_EQ(run_.txn(0).date, 0u);
