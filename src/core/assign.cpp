@@ -7,6 +7,7 @@
 
 #include <glib/gi18n.h>
 
+#include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/xfer.h"
 
@@ -66,7 +67,7 @@ void assign_free(std::unique_ptr<Assignment> rule) { rule.reset(); }
 void assign_table_new() { GLOBALS->rule_table.clear(); }
 void assign_table_destroy() { GLOBALS->rule_table.clear(); }
 
-uint32_t assign_count() { return (uint32_t)GLOBALS->rule_table.size(); }
+uint32_t assign_count() { return GLOBALS->rule_table.count(); }
 
 Assignment *assign_get_by_name(const char *name) {
   if (!name) return nullptr;
@@ -80,35 +81,26 @@ uint32_t assign_get_max_key() { return jv_table_max_key(GLOBALS->rule_table); }
 int assign_append(std::unique_ptr<Assignment> &rule) {
   g_return_val_if_fail(rule != nullptr, 0);
   if (rule->name.empty() || assign_get_by_name(rule->name.c_str())) return 0;
-  rule->key = assign_get_max_key() + 1;
   rule->pos = assign_count() + 1;
-  uint32_t key = rule->key;
-  GLOBALS->rule_table[key] = std::move(rule);
-  return 1;
+  return GLOBALS->rule_table.add(rule) ? 1 : 0;
 }
 
 void assign_insert(std::unique_ptr<Assignment> rule) {
   g_return_if_fail(rule != nullptr);
   assign_name_fix_empty(rule.get());
-  uint32_t key = rule->key;
-  GLOBALS->rule_table[key] = std::move(rule);
+  GLOBALS->rule_table.put(std::move(rule));
 }
 
-void assign_remove(uint32_t key) { GLOBALS->rule_table.erase(key); }
+void assign_remove(uint32_t key) { GLOBALS->rule_table.remove(key); }
 
 Assignment *assign_duplicate(const Assignment *rule) {
   g_return_val_if_fail(rule != nullptr, nullptr);
-  gchar *name = g_strdup_printf("%s %s", rule->name.c_str(), _("(copy)"));
-  std::string copy_name(name);
-  g_free(name);
+  std::string copy_name = take_string(g_strdup_printf("%s %s", rule->name.c_str(), _("(copy)")));
   if (assign_get_by_name(copy_name.c_str())) return nullptr;
   auto dup = std::make_unique<Assignment>(*rule);
   dup->name = copy_name;
-  dup->key = assign_get_max_key() + 1;
   dup->pos = assign_count() + 1;
-  Assignment *p = dup.get();
-  GLOBALS->rule_table[p->key] = std::move(dup);
-  return p;
+  return GLOBALS->rule_table.add(dup);
 }
 
 void assign_init_from_txn(Assignment *rule, const Transaction *txn) {

@@ -110,8 +110,10 @@ void message_dialog_show(GtkWindow *parent, GtkMessageType type, const char *pri
                        }, w);
                      }), nullptr);
   }
-  gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
+  // Held while it runs: a parent destroyed meanwhile destroys it too.
+  g_autoptr(GtkWidget) hold = GTK_WIDGET(g_object_ref(dialog));
+  gtk_dialog_run(GTK_DIALOG(hold));
+  gtk_widget_destroy(hold);
 }
 
 // ---------------------------------------------------------------- splash
@@ -207,7 +209,9 @@ void app_cleanup() {
 
 void on_main_window_destroy(GtkWidget *, gpointer) {
   GLOBALS->main_window = nullptr;
-  gtk_main_quit();
+  // The window may go while a message of the start sequence runs its own
+  // loop, before the main loop: that one is then never entered.
+  if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 // The plain top-level window that stands in until the main window exists.
@@ -294,7 +298,7 @@ void app_activate(GApplication *application, gpointer) {
     }
 
     if (!s_portable) app_backup_dir_check(GTK_WINDOW(window));
-    gtk_main();
+    if (GLOBALS->main_window) gtk_main();
   }
   app_splash_destroy(splash);
   app_cleanup();
@@ -405,11 +409,13 @@ void app_file_backup() {
   if (path.empty()) return;
   const bool exists = g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
 
-  // Previous copy: replaced only by a complete new copy.
-  if (exists) {
-    std::string prev = jv_filename_new_with_extension(path.c_str(), "xjv~");
+  // Previous copy: replaced only by a complete new copy; without a data file
+  // an old one is removed, so that Revert never reloads an unrelated file.
+  const std::string prev = jv_filename_new_with_extension(path.c_str(), "xjv~");
+  if (exists)
     app_file_copy(path.c_str(), prev.c_str());
-  }
+  else
+    g_remove(prev.c_str());
 
   // Without a backup folder the dated copies would land in the current
   // folder: none are taken.

@@ -34,14 +34,21 @@ TEST_F(AccountTest, KeysPositionsAndNames) {
   Account *s = add_account("Savings");
   EXPECT_EQ(s->xfer_out_label, "> Savings");
   EXPECT_EQ(s->xfer_in_label, "< Savings");
+  // A blank name is stored as "no name <key>" (the import creates accounts
+  // by name, and a blank one must not be lost).
   struct {
     const char *name;
-    bool ok;
-  } cases[] = {{"  savings ", false}, {"", false}, {"   ", false}, {"Other", true}};
+    const char *stored;  // nullptr: refused
+  } cases[] = {{"  savings ", nullptr}, {"", "no name 5"}, {"   ", "no name 6"}, {"Other", "Other"}};
   for (auto &k : cases) {
     auto n = account_new();
     n->name = k.name;
-    EXPECT_EQ(account_append(n) != nullptr, k.ok) << k.name;
+    Account *stored = account_append(n);
+    EXPECT_EQ(stored != nullptr, k.stored != nullptr) << k.name;
+    if (stored && k.stored) {
+      EXPECT_EQ(stored->name, k.stored);
+      EXPECT_EQ(stored->xfer_out_label, std::string("> ") + k.stored);
+    }
   }
   EXPECT_FALSE(account_rename(a, "SAVINGS"));
   EXPECT_FALSE(account_rename(a, "  "));
@@ -53,6 +60,57 @@ TEST_F(AccountTest, KeysPositionsAndNames) {
   EXPECT_TRUE(account_name_exists("OTHER"));
   auto lst = account_list_sorted_get(1);
   EXPECT_EQ(lst.front()->name, "C");
+}
+
+// A key at the top of the range (read from a file or put by hand) never makes
+// "largest key + 1" wrap to 0 or land on a key in use, in any table.
+TEST_F(AccountTest, NewKeysNeverWrapOrReuseAKey) {
+  const uint32_t kKeyMax = 0x7FFFFFFF;  // keys are written as signed 32-bit numbers
+  for (uint32_t top : {0xFFFFFFFFu, kKeyMax}) {
+    SCOPED_TRACE(top);
+    Account *first = put_account(1);
+    first->name = "first";
+    put_account(top)->name = "top";
+    Account *a = add_account("new");
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a->key, 0u);
+    EXPECT_LE(a->key, kKeyMax);
+    EXPECT_EQ(account_get(1), first);
+    EXPECT_EQ(account_get(1)->name, "first");
+    EXPECT_EQ(account_count(), 3u);
+
+    put_payee(top, "top payee");
+    Payee *p = add_payee("new payee");
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(p->key, 0u);
+    EXPECT_EQ(payee_get(0)->name, "");  // the key-0 payee stays
+
+    put_tag(top, "top-tag");
+    Tag *t = tag_get_or_create("new-tag");
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(t->key, 0u);
+    EXPECT_NE(t->key, top);
+
+    put_category(top, "top cat");
+    Category *c = category_get_or_create("orphaned");
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->key, 0u);
+    EXPECT_NE(c->key, top);
+    ASSERT_NE(category_get(0), nullptr);
+    EXPECT_EQ(category_get(0)->name, "");
+
+    auto g = group_new();
+    g->key = top;
+    g->name = "top group";
+    group_insert(std::move(g));
+    Group *ng = add_group("new group");
+    ASSERT_NE(ng, nullptr);
+    EXPECT_NE(ng->key, 0u);
+    EXPECT_NE(ng->key, top);
+
+    wallet_cleanup(true);
+    wallet_setup(1);
+  }
 }
 
 TEST_F(AccountTest, InsertFixesEmptyName) {
