@@ -15,20 +15,14 @@ namespace {
 
 std::string fold(const char *text) {
   if (!text) return {};
-  gchar *f = g_utf8_validate(text, -1, nullptr) ? g_utf8_casefold(text, -1) : g_ascii_strdown(text, -1);
-  std::string r(f);
-  g_free(f);
-  return r;
+  return jv_string_casefold(text);
 }
 
 GRegex *regex_compile(const char *pattern, bool exact, bool *broken) {
-  GError *err = nullptr;
+  g_autoptr(GError) err = nullptr;
   int flags = G_REGEX_OPTIMIZE | (exact ? 0 : G_REGEX_CASELESS);
   GRegex *re = g_regex_new(pattern, (GRegexCompileFlags)flags, (GRegexMatchFlags)0, &err);
-  if (!re) {
-    *broken = true;
-    if (err) g_error_free(err);
-  }
+  if (!re) *broken = true;
   return re;
 }
 
@@ -152,10 +146,8 @@ void assign_consistency_check(Assignment *rule) {
 
 int assign_name_fix_empty(Assignment *rule) {
   if (!rule || !rule->name.empty()) return 0;
-  uint32_t n = rule->key ? rule->key : assign_get_max_key() + 1;
-  gchar *name = g_strdup_printf(_("no name %d"), (int)n);
-  rule->name = name;
-  g_free(name);
+  uint32_t n = rule->key ? rule->key : GLOBALS->rule_table.next_key();
+  rule->name = take_string(g_strdup_printf(_("no name %d"), (int)n));
   return 1;
 }
 
@@ -170,14 +162,12 @@ bool assign_text_match(const char *text, const char *search, bool exact) {
 bool assign_regex_match(const char *text, const char *pattern, bool exact) {
   if (!text || !pattern) return false;
   bool broken = false;
-  GRegex *re = regex_compile(pattern, exact, &broken);
+  g_autoptr(GRegex) re = regex_compile(pattern, exact, &broken);
   if (broken) {
     warn_pattern(pattern);
     return false;
   }
-  bool r = regex_search(re, text);
-  g_regex_unref(re);
-  return r;
+  return regex_search(re, text);
 }
 
 bool assign_rule_match(const Assignment *rule, const char *text, double amount) {
@@ -218,7 +208,7 @@ AssignMatcher::AssignMatcher(const std::vector<Assignment *> &rules) {
     Prepared &p = prep_[i];
     bool exact = r->flags & ASGF_EXACT;
     if (r->flags & ASGF_REGEX) {
-      p.regex = regex_compile(r->name.c_str(), exact, &p.broken);
+      p.regex.reset(regex_compile(r->name.c_str(), exact, &p.broken));
       if (p.broken) warn_pattern(r->name.c_str());
     } else if (!exact) {
       p.folded = fold(r->name.c_str());
@@ -226,17 +216,12 @@ AssignMatcher::AssignMatcher(const std::vector<Assignment *> &rules) {
   }
 }
 
-AssignMatcher::~AssignMatcher() {
-  for (Prepared &p : prep_)
-    if (p.regex) g_regex_unref(p.regex);
-}
-
 bool AssignMatcher::matches(size_t i, const char *text, bool text_valid, const std::string &text_folded,
                             double amount) const {
   const Assignment *r = rules_[i];
   const Prepared &p = prep_[i];
   if (!text || p.broken || !amount_ok(r, amount)) return false;
-  if (r->flags & ASGF_REGEX) return text_valid && regex_search_valid(p.regex, text);
+  if (r->flags & ASGF_REGEX) return text_valid && regex_search_valid(p.regex.get(), text);
   if (r->flags & ASGF_EXACT) return strstr(text, r->name.c_str()) != nullptr;
   return strstr(text_folded.c_str(), p.folded.c_str()) != nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include <glib.h>
 
+#include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 #include "platform/locale-currency.h"
@@ -137,7 +138,5 @@ void currency_formats_update(Currency *cur) {
 void currency_locale_iso_init() {
   if (!PREFS) return;
   LocaleCurrency lc = locale_currency_get();
-  char *code = g_strstrip(g_strdup(lc.int_symbol.c_str()));
-  PREFS->IntCurrSymbol = code;
-  g_free(code);
+  PREFS->IntCurrSymbol = take_string(g_strstrip(g_strdup(lc.int_symbol.c_str())));
 }

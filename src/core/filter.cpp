@@ -11,6 +11,7 @@
 #include <glib/gi18n.h>
 
 #include "core/callouts.h"
+#include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 
@@ -84,9 +85,8 @@ long parse_long(const char *s) {
 
 std::vector<std::string> split_all(const std::string &data, const char *sep, int max_parts) {
   std::vector<std::string> parts;
-  gchar **v = g_strsplit(data.c_str(), sep, max_parts);
+  g_auto(GStrv) v = g_strsplit(data.c_str(), sep, max_parts);
   for (gchar **p = v; p && *p; p++) parts.emplace_back(*p);
-  g_strfreev(v);
   return parts;
 }
 
@@ -137,10 +137,7 @@ std::string date_text(uint32_t julian) {
   char buf[128];
   gsize n = g_date_strftime(buf, sizeof buf, fmt, &d);
   if (n == 0) buf[0] = 0;
-  gchar *esc = g_markup_escape_text(buf, -1);
-  std::string r(esc);
-  g_free(esc);
-  return r;
+  return take_string(g_markup_escape_text(buf, -1));
 }
 
 }  // namespace
@@ -242,9 +239,7 @@ std::string filter_saved_display_name(const char *name) {
   if (!name) return {};
   std::string valid;
   if (!g_utf8_validate(name, -1, nullptr)) {
-    gchar *v = g_utf8_make_valid(name, -1);
-    valid = v;
-    g_free(v);
+    valid = take_string(g_utf8_make_valid(name, -1));
     name = valid.c_str();
   }
   if (g_utf8_strlen(name, -1) <= (glong)FLT_NAME_SHOWN) return name;
@@ -467,10 +462,7 @@ uint32_t filter_forecast_date_get() {
 std::string filter_daterange_text_get(const Filter *flt) {
   g_return_val_if_fail(flt != NULL, std::string());
   if (flt->maxdate < flt->mindate) {
-    gchar *esc = g_markup_escape_text(_("Invalid date range!"), -1);
-    std::string r(esc);
-    g_free(esc);
-    return r;
+    return take_string(g_markup_escape_text(_("Invalid date range!"), -1));
   }
   std::string from = date_text(flt->mindate);
   std::string to = date_text(flt->maxdate);
