@@ -17,12 +17,7 @@
 
 namespace {
 
-uint32_t jd(int y, int m, int d) {
-  GDate g;
-  g_date_clear(&g, 1);
-  g_date_set_dmy(&g, (GDateDay)d, (GDateMonth)m, (GDateYear)y);
-  return g_date_get_julian(&g);
-}
+uint32_t jd(int y, int m, int d) { return J(y, m, d); }
 
 // True when the text parses as markup inside one element.
 bool pango_like_valid(const std::string &text) {

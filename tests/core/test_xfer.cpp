@@ -6,7 +6,7 @@
 #include "core/prefs.h"
 #include "core/transaction.h"
 #include "core/xfer.h"
-#include "test_transaction_helpers.h"
+#include "wallet_builders.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "core/wallet.h"
 #include "core/xfer.h"
 #include "core/wallet_builders.h"
-#include "core/test_transaction_helpers.h"
 #include "core/xml-file.h"
 
 namespace {

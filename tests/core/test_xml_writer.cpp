@@ -284,14 +284,6 @@ TEST_F(XmlWriterTest, LeftoversOfKilledSavesAreRemovedOnceADayOld) {
     int status = 0;
     waitpid(pid, &status, 0);
   };
-  auto names = [&dir] {
-    std::vector<std::string> out;
-    GDir *d = g_dir_open(dir.path.c_str(), 0, nullptr);
-    while (const gchar *n = d ? g_dir_read_name(d) : nullptr) out.emplace_back(n);
-    if (d) g_dir_close(d);
-    std::sort(out.begin(), out.end());
-    return out;
-  };
   auto age = [](const std::string &p, long seconds) {
     struct timeval tv[2];
     gettimeofday(&tv[0], nullptr);
@@ -302,7 +294,7 @@ TEST_F(XmlWriterTest, LeftoversOfKilledSavesAreRemovedOnceADayOld) {
   killed_save(path);
   killed_save(path);
   killed_save(other);
-  std::vector<std::string> left = names();
+  std::vector<std::string> left = dir.names();
   ASSERT_EQ(left.size(), 3u);
   for (const std::string &n : left) EXPECT_EQ(n[0], '.') << n << ": a temporary file is hidden";
   std::vector<std::string> mine;
@@ -317,7 +309,7 @@ TEST_F(XmlWriterTest, LeftoversOfKilledSavesAreRemovedOnceADayOld) {
   age(unrelated, 2 * 24 * 3600);
 
   ASSERT_EQ(xml_file_save(path.c_str()), XML_SAVE_OK);
-  std::vector<std::string> now = names();
+  std::vector<std::string> now = dir.names();
   EXPECT_EQ(std::count(now.begin(), now.end(), mine[0]), 0) << "old leftover kept";
   EXPECT_EQ(std::count(now.begin(), now.end(), mine[1]), 1);
   EXPECT_EQ(std::count(now.begin(), now.end(), ".w.xjv.notes"), 1);
