@@ -1,5 +1,7 @@
 #include "core/account.h"
 
+#include <functional>
+
 #include "core/currency.h"
 #include "core/prefs.h"
 #include "fixture.h"
@@ -66,50 +68,47 @@ TEST_F(AccountTest, KeysPositionsAndNames) {
 // "largest key + 1" wrap to 0 or land on a key in use, in any table.
 TEST_F(AccountTest, NewKeysNeverWrapOrReuseAKey) {
   const uint32_t kKeyMax = 0x7FFFFFFF;  // keys are written as signed 32-bit numbers
+  // per table: a record under the given key, and the key of a new record
+  struct Kind {
+    const char *table;
+    std::function<void(uint32_t)> put;
+    std::function<uint32_t()> add;
+  } kinds[] = {
+      {"account", [](uint32_t k) { put_account(k)->name = "top"; },
+       [] { return add_account("new")->key; }},
+      {"payee", [](uint32_t k) { put_payee(k, "top"); }, [] { return add_payee("new")->key; }},
+      {"tag", [](uint32_t k) { put_tag(k, "top"); }, [] { return tag_get_or_create("new")->key; }},
+      {"category", [](uint32_t k) { put_category(k, "top"); },
+       [] { return category_get_or_create("orphaned")->key; }},
+      {"group",
+       [](uint32_t k) {
+         auto g = group_new();
+         g->key = k;
+         g->name = "top";
+         group_insert(std::move(g));
+       },
+       [] { return add_group("new")->key; }},
+  };
   for (uint32_t top : {0xFFFFFFFFu, kKeyMax}) {
-    SCOPED_TRACE(top);
-    Account *first = put_account(1);
-    first->name = "first";
-    put_account(top)->name = "top";
-    Account *a = add_account("new");
-    ASSERT_NE(a, nullptr);
-    EXPECT_NE(a->key, 0u);
-    EXPECT_LE(a->key, kKeyMax);
-    EXPECT_EQ(account_get(1), first);
-    EXPECT_EQ(account_get(1)->name, "first");
-    EXPECT_EQ(account_count(), 3u);
-
-    put_payee(top, "top payee");
-    Payee *p = add_payee("new payee");
-    ASSERT_NE(p, nullptr);
-    EXPECT_NE(p->key, 0u);
-    EXPECT_EQ(payee_get(0)->name, "");  // the key-0 payee stays
-
-    put_tag(top, "top-tag");
-    Tag *t = tag_get_or_create("new-tag");
-    ASSERT_NE(t, nullptr);
-    EXPECT_NE(t->key, 0u);
-    EXPECT_NE(t->key, top);
-
-    put_category(top, "top cat");
-    Category *c = category_get_or_create("orphaned");
-    ASSERT_NE(c, nullptr);
-    EXPECT_NE(c->key, 0u);
-    EXPECT_NE(c->key, top);
-    ASSERT_NE(category_get(0), nullptr);
-    EXPECT_EQ(category_get(0)->name, "");
-
-    auto g = group_new();
-    g->key = top;
-    g->name = "top group";
-    group_insert(std::move(g));
-    Group *ng = add_group("new group");
-    ASSERT_NE(ng, nullptr);
-    EXPECT_NE(ng->key, 0u);
-    EXPECT_NE(ng->key, top);
-
-    wallet_cleanup(true);
-    wallet_setup(1);
+    for (const Kind &k : kinds) {
+      SCOPED_TRACE(testing::Message() << k.table << " " << top);
+      Account *first = put_account(1);
+      first->name = "first";
+      k.put(top);
+      const uint32_t key = k.add();
+      EXPECT_NE(key, 0u);
+      EXPECT_NE(key, top);
+      EXPECT_LE(key, kKeyMax);
+      EXPECT_EQ(account_get(1), first);
+      EXPECT_EQ(first->name, "first");
+      // the key-0 records stay
+      EXPECT_EQ(payee_get(0)->name, "");
+      EXPECT_EQ(category_get(0)->name, "");
+      EXPECT_EQ(tag_get(0)->name, "");
+      EXPECT_EQ(group_get(0)->name, "");
+      wallet_cleanup(true);
+      wallet_setup(1);
+    }
   }
 }
 

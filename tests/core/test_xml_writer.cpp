@@ -223,43 +223,39 @@ TEST_F(XmlWriterTest, UnwritablePlaces) {
   EXPECT_EQ(xml_file_save(dir.file("missing/w.xjv").c_str()), XML_SAVE_FAILED);
 }
 
+// A save through a link writes the file the link names, creating it when it
+// does not exist yet, and keeps the link; a link into a missing folder or a
+// loop of links is refused and kept.
 TEST_F(XmlWriterTest, SaveThroughLinkKeepsLink) {
   TempDir dir{"jv-xml-XXXXXX"};
-  std::string real = dir.file("real.xjv"), link = dir.file("link.xjv");
+  auto is_link = [](const std::string &p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  };
+  const std::string real = dir.file("real.xjv"), dangling = dir.file("new.xjv");
   ASSERT_TRUE(g_file_set_contents(real.c_str(), "old", 3, nullptr));
-  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
-  ASSERT_EQ(xml_file_save(link.c_str()), XML_SAVE_OK);
-  struct stat st;
-  ASSERT_EQ(lstat(link.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(read_file(real), xml_document_build());
-  EXPECT_EQ(dir.count(), 2);
-}
+  struct {
+    std::string link, target, written;
+  } cases[] = {
+      {dir.file("link.xjv"), real, real},
+      {dir.file("link-new.xjv"), "new.xjv", dangling},  // relative to the link's folder
+  };
+  for (auto &c : cases) {
+    ASSERT_EQ(symlink(c.target.c_str(), c.link.c_str()), 0);
+    ASSERT_EQ(xml_file_save(c.link.c_str()), XML_SAVE_OK) << c.link;
+    EXPECT_TRUE(is_link(c.link)) << c.link;
+    EXPECT_EQ(read_file(c.written), xml_document_build()) << c.link;
+  }
+  EXPECT_EQ(dir.count(), 4);
 
-// A link to a file that does not exist yet: the save creates that file and
-// the link stays; a link into a missing folder is refused and kept.
-TEST_F(XmlWriterTest, SaveThroughDanglingLinkCreatesTheFileItNames) {
-  TempDir dir{"jv-xml-XXXXXX"};
-  std::string real = dir.file("real.xjv"), link = dir.file("link.xjv");
-  ASSERT_EQ(symlink("real.xjv", link.c_str()), 0);  // relative to the link's folder
-  ASSERT_EQ(xml_file_save(link.c_str()), XML_SAVE_OK);
-  struct stat st;
-  ASSERT_EQ(lstat(link.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(read_file(real), xml_document_build());
-  EXPECT_EQ(dir.count(), 2);
-
-  std::string nowhere = dir.file("nowhere.xjv");
+  const std::string nowhere = dir.file("nowhere.xjv"), loop = dir.file("loop.xjv");
   ASSERT_EQ(symlink(dir.file("missing/x.xjv").c_str(), nowhere.c_str()), 0);
-  EXPECT_EQ(xml_file_save(nowhere.c_str()), XML_SAVE_FAILED);
-  ASSERT_EQ(lstat(nowhere.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-
-  std::string loop = dir.file("loop.xjv");
   ASSERT_EQ(symlink("loop.xjv", loop.c_str()), 0);
-  EXPECT_EQ(xml_file_save(loop.c_str()), XML_SAVE_FAILED);
-  ASSERT_EQ(lstat(loop.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  for (const std::string &l : {nowhere, loop}) {
+    EXPECT_EQ(xml_file_save(l.c_str()), XML_SAVE_FAILED) << l;
+    EXPECT_TRUE(is_link(l)) << l;
+  }
+  EXPECT_EQ(dir.count(), 6);
 }
 
 // A save killed before its rename leaves its temporary file; the next
