@@ -3,9 +3,8 @@
 //   import_io run WALLET STATEMENT     loads the wallet, imports the statement into
 //                                      its account 1 with review and apply, prints the
 //                                      counts and the time of each step
-#include <sys/resource.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,21 +18,10 @@
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 #include "core/records.h"
-#include "core/wallet.h"
 #include "core/xml-file.h"
+#include "bench_env.h"
 
 namespace {
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-long peak_kb() {
-  struct rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-}
 
 // Resident size now, from /proc (0 when it cannot be read).
 long rss_kb() {
@@ -44,22 +32,6 @@ long rss_kb() {
   fclose(f);
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
-
-struct Env {
-  AppGlobals globals;
-  Preferences prefs;
-  Env() {
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    prefs_defaults_set();
-    wallet_setup(1);
-    globals.today = 739000;
-  }
-  ~Env() {
-    wallet_cleanup(true);
-    prefs_cleanup();
-  }
-};
 
 // ---------------------------------------------------------------- generate
 

@@ -8,7 +8,7 @@
 extern "C" const char *__lsan_default_suppressions() { return "leak:libofx.so\nleak:libosp.so\n"; }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  fuzz_import::quiet_logs();
+  fuzz_logs_quiet();
   // libofx's own console messages
   ofx_ERROR_msg = ofx_WARNING_msg = ofx_INFO_msg = ofx_STATUS_msg = 0;
   return 0;

@@ -3,7 +3,7 @@
 #include "fuzz_import_run.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  fuzz_import::quiet_logs();
+  fuzz_logs_quiet();
   return 0;
 }
 

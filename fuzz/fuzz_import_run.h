@@ -15,13 +15,10 @@
 #include <glib/gstdio.h>
 
 #include "core/account.h"
-#include "core/callouts.h"
 #include "core/export-qif.h"
 #include "core/import.h"
-#include "core/prefs.h"
-#include "core/records.h"
 #include "core/transaction.h"
-#include "core/wallet.h"
+#include "fuzz_wallet.h"
 
 // Traps naming the check that failed.
 #define FUZZ_CHECK(cond)                                    \
@@ -33,12 +30,6 @@
   } while (0)
 
 namespace fuzz_import {
-
-inline void quiet_logs() {
-  g_log_set_always_fatal((GLogLevelFlags)G_LOG_FATAL_MASK);
-  g_log_set_handler(nullptr, (GLogLevelFlags)(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_CRITICAL),
-                    [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
-}
 
 inline const std::string &work_dir() {
   static const std::string dir = [] {
@@ -89,14 +80,8 @@ inline void run(const uint8_t *data, size_t size, int format, const char *ext) {
     if (fclose(f) != 0 || !ok) return;
   }
 
-  AppGlobals globals;
-  Preferences prefs;
-  GLOBALS = &globals;
-  PREFS = &prefs;
-  core_callouts_reset();
-  prefs_defaults_set();
-  wallet_setup(1);
-  globals.today = 740000;
+  FuzzWallet wallet;
+  AppGlobals &globals = wallet.globals;
   // An account the statements can match by name or number.
   {
     auto acc = account_new();
@@ -148,7 +133,7 @@ inline void run(const uint8_t *data, size_t size, int format, const char *ext) {
   g_unlink(out.c_str());  // a new file is written without a flush to the disk
   if (export_qif_all(out.c_str())) {
     ImportContext back;
-    back.date_order = prefs.ExDateFmt;
+    back.date_order = wallet.prefs.ExDateFmt;
     if (ImportFile *f = import_file_add(back.files, out.c_str())) {
       f->format = IMPORT_FORMAT_QIF;
       import_context_load(&back);
@@ -160,10 +145,6 @@ inline void run(const uint8_t *data, size_t size, int format, const char *ext) {
     }
     import_context_free(&back);
   }
-  wallet_cleanup(true);
-  prefs_cleanup();
-  GLOBALS = nullptr;
-  PREFS = nullptr;
 }
 
 }  // namespace fuzz_import

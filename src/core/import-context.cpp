@@ -65,6 +65,11 @@ void sentence_case(std::string &text) {
   text = head + tail;
 }
 
+std::string too_large_message(const char *path) {
+  return take_string(g_strdup_printf(_("The file '%s' is larger than %d MB and was not imported."), path,
+                                     (int)(IMPORT_FILE_MAX_BYTES / (1024 * 1024))));
+}
+
 bool date_in_range(uint32_t date) { return date >= txn_date_min() && date <= txn_date_max(); }
 
 // By date, line and absolute amount; equal records keep their order.
@@ -191,9 +196,7 @@ ImportFile *import_file_add(ImportFileList &files, const char *path, std::string
   if (!path || !*path) return nullptr;
   GStatBuf st;
   if (g_stat(path, &st) == 0 && (uint64_t)st.st_size > IMPORT_FILE_MAX_BYTES) {
-    if (error)
-      *error = take_string(g_strdup_printf(_("The file '%s' is larger than %d MB and was not imported."), path,
-                                           (int)(IMPORT_FILE_MAX_BYTES / (1024 * 1024))));
+    if (error) *error = too_large_message(path);
     return nullptr;
   }
   const int format = import_file_format_sniff(path);
@@ -245,8 +248,7 @@ std::string import_file_message(const ImportFile *file) {
     case IMPORT_FILE_UNREADABLE:
       return take_string(g_strdup_printf(_("Cannot read the file '%s': %s"), path, file->status_detail.c_str()));
     case IMPORT_FILE_TOO_LARGE:
-      return take_string(g_strdup_printf(_("The file '%s' is larger than %d MB and was not imported."), path,
-                                         (int)(IMPORT_FILE_MAX_BYTES / (1024 * 1024))));
+      return too_large_message(path);
     case IMPORT_FILE_INCOMPLETE:
       return take_string(g_strdup_printf(_("The file '%s' could not be read completely."), path));
     default:

@@ -128,19 +128,26 @@ TEST_F(ImportCsvTest, TabDelimiterPreference) {
 }
 
 TEST_F(ImportCsvTest, Charsets) {
-  // Latin-1 "café" and Windows-1252 "€" with typographic quotes
-  ASSERT_NE(read("2024-01-02;0;;caf\xE9;\x80 \x93quoted\x94;1;;\n"), nullptr);
-  ASSERT_EQ(run_.staged(), 1u);
-  EXPECT_EQ(file_->encoding, "WINDOWS-1252");
-  EXPECT_EQ(run_.txn(0).payee, "caf\xC3\xA9");
-  EXPECT_EQ(run_.txn(0).memo, "\xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D");
-}
-
-TEST_F(ImportCsvTest, LatinOneWithoutWindowsBytes) {
-  ASSERT_NE(read("2024-01-02;0;;Z\xFCrich;;1;;\n"), nullptr);
-  ASSERT_EQ(run_.staged(), 1u);
-  EXPECT_EQ(file_->encoding, "ISO-8859-1");
-  EXPECT_EQ(run_.txn(0).payee, "Z\xC3\xBCrich");
+  struct Case {
+    const char *payee, *memo;  // as in the file
+    const char *charset;
+    const char *want_payee, *want_memo;
+  } cases[] = {
+      // Windows-1252 euro sign and typographic quotes
+      {"caf\xE9", "\x80 \x93quoted\x94", "WINDOWS-1252", "caf\xC3\xA9", "\xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D"},
+      {"Z\xFCrich", "", "ISO-8859-1", "Z\xC3\xBCrich", ""},
+      {"Z\xC3\xBCrich", "\xE2\x82\xAC", "UTF-8", "Z\xC3\xBCrich", "\xE2\x82\xAC"},
+  };
+  for (const Case &c : cases) {
+    ImportRun run;
+    ASSERT_NE(run.add("c.csv", std::string("2024-01-02;0;;") + c.payee + ";" + c.memo + ";1;;\n"), nullptr);
+    run.load();
+    run.review();
+    ASSERT_EQ(run.staged(), 1u) << c.charset;
+    EXPECT_EQ(run.ctx.files[0]->encoding, c.charset);
+    EXPECT_EQ(run.txn(0).payee, c.want_payee) << c.charset;
+    EXPECT_EQ(run.txn(0).memo, c.want_memo) << c.charset;
+  }
 }
 
 }  // namespace

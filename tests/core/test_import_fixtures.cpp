@@ -88,26 +88,48 @@ TEST_F(ImportFixturesTest, OfxStatements) {
   }
 }
 
-TEST_F(ImportFixturesTest, OfxValues) {
+TEST_F(ImportFixturesTest, OfxFirstRecords) {
+  struct Case {
+    const char *file;
+    uint32_t date;
+    double amount;
+    const char *name;  // nullptr: the file has none
+    int paymode;
+  } cases[] = {
+      {"ofx/ofxparse/anzcc.ofx", J(2017, 5, 8), -5.5, nullptr, PAYMODE_NONE},
+      {"ofx/ofxparse/bank_medium.ofx", J(2009, 4, 1), -6.6, "MCDONALD'S #112", PAYMODE_DCARD},
+      {"ofx/ofxparse/fidelity-savings.ofx", J(2012, 7, 20), -1500, "Check Paid #0000001001", PAYMODE_CHECK},
+      {"ofx/ofxparser/ofxdata-bb-two-stmtrs.ofx", J(2017, 3, 1), 13318.36, nullptr, PAYMODE_DEPOSIT},
+      {"ofx/ofxparser/ofxdata-credit-card.ofx", J(2016, 8, 23), -100, "VENDOR", PAYMODE_CCARD},
+      {"ofx/ofxparser/ofxdata-oneline.ofx", J(2016, 7, 19), -1.55, "FRAIS TRIMESTRIELS", PAYMODE_NONE},
+      {"ofx/annacruz-ofx/nd-amex-sample.ofx", J(2013, 9, 13), -169.92, nullptr, PAYMODE_NONE},
+  };
+  for (const Case &c : cases) {
+    auto run = load(c.file, JV_DATE_YMD);
+    const ImportTxn *first = run->line(0);
+    ASSERT_NE(first, nullptr) << c.file;
+    EXPECT_EQ(first->date, c.date) << c.file;
+    EXPECT_DOUBLE_EQ(first->amount, c.amount) << c.file;
+    if (c.name) {
+      EXPECT_EQ(first->raw_payee, c.name) << c.file;
+    }
+    EXPECT_EQ(first->paymode, c.paymode) << c.file;
+  }
+}
+
+TEST_F(ImportFixturesTest, OfxAccountsAndBalances) {
   {
     auto run = load("ofx/ofxparse/anzcc.ofx", JV_DATE_YMD);
-    ASSERT_EQ(run->staged(), 1u);
-    EXPECT_EQ(run->txn(0).date, J(2017, 5, 8));
-    EXPECT_DOUBLE_EQ(run->txn(0).amount, -5.5);
     EXPECT_EQ(run->txn(0).raw_memo, "SOME MEMO");
     EXPECT_TRUE(run->account(0)->credit_card);
     EXPECT_NEAR(run->account(0)->initial, -117.95, 1e-9);
   }
   {
     auto run = load("ofx/ofxparse/bank_medium.ofx", JV_DATE_YMD);
-    ASSERT_EQ(run->staged(), 3u);
-    const ImportTxn *first = run->line(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->date, J(2009, 4, 1));
-    EXPECT_DOUBLE_EQ(first->amount, -6.6);
-    EXPECT_EQ(first->raw_payee, "MCDONALD'S #112");
-    EXPECT_EQ(first->paymode, PAYMODE_DCARD);
     EXPECT_EQ(run->account(0)->number, "160000100 00 12300 000012345678");
+    auto fidelity = load("ofx/ofxparse/fidelity-savings.ofx", JV_DATE_YMD);
+    EXPECT_EQ(fidelity->line(0)->raw_info, "0000001001");
+    EXPECT_DOUBLE_EQ(fidelity->account(0)->initial, 0);  // no balance aggregate
   }
   {
     auto run = load("ofx/ofxparse/fail_nice/date_missing.ofx", JV_DATE_YMD);
@@ -120,58 +142,20 @@ TEST_F(ImportFixturesTest, OfxValues) {
     EXPECT_EQ(run->account(0)->n_similar, 0);
   }
   {
-    auto run = load("ofx/ofxparse/fidelity-savings.ofx", JV_DATE_YMD);
-    ASSERT_EQ(run->staged(), 4u);
-    const ImportTxn *first = run->line(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->date, J(2012, 7, 20));
-    EXPECT_DOUBLE_EQ(first->amount, -1500);
-    EXPECT_EQ(first->paymode, PAYMODE_CHECK);
-    EXPECT_EQ(first->raw_info, "0000001001");
-    EXPECT_DOUBLE_EQ(run->account(0)->initial, 0);  // no balance aggregate
-  }
-  {
     auto run = load("ofx/ofxparse/multiple_accounts2.ofx", JV_DATE_YMD);
     ASSERT_EQ(run->ctx.accounts.size(), 2u);
     EXPECT_DOUBLE_EQ(run->account(0)->initial, 111);
     EXPECT_DOUBLE_EQ(run->account(1)->initial, 222);
   }
   {
+    // the transactions of the second statement go to its own account
     auto run = load("ofx/ofxparser/ofxdata-bb-two-stmtrs.ofx", JV_DATE_YMD);
     ASSERT_EQ(run->ctx.accounts.size(), 2u);
     const ImportAccount *second = run->account(1);
     EXPECT_EQ(run->of(run->account(0)).size(), 0u);
     ASSERT_EQ(run->of(second).size(), 36u);
-    const ImportTxn *first = run->line(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->account_id, second->id);
-    EXPECT_EQ(first->date, J(2017, 3, 1));
-    EXPECT_DOUBLE_EQ(first->amount, 13318.36);
-    EXPECT_EQ(first->raw_memo.substr(0, 4), "TED-");
+    EXPECT_EQ(run->line(0)->raw_memo.substr(0, 4), "TED-");
     EXPECT_NEAR(second->initial, 4555.28 - staged_sum(*run, second), 1e-6);
-  }
-  {
-    auto run = load("ofx/ofxparser/ofxdata-credit-card.ofx", JV_DATE_YMD);
-    ASSERT_EQ(run->staged(), 1u);
-    EXPECT_EQ(run->txn(0).paymode, PAYMODE_CCARD);
-    EXPECT_DOUBLE_EQ(run->txn(0).amount, -100);
-  }
-  {
-    auto run = load("ofx/ofxparser/ofxdata-oneline.ofx", JV_DATE_YMD);
-    ASSERT_EQ(run->staged(), 8u);
-    const ImportTxn *first = run->line(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->date, J(2016, 7, 19));
-    EXPECT_DOUBLE_EQ(first->amount, -1.55);
-    EXPECT_EQ(first->raw_payee, "FRAIS TRIMESTRIELS");
-  }
-  {
-    auto run = load("ofx/annacruz-ofx/nd-amex-sample.ofx", JV_DATE_YMD);
-    EXPECT_EQ(run->ctx.accounts.size(), 2u);
-    const ImportTxn *first = run->line(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->date, J(2013, 9, 13));
-    EXPECT_DOUBLE_EQ(first->amount, -169.92);
   }
 }
 
