@@ -13,10 +13,6 @@ namespace {
 
 const char *translated(const char *label) { return (label && *label) ? _(label) : ""; }
 
-void mnemonic_set(GtkWidget *label, GtkWidget *widget) {
-  if (label && GTK_IS_LABEL(label)) gtk_label_set_mnemonic_widget(GTK_LABEL(label), widget);
-}
-
 void combo_text_append_keylabels(GtkWidget *combo, const KeyLabel *table) {
   const int n = ui_keylabel_count(table);
   for (int i = 0; i < n; ++i) {
@@ -57,7 +53,7 @@ GtkWidget *make_combo_iconlabel(GtkWidget *label, GtkListStore *store) {
   gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(combo), text, TRUE);
   gtk_cell_layout_set_attributes(GTK_CELL_LAYOUT(combo), text, "text", LST_ICONLABEL_LABEL, nullptr);
   gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
-  mnemonic_set(label, combo);
+  ui_label_set_mnemonic_widget(label, combo);
   return combo;
 }
 
@@ -102,7 +98,7 @@ GtkWidget *make_combo_text(GtkWidget *label) {
   if (g_list_length(cells) == 1)
     g_object_set(cells->data, "ellipsize", PANGO_ELLIPSIZE_END, "ellipsize-set", TRUE, nullptr);
   g_list_free(cells);
-  mnemonic_set(label, combo);
+  ui_label_set_mnemonic_widget(label, combo);
   return combo;
 }
 
@@ -317,6 +313,10 @@ GtkWidget *make_label_link(const char *target, const char *text) {
   return label;
 }
 
+void ui_label_set_mnemonic_widget(GtkWidget *label, GtkWidget *widget) {
+  if (label && GTK_IS_LABEL(label)) gtk_label_set_mnemonic_widget(GTK_LABEL(label), widget);
+}
+
 void ui_label_set_integer(GtkWidget *label, int value) {
   g_return_if_fail(GTK_IS_LABEL(label));
   char text[16];
@@ -460,7 +460,7 @@ GtkWidget *make_menu_item(GtkWidget *menushell, const char *mnemonic) {
 
 GtkWidget *make_entry(GtkWidget *label) {
   GtkWidget *entry = gtk_entry_new();
-  mnemonic_set(label, entry);
+  ui_label_set_mnemonic_widget(label, entry);
   return entry;
 }
 

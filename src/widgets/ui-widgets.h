@@ -72,6 +72,8 @@ GtkWidget *make_label_xy(const char *mnemonic, float xalign, float yalign);
 // A small link label; target and text are escaped for the markup.
 GtkWidget *make_label_link(const char *target, const char *text);
 void ui_label_set_integer(GtkWidget *label, int value);
+// Makes the widget the caption's mnemonic widget; nothing when label is NULL.
+void ui_label_set_mnemonic_widget(GtkWidget *label, GtkWidget *widget);
 
 // One attribute of ui_label_set_attributes. The value kind follows the type:
 // language, family: text; style, weight, variant, stretch, size, underline,

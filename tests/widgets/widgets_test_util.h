@@ -1,5 +1,5 @@
-// Shared pieces of the widget tests: a live wallet with GTK started, a
-// capture of GLib's precondition messages, and synthetic key and focus events.
+// Shared pieces of the widget tests: a live wallet with GTK started, signal
+// counts, and synthetic key, focus and typing input.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,32 +9,41 @@
 #include <vector>
 
 #include "core/fixture.h"
+#include "core/wallet_builders.h"
 
 class GtkWalletTest : public WalletTest {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
 };
 
-// Collects every message logged while it lives instead of printing it.
-class LogCapture {
- public:
-  LogCapture() { previous_ = g_log_set_default_handler(&LogCapture::handler, this); }
-  ~LogCapture() { g_log_set_default_handler(previous_, nullptr); }
-  LogCapture(const LogCapture &) = delete;
-  LogCapture &operator=(const LogCapture &) = delete;
+// True when a captured message holds the text, such as the condition of a
+// precondition warning.
+inline bool log_has_part(const LogCapture &log, const std::string &part) {
+  for (const std::string &m : log.messages)
+    if (m.find(part) != std::string::npos) return true;
+  return false;
+}
 
-  bool contains(const std::string &part) const {
-    for (const std::string &m : messages)
-      if (m.find(part) != std::string::npos) return true;
-    return false;
+// Counts the emissions of a signal while it lives.
+class SignalCount {
+ public:
+  SignalCount(gpointer instance, const char *signal) : instance_(instance) {
+    g_object_add_weak_pointer(G_OBJECT(instance), &instance_);
+    id_ = g_signal_connect_swapped(instance, signal, G_CALLBACK(&SignalCount::bump), this);
   }
-  std::vector<std::string> messages;
+  ~SignalCount() {
+    if (!instance_) return;
+    g_signal_handler_disconnect(instance_, id_);
+    g_object_remove_weak_pointer(G_OBJECT(instance_), &instance_);
+  }
+  SignalCount(const SignalCount &) = delete;
+  SignalCount &operator=(const SignalCount &) = delete;
+  int count = 0;
 
  private:
-  static void handler(const gchar *, GLogLevelFlags, const gchar *message, gpointer data) {
-    static_cast<LogCapture *>(data)->messages.emplace_back(message ? message : "");
-  }
-  GLogFunc previous_ = nullptr;
+  static void bump(SignalCount *self) { ++self->count; }
+  gpointer instance_;
+  gulong id_ = 0;
 };
 
 // A top-level window holding the widget, shown and laid out.
