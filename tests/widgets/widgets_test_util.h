@@ -3,7 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
+
+#include <clocale>
 
 #include <string>
 #include <vector>
@@ -96,4 +99,43 @@ inline void test_paste_text(GtkWidget *editable, const char *text) {
 
 inline bool test_has_class(GtkWidget *widget, const char *name) {
   return gtk_style_context_has_class(gtk_widget_get_style_context(widget), name);
+}
+
+// Removes a folder with everything below it.
+inline void test_remove_tree(const std::string &path) {
+  if (GDir *dir = g_dir_open(path.c_str(), 0, nullptr)) {
+    while (const char *name = g_dir_read_name(dir)) {
+      const std::string child = path + "/" + name;
+      if (g_file_test(child.c_str(), G_FILE_TEST_IS_DIR))
+        test_remove_tree(child);
+      else
+        g_remove(child.c_str());
+    }
+    g_dir_close(dir);
+  }
+  g_rmdir(path.c_str());
+}
+
+// Makes a UTF-8 locale such as "en_GB" the current one. The locale is
+// compiled with localedef into <build tree>/test-locales on first use (in a
+// private folder, then renamed into place, so parallel tests never read a
+// half-written one) and found through LOCPATH. False when it cannot be made.
+inline bool test_locale_use(const char *name) {
+  const std::string dir = std::string(JV_BUILD_DIR) + "/test-locales";
+  const std::string full = std::string(name) + ".UTF-8";
+  const std::string target = dir + "/" + full;
+  if (!g_file_test((target + "/LC_TIME").c_str(), G_FILE_TEST_EXISTS)) {
+    g_mkdir_with_parents(dir.c_str(), 0755);
+    g_autofree gchar *tmp = g_strdup_printf("%s/.%s.XXXXXX", dir.c_str(), full.c_str());
+    if (!g_mkdtemp(tmp)) return false;
+    const std::string out = std::string(tmp) + "/" + full;
+    const gchar *argv[] = {"localedef", "-i", name, "-f", "UTF-8", out.c_str(), nullptr};
+    g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr,
+                 static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (g_file_test((out + "/LC_TIME").c_str(), G_FILE_TEST_EXISTS)) g_rename(out.c_str(), target.c_str());
+    test_remove_tree(tmp);
+  }
+  g_setenv("LOCPATH", dir.c_str(), TRUE);
+  return setlocale(LC_ALL, full.c_str()) != nullptr;
 }
