@@ -299,10 +299,6 @@ void gtk_date_entry_cb_today_clicked(GtkButton *, gpointer data) {
 
 }  // namespace
 
-static void gtk_date_entry_dispose(GObject *object) { G_OBJECT_CLASS(gtk_date_entry_parent_class)->dispose(object); }
-
-static void gtk_date_entry_finalize(GObject *object) { G_OBJECT_CLASS(gtk_date_entry_parent_class)->finalize(object); }
-
 static void gtk_date_entry_destroy(GtkWidget *object) {
   g_return_if_fail(object != NULL);
   g_return_if_fail(GTK_IS_DATE_ENTRY(object));
@@ -313,9 +309,6 @@ static void gtk_date_entry_destroy(GtkWidget *object) {
 }
 
 static void gtk_date_entry_class_init(GtkDateEntryClass *klass) {
-  GObjectClass *gobject_class = G_OBJECT_CLASS(klass);
-  gobject_class->dispose = gtk_date_entry_dispose;
-  gobject_class->finalize = gtk_date_entry_finalize;
   GTK_WIDGET_CLASS(klass)->destroy = gtk_date_entry_destroy;
   date_entry_signals[SIGNAL_CHANGED] =
       g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, G_STRUCT_OFFSET(GtkDateEntryClass, changed),

@@ -78,10 +78,6 @@ void switcher_style_set(JvtkSwitcher *switcher, gboolean buttons) {
 
 }  // namespace
 
-static void jvtk_switcher_dispose(GObject *object) { G_OBJECT_CLASS(jvtk_switcher_parent_class)->dispose(object); }
-
-static void jvtk_switcher_finalize(GObject *object) { G_OBJECT_CLASS(jvtk_switcher_parent_class)->finalize(object); }
-
 static void jvtk_switcher_destroy(GtkWidget *object) {
   g_return_if_fail(object != NULL);
   g_return_if_fail(JVTK_IS_SWITCHER(object));
@@ -89,9 +85,6 @@ static void jvtk_switcher_destroy(GtkWidget *object) {
 }
 
 static void jvtk_switcher_class_init(JvtkSwitcherClass *klass) {
-  GObjectClass *gobject_class = G_OBJECT_CLASS(klass);
-  gobject_class->dispose = jvtk_switcher_dispose;
-  gobject_class->finalize = jvtk_switcher_finalize;
   GTK_WIDGET_CLASS(klass)->destroy = jvtk_switcher_destroy;
   switcher_signals[SIGNAL_CHANGED] =
       g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, G_STRUCT_OFFSET(JvtkSwitcherClass, changed),

@@ -540,55 +540,41 @@ GtkWidget *make_popover(GtkWidget *relative_to, GtkWidget *child, GtkPositionTyp
   return popover;
 }
 
-void ui_window_set_child(GtkWidget *window, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_WINDOW(window));
-  gtk_container_add(GTK_CONTAINER(window), child);
+namespace {
+
+void container_set_child(GType type, GtkWidget *container, GtkWidget *child) {
+  g_return_if_fail(G_TYPE_CHECK_INSTANCE_TYPE(container, type));
+  gtk_container_add(GTK_CONTAINER(container), child);
 }
 
+void box_pack(GtkWidget *box, GtkWidget *child, bool expand, bool at_end) {
+  g_return_if_fail(GTK_IS_BOX(box));
+  (at_end ? gtk_box_pack_end : gtk_box_pack_start)(GTK_BOX(box), child, expand, expand, 0);
+}
+
+}  // namespace
+
+void ui_window_set_child(GtkWidget *window, GtkWidget *child) { container_set_child(GTK_TYPE_WINDOW, window, child); }
 void ui_popover_set_child(GtkWidget *popover, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_POPOVER(popover));
-  gtk_container_add(GTK_CONTAINER(popover), child);
+  container_set_child(GTK_TYPE_POPOVER, popover, child);
 }
-
-void ui_frame_set_child(GtkWidget *frame, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_FRAME(frame));
-  gtk_container_add(GTK_CONTAINER(frame), child);
-}
-
+void ui_frame_set_child(GtkWidget *frame, GtkWidget *child) { container_set_child(GTK_TYPE_FRAME, frame, child); }
 void ui_overlay_set_child(GtkWidget *overlay, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_OVERLAY(overlay));
-  gtk_container_add(GTK_CONTAINER(overlay), child);
+  container_set_child(GTK_TYPE_OVERLAY, overlay, child);
 }
-
 void ui_scrolled_set_child(GtkWidget *scrolled, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_SCROLLED_WINDOW(scrolled));
-  gtk_container_add(GTK_CONTAINER(scrolled), child);
+  container_set_child(GTK_TYPE_SCROLLED_WINDOW, scrolled, child);
 }
-
 void ui_revealer_set_child(GtkWidget *revealer, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_REVEALER(revealer));
-  gtk_container_add(GTK_CONTAINER(revealer), child);
+  container_set_child(GTK_TYPE_REVEALER, revealer, child);
 }
-
 void ui_expander_set_child(GtkWidget *expander, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_EXPANDER(expander));
-  gtk_container_add(GTK_CONTAINER(expander), child);
+  container_set_child(GTK_TYPE_EXPANDER, expander, child);
 }
 
-void ui_box_pack_start(GtkWidget *box, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_BOX(box));
-  gtk_box_pack_start(GTK_BOX(box), child, FALSE, FALSE, 0);
-}
-
-void ui_box_pack_end(GtkWidget *box, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_BOX(box));
-  gtk_box_pack_end(GTK_BOX(box), child, FALSE, FALSE, 0);
-}
-
-void ui_box_pack_start_expand(GtkWidget *box, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_BOX(box));
-  gtk_box_pack_start(GTK_BOX(box), child, TRUE, TRUE, 0);
-}
+void ui_box_pack_start(GtkWidget *box, GtkWidget *child) { box_pack(box, child, false, false); }
+void ui_box_pack_end(GtkWidget *box, GtkWidget *child) { box_pack(box, child, false, true); }
+void ui_box_pack_start_expand(GtkWidget *box, GtkWidget *child) { box_pack(box, child, true, false); }
 
 void ui_widget_destroy(GtkWidget *widget) {
   g_return_if_fail(GTK_IS_WIDGET(widget));

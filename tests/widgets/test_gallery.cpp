@@ -17,13 +17,6 @@
 
 namespace {
 
-uint32_t julian(int d, int m, int y) {
-  GDate date;
-  g_date_clear(&date, 1);
-  g_date_set_dmy(&date, static_cast<GDateDay>(d), static_cast<GDateMonth>(m), static_cast<GDateYear>(y));
-  return g_date_get_julian(&date);
-}
-
 GtkWidget *date_entry_inner(GtkWidget *date_entry) {
   GList *children = gtk_container_get_children(GTK_CONTAINER(date_entry));
   GtkWidget *entry = GTK_WIDGET(children->data);

@@ -13,13 +13,6 @@
 
 namespace {
 
-uint32_t julian(int d, int m, int y) {
-  GDate date;
-  g_date_clear(&date, 1);
-  g_date_set_dmy(&date, static_cast<GDateDay>(d), static_cast<GDateMonth>(m), static_cast<GDateYear>(y));
-  return g_date_get_julian(&date);
-}
-
 GDate today_date() {
   g_autoptr(GDateTime) now = g_date_time_new_now_local();
   GDate d;
@@ -148,44 +141,41 @@ TEST_F(DateEntryTest, DayFirstLocaleWithTwoDigitYears) {
 TEST_F(DateEntryTest, MonthFirstLocale) {
   make("en_US");
   const int y = this_year();
-  check_typed(
-              {
-                  {"4/7", julian(7, 4, y)},
-                  {"13/4", KEEP},
-                  {"7/4/1976", julian(4, 7, 1976)},
-                  {"7/4/76", julian(4, 7, 1976)},  // a two-digit year in a four-digit locale
-                  {"12/31/2075", julian(31, 12, 2075)},
-                  {"July 4 2020", julian(4, 7, 2020)},
-                  {"2/30", KEEP},
-              });
+  check_typed({
+      {"4/7", julian(7, 4, y)},
+      {"13/4", KEEP},
+      {"7/4/1976", julian(4, 7, 1976)},
+      {"7/4/76", julian(4, 7, 1976)},  // a two-digit year in a four-digit locale
+      {"12/31/2075", julian(31, 12, 2075)},
+      {"July 4 2020", julian(4, 7, 2020)},
+      {"2/30", KEEP},
+  });
 }
 
 TEST_F(DateEntryTest, YearFirstLocaleReadsMonthThenDay) {
   make("sv_SE");
   const int y = this_year();
-  check_typed(
-              {
-                  {"7-4", julian(4, 7, y)},
-                  {"7/4", julian(4, 7, y)},
-                  {"13-4", KEEP},
-                  {"4-31", KEEP},
-                  {"1976-07-04", julian(4, 7, 1976)},
-                  {"2075-07-04", julian(4, 7, 2075)},
-                  {"x-y", KEEP},
-              });
+  check_typed({
+      {"7-4", julian(4, 7, y)},
+      {"7/4", julian(4, 7, y)},
+      {"13-4", KEEP},
+      {"4-31", KEEP},
+      {"1976-07-04", julian(4, 7, 1976)},
+      {"2075-07-04", julian(4, 7, 2075)},
+      {"x-y", KEEP},
+  });
 }
 
 TEST_F(DateEntryTest, DayFirstLocaleWithFourDigitYears) {
   make("de_DE");
   const int y = this_year();
-  check_typed(
-              {
-                  {"4.7", julian(4, 7, y)},
-                  {"04.07.2075", julian(4, 7, 2075)},
-                  {"1.1.24", julian(1, 1, 2024)},
-                  {"1.1.1899", julian(1, 1, 1900)},
-                  {"32.1", KEEP},
-              });
+  check_typed({
+      {"4.7", julian(4, 7, y)},
+      {"04.07.2075", julian(4, 7, 2075)},
+      {"1.1.24", julian(1, 1, 2024)},
+      {"1.1.1899", julian(1, 1, 1900)},
+      {"32.1", KEEP},
+  });
 }
 
 TEST_F(DateEntryTest, ShownTextReadsBackAsTheSameDate) {
@@ -355,8 +345,8 @@ TEST_F(DateEntryTest, CalendarPopoverPicksAndClamps) {
 }
 
 TEST_F(DateEntryTest, WrongArgumentsWarnAndChangeNothing) {
-  GtkWidget *label = GTK_WIDGET(g_object_ref_sink(gtk_label_new_with_mnemonic("_Date:")));
-  GtkWidget *w = GTK_WIDGET(g_object_ref_sink(gtk_date_entry_new(label)));
+  GtkWidget *label = owned(gtk_label_new_with_mnemonic("_Date:"));
+  GtkWidget *w = owned(gtk_date_entry_new(label));
   GList *children = gtk_container_get_children(GTK_CONTAINER(w));
   EXPECT_EQ(gtk_label_get_mnemonic_widget(GTK_LABEL(label)), GTK_WIDGET(children->data));
   g_list_free(children);

@@ -42,8 +42,8 @@ TEST_F(DecimalEntryTest, StartsAtZeroRightAligned) {
   EXPECT_DOUBLE_EQ(jvtk_decimal_entry_get_value(entry), 0);
   EXPECT_EQ(jvtk_decimal_entry_get_valid(entry), 1);
   EXPECT_FLOAT_EQ(gtk_entry_get_alignment(GTK_ENTRY(widget)), 1.0f);
-  GtkWidget *label = GTK_WIDGET(g_object_ref_sink(gtk_label_new_with_mnemonic("_Amount:")));
-  GtkWidget *other = GTK_WIDGET(g_object_ref_sink(jvtk_decimal_entry_new(label)));
+  GtkWidget *label = owned(gtk_label_new_with_mnemonic("_Amount:"));
+  GtkWidget *other = owned(jvtk_decimal_entry_new(label));
   EXPECT_EQ(gtk_label_get_mnemonic_widget(GTK_LABEL(label)), other);
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(other)), "0.00");
   g_object_unref(other);
@@ -260,7 +260,7 @@ TEST_F(DecimalEntryTest, ShownTextUsesAPointInEveryLocale) {
 }
 
 TEST_F(DecimalEntryTest, WrongArgumentsWarnAndGiveNothing) {
-  GtkWidget *label = GTK_WIDGET(g_object_ref_sink(gtk_label_new("")));
+  GtkWidget *label = owned(gtk_label_new(""));
   auto *fake = reinterpret_cast<JvtkDecimalEntry *>(label);
   LogCapture log;
   EXPECT_DOUBLE_EQ(jvtk_decimal_entry_get_value(fake), 0);

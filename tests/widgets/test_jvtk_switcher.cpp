@@ -23,7 +23,7 @@ class SwitcherTest : public GtkWalletTest {
   GtkWidget *widget = nullptr;
   JvtkSwitcher *sw = nullptr;
   void make(GtkOrientation orientation = GTK_ORIENTATION_HORIZONTAL) {
-    widget = GTK_WIDGET(g_object_ref_sink(jvtk_switcher_new(orientation)));
+    widget = owned(jvtk_switcher_new(orientation));
     sw = JVTK_SWITCHER(widget);
   }
   void TearDown() override {
@@ -126,7 +126,7 @@ TEST_F(SwitcherTest, IconButtonsFromATable) {
 }
 
 TEST_F(SwitcherTest, WrongArgumentsWarnAndDoNothing) {
-  GtkWidget *label = GTK_WIDGET(g_object_ref_sink(gtk_label_new("")));
+  GtkWidget *label = owned(gtk_label_new(""));
   auto *fake = reinterpret_cast<JvtkSwitcher *>(label);
   LogCapture log;
   EXPECT_EQ(jvtk_switcher_get_active(fake), 0);

@@ -12,15 +12,6 @@
 
 namespace {
 
-GtkWidget *owned(GtkWidget *w) { return GTK_WIDGET(g_object_ref_sink(w)); }
-
-uint32_t julian(int d, int m, int y) {
-  GDate date;
-  g_date_clear(&date, 1);
-  g_date_set_dmy(&date, d, static_cast<GDateMonth>(m), y);
-  return g_date_get_julian(&date);
-}
-
 class SpinTest : public GtkWalletTest {};
 
 }  // namespace

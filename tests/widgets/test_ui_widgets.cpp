@@ -53,9 +53,6 @@ std::vector<IconRow> icon_rows(GtkTreeModel *model) {
   return rows;
 }
 
-// Takes the floating reference so that the test owns the widget.
-GtkWidget *owned(GtkWidget *w) { return GTK_WIDGET(g_object_ref_sink(w)); }
-
 class WidgetsTest : public GtkWalletTest {};
 
 }  // namespace

@@ -12,12 +12,19 @@
 #include <vector>
 
 #include "core/fixture.h"
+#include "core/test_transaction_helpers.h"
 #include "core/wallet_builders.h"
 
 class GtkWalletTest : public WalletTest {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
 };
+
+// Takes the floating reference so that the test owns the widget.
+inline GtkWidget *owned(GtkWidget *widget) { return GTK_WIDGET(g_object_ref_sink(widget)); }
+
+// The day number of a date, day first.
+inline uint32_t julian(int d, int m, int y) { return J(y, m, d); }
 
 // True when a captured message holds the text, such as the condition of a
 // precondition warning.
