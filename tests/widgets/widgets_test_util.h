@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/fixture.h"
-#include "core/test_transaction_helpers.h"
 #include "core/wallet_builders.h"
 
 class GtkWalletTest : public WalletTest {
