@@ -311,8 +311,7 @@ static void gtk_date_entry_destroy(GtkWidget *object) {
 static void gtk_date_entry_class_init(GtkDateEntryClass *klass) {
   GTK_WIDGET_CLASS(klass)->destroy = gtk_date_entry_destroy;
   date_entry_signals[SIGNAL_CHANGED] =
-      g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, G_STRUCT_OFFSET(GtkDateEntryClass, changed),
-                   nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
+      ui_signal_new_notify("changed", G_TYPE_FROM_CLASS(klass), G_STRUCT_OFFSET(GtkDateEntryClass, changed));
 }
 
 static void gtk_date_entry_init(GtkDateEntry *self) {

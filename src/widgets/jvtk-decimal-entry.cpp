@@ -197,9 +197,8 @@ gboolean jvtk_decimal_entry_cb_focus_out(GtkWidget *widget, GdkEventFocus *, gpo
 }  // namespace
 
 static void jvtk_decimal_entry_class_init(JvtkDecimalEntryClass *klass) {
-  decimal_entry_signals[SIGNAL_VALUE_CHANGED] =
-      g_signal_new("value-changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST,
-                   G_STRUCT_OFFSET(JvtkDecimalEntryClass, value_changed), nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
+  decimal_entry_signals[SIGNAL_VALUE_CHANGED] = ui_signal_new_notify(
+      "value-changed", G_TYPE_FROM_CLASS(klass), G_STRUCT_OFFSET(JvtkDecimalEntryClass, value_changed));
 }
 
 static void jvtk_decimal_entry_init(JvtkDecimalEntry *self) {

@@ -2,6 +2,8 @@
 
 #include <glib/gi18n.h>
 
+#include "widgets/ui-widgets.h"
+
 struct _JvtkSwitcherPrivate {
   GtkWidget *first;  // the group is reached through it
   gint active;
@@ -87,8 +89,7 @@ static void jvtk_switcher_destroy(GtkWidget *object) {
 static void jvtk_switcher_class_init(JvtkSwitcherClass *klass) {
   GTK_WIDGET_CLASS(klass)->destroy = jvtk_switcher_destroy;
   switcher_signals[SIGNAL_CHANGED] =
-      g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, G_STRUCT_OFFSET(JvtkSwitcherClass, changed),
-                   nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
+      ui_signal_new_notify("changed", G_TYPE_FROM_CLASS(klass), G_STRUCT_OFFSET(JvtkSwitcherClass, changed));
 }
 
 static void jvtk_switcher_init(JvtkSwitcher *switcher) {

@@ -654,6 +654,10 @@ GtkTreeViewColumn *ui_treeview_get_column_by_sortid(GtkTreeView *treeview, int s
   return found;
 }
 
+guint ui_signal_new_notify(const char *name, GType type, guint class_offset) {
+  return g_signal_new(name, type, G_SIGNAL_RUN_LAST, class_offset, nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
+}
+
 GtkWidget *ui_container_find_child_by_name(GtkWidget *container, const char *name) {
   if (!container || !GTK_IS_CONTAINER(container) || !name) return nullptr;
   GList *children = gtk_container_get_children(GTK_CONTAINER(container));

@@ -167,6 +167,10 @@ bool ui_treemodel_find_iter_by_pointer(GtkTreeModel *model, int column, gpointer
 void ui_treestore_remove_with_children(GtkTreeStore *store, GtkTreeIter *iter);
 GtkTreeViewColumn *ui_treeview_get_column_by_sortid(GtkTreeView *treeview, int sort_id);
 
+// A run-last signal without parameters whose class handler sits at the
+// given offset of the class record (the "changed" signals of the kit).
+guint ui_signal_new_notify(const char *name, GType type, guint class_offset);
+
 // The first direct child whose buildable name equals the name (ASCII case
 // ignored), or NULL.
 GtkWidget *ui_container_find_child_by_name(GtkWidget *container, const char *name);
