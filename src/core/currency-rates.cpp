@@ -247,7 +247,8 @@ bool currency_rates_update_online(GError **error, GString *log) {
     return false;
   }
   g_autoptr(SoupSession) session =
-      soup_session_new_with_options("timeout", timeout_seconds, "idle-timeout", timeout_seconds, nullptr);
+      soup_session_new_with_options("timeout", timeout_seconds, "idle-timeout", timeout_seconds, "user-agent",
+                                    "Jarvelle/" JV_VERSION " ", nullptr);
 
   // Redirects are followed here, so that each address is checked before
   // anything is sent to it.
