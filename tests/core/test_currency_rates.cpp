@@ -36,9 +36,11 @@ struct LogWriterSink {
   std::mutex lock;
   std::vector<std::string> lines;
 
+  // Never destroyed: threads of the libraries may still log while the
+  // program exits.
   static LogWriterSink &get() {
-    static LogWriterSink sink;
-    return sink;
+    static LogWriterSink *sink = new LogWriterSink;
+    return *sink;
   }
   static GLogWriterOutput write(GLogLevelFlags, const GLogField *fields, gsize n, gpointer) {
     std::string domain, message;
