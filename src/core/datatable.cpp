@@ -298,7 +298,7 @@ void rows_set(DataTable *dt, std::vector<RowSpec> specs, std::vector<uint32_t> k
   for (size_t i = 0; i < specs.size(); i++) {
     DataRow &row = dt->rows[i];
     row_init(row, dt->nbcols, (int32_t)i);
-    row.label = cut(std::move(specs[i].label));
+    row.label = std::move(specs[i].label);
     index.emplace_back(specs[i].key, (uint32_t)i);
     maxkey = std::max(maxkey, specs[i].key);
   }
