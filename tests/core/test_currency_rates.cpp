@@ -21,7 +21,6 @@
 #include "core/records.h"
 #include "fixture.h"
 #include "platform/secret.h"
-#include "test_transaction_helpers.h"
 #include "wallet_builders.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "core/records.h"
 #include "datatable_test_util.h"
 #include "fixture.h"
-#include "test_transaction_helpers.h"
 #include "wallet_builders.h"
 
 namespace {

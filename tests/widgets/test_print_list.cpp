@@ -16,6 +16,7 @@
 #include "core/prefs.h"
 #include "core/print-list.h"
 #include "core/records.h"
+#include "support/gui_shot.h"
 #include "widgets/ui-print.h"
 
 namespace {
@@ -226,12 +227,10 @@ class PrintListGtkTest : public ::testing::Test {
     return count;
   }
 
-  static std::string shots_dir() {
-    std::string exe = take_string(g_file_read_link("/proc/self/exe", nullptr));
-    std::string build = take_string(g_path_get_dirname(take_string(g_path_get_dirname(exe.c_str())).c_str()));
-    std::string shots = build + "/shots";
+  static std::string shot_path(const char *name) {
+    const std::string shots = std::string(JV_BUILD_DIR) + "/shots";
     g_mkdir_with_parents(shots.c_str(), 0755);
-    return shots;
+    return shots + "/" + name + ".png";
   }
 };
 
@@ -287,7 +286,7 @@ TEST_F(PrintListGtkTest, DrawnPageShowsTitleHeaderBodyAndFooter) {
   const int pages = print_list_page_render(cr, W, H, text.c_str(), left, title.c_str(), "Subtitle", 1, 1);
   EXPECT_EQ(pages, 2);  // (842 - 59 - 21) / 14 = 54 rows a page, 81 body rows
   cairo_destroy(cr);
-  const std::string png = shots_dir() + "/print-list-page-2.png";
+  const std::string png = shot_path("print-list-page-2");
   EXPECT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS);
 
   // Something was drawn into the footer band and the body.
@@ -319,16 +318,9 @@ TEST_F(PrintListGtkTest, ErrorBoxShowsPlainTextAndClosesOnResponse) {
   g_free(shown);
   EXPECT_FALSE(gtk_window_get_modal(GTK_WINDOW(dialog)));
   EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(parent));
-  while (gtk_events_pending()) gtk_main_iteration();
-
-  GtkAllocation a;
-  gtk_widget_get_allocation(dialog, &a);
-  cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a.width, a.height);
-  cairo_t *cr = cairo_create(shot);
-  gtk_widget_draw(dialog, cr);
-  cairo_destroy(cr);
-  cairo_surface_write_to_png(shot, (shots_dir() + "/print-error-box.png").c_str());
-  cairo_surface_destroy(shot);
+  const GuiShot shot = gui_shot_write(dialog, "print-error-box");
+  EXPECT_TRUE(shot.written);
+  EXPECT_FALSE(shot.blank);
 
   g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer *>(&dialog));
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
