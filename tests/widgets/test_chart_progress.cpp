@@ -118,6 +118,11 @@ TEST_F(ChartProgressTest, ScrollingStaysWithinTheRows) {
   EXPECT_EQ(gtk_adjustment_get_upper(adj), 30);
   EXPECT_EQ(gtk_adjustment_get_page_size(adj), visible);
   EXPECT_TRUE(gtk_widget_get_visible(w.p()->scrollbar));
+  // Below the last row shown, where no bar is drawn, nothing is hovered.
+  const double below = w.g().rows_top() + visible * static_cast<int>(w.g().row_h) + 2;
+  ASSERT_LT(below, w.g().area_bottom);
+  send_motion(w.area(), w.g().bar_x() + 3, below);
+  EXPECT_EQ(w.p()->hover, -1);
 
   EXPECT_TRUE(send_scroll(w.area(), GDK_SCROLL_UP));
   EXPECT_EQ(gtk_adjustment_get_value(adj), 0);
@@ -136,11 +141,6 @@ TEST_F(ChartProgressTest, ScrollingStaysWithinTheRows) {
   send_motion(w.area(), x, y);
   EXPECT_EQ(w.p()->hover, 30 - visible);
   gui_shot(w.window, "progress-scrolled");
-  // Below the last row shown, where no bar is drawn, nothing is hovered.
-  const double below = w.g().rows_top() + visible * static_cast<int>(w.g().row_h) + 2;
-  ASSERT_LT(below, w.g().area_bottom);
-  send_motion(w.area(), x, below);
-  EXPECT_EQ(w.p()->hover, -1);
   // A relayout starts at the top again.
   progress_redraw(w.chart);
   EXPECT_EQ(gtk_adjustment_get_value(adj), 0);
