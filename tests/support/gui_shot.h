@@ -1,60 +1,80 @@
-// Pictures of realized widgets for the GUI tests: a widget drawn onto an
-// image surface, written as <build>/shots/<name>.png.
+// Screenshots of realized widgets for GUI tests.
+//
+// gui_shot_write() draws a widget (usually a shown window) with
+// gtk_widget_draw onto a cairo image surface and writes it to
+// <build tree>/shots/<name>.png. The result tells whether the file was
+// written and whether the picture is blank (every pixel the same).
 #pragma once
 
+#include <cairo.h>
+#include <glib.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
-// The build tree's shots/ folder: the first folder above the test program
-// that holds CMakeCache.txt (the working folder when none does).
-inline std::string gui_shot_dir() {
-  g_autofree gchar *exe = g_file_read_link("/proc/self/exe", nullptr);
-  g_autofree gchar *dir = g_path_get_dirname(exe ? exe : ".");
-  std::string d = dir;
-  while (d.size() > 1) {
-    g_autofree gchar *cache = g_build_filename(d.c_str(), "CMakeCache.txt", nullptr);
-    if (g_file_test(cache, G_FILE_TEST_EXISTS)) break;
-    g_autofree gchar *up = g_path_get_dirname(d.c_str());
-    if (d == up) break;
-    d = up;
-  }
-  if (d.size() <= 1) d = ".";
-  g_autofree gchar *shots = g_build_filename(d.c_str(), "shots", nullptr);
-  g_mkdir_with_parents(shots, 0755);
-  return shots;
-}
+#ifndef JV_BUILD_DIR
+#define JV_BUILD_DIR "."
+#endif
 
-// Lets GTK finish pending layout and drawing.
-inline void gui_shot_settle() {
+struct GuiShot {
+  bool written = false;
+  bool blank = true;
+  int width = 0;
+  int height = 0;
+  std::string path;
+};
+
+// Runs the main loop until nothing is pending, then waits for the widget to
+// get a size (at most about two seconds).
+inline void gui_shot_settle(GtkWidget *widget) {
+  for (int i = 0; i < 200; ++i) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    if (gtk_widget_get_allocated_width(widget) > 1 && gtk_widget_get_allocated_height(widget) > 1) break;
+    g_usleep(10000);
+  }
   while (gtk_events_pending()) gtk_main_iteration();
 }
 
-// The widget as it is drawn now, on a new image surface of its allocation.
-inline cairo_surface_t *gui_shot_surface(GtkWidget *widget) {
-  gui_shot_settle();
-  // A resize still queued (a label shown a moment ago) is done first.
-  GtkWidget *toplevel = gtk_widget_get_toplevel(widget);
-  if (GTK_IS_CONTAINER(toplevel)) gtk_container_check_resize(GTK_CONTAINER(toplevel));
-  gui_shot_settle();
-  const int w = std::max(1, gtk_widget_get_allocated_width(widget));
-  const int h = std::max(1, gtk_widget_get_allocated_height(widget));
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  cairo_t *cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  gtk_widget_draw(widget, cr);
-  cairo_destroy(cr);
+inline bool gui_shot_surface_blank(cairo_surface_t *surface) {
   cairo_surface_flush(surface);
-  return surface;
+  const unsigned char *data = cairo_image_surface_get_data(surface);
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (!data || w <= 0 || h <= 0) return true;
+  uint32_t first;
+  std::memcpy(&first, data, sizeof first);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char *row = data + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < w; ++x) {
+      uint32_t px;
+      std::memcpy(&px, row + static_cast<size_t>(x) * 4, sizeof px);
+      if (px != first) return false;
+    }
+  }
+  return true;
 }
 
-// Writes the widget's picture under shots/; gives the file's path.
-inline std::string gui_shot(GtkWidget *widget, const std::string &name) {
-  cairo_surface_t *surface = gui_shot_surface(widget);
-  g_autofree gchar *path = g_build_filename(gui_shot_dir().c_str(), (name + ".png").c_str(), nullptr);
-  cairo_surface_write_to_png(surface, path);
+inline GuiShot gui_shot_write(GtkWidget *widget, const char *name) {
+  GuiShot shot;
+  gui_shot_settle(widget);
+  shot.width = gtk_widget_get_allocated_width(widget);
+  shot.height = gtk_widget_get_allocated_height(widget);
+  if (!gtk_widget_get_realized(widget) || shot.width <= 1 || shot.height <= 1) return shot;
+
+  const std::string dir = std::string(JV_BUILD_DIR) + "/shots";
+  g_mkdir_with_parents(dir.c_str(), 0755);
+  shot.path = dir + "/" + name + ".png";
+
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, shot.width, shot.height);
+  cairo_t *cr = cairo_create(surface);
+  gtk_widget_draw(widget, cr);
+  cairo_destroy(cr);
+  shot.blank = gui_shot_surface_blank(surface);
+  shot.written = cairo_surface_write_to_png(surface, shot.path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  return path;
+  return shot;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -162,10 +163,19 @@ inline void time_data_months(TimeData &d, int ncols, int year, int last_past) {
 
 // ---------------------------------------------------------------- windows
 
+// Lets GTK finish pending events, resizes and drawing.
+inline void chart_settle(GtkWidget *widget = nullptr) {
+  while (gtk_events_pending()) gtk_main_iteration();
+  // A resize still queued (a label shown a moment ago) is done first.
+  GtkWidget *toplevel = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+  if (GTK_IS_CONTAINER(toplevel)) gtk_container_check_resize(GTK_CONTAINER(toplevel));
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
 // Runs the main loop until the condition holds (at most two seconds).
 inline bool settle_until(const std::function<bool()> &done) {
   for (int i = 0; i < 400; i++) {
-    gui_shot_settle();
+    chart_settle();
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -305,6 +315,36 @@ inline Rgb rgb_highlight(const ChartColor &c) {
 
 inline bool rgb_near(const Rgb &a, const Rgb &b, int tolerance = 1) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// The build tree's shots/ folder, made when missing.
+inline std::string chart_shot_dir() {
+  const std::string dir = std::string(JV_BUILD_DIR) + "/shots";
+  g_mkdir_with_parents(dir.c_str(), 0755);
+  return dir;
+}
+
+// Writes the picture of a shown window under shots/ and checks it.
+inline void chart_shot(GtkWidget *window, const std::string &name) {
+  chart_settle(window);
+  const GuiShot shot = gui_shot_write(window, name.c_str());
+  EXPECT_TRUE(shot.written) << name;
+  EXPECT_FALSE(shot.blank) << name;
+}
+
+// The widget as it is drawn now, on a new image surface of its allocation
+// (owned by the caller).
+inline cairo_surface_t *chart_draw_surface(GtkWidget *widget) {
+  chart_settle(widget);
+  const int w = std::max(1, gtk_widget_get_allocated_width(widget));
+  const int h = std::max(1, gtk_widget_get_allocated_height(widget));
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t *cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  gtk_widget_draw(widget, cr);
+  cairo_destroy(cr);
+  return surface;
 }
 
 // An image surface read as pixels (owned).

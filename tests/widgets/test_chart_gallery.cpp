@@ -111,8 +111,8 @@ TEST_F(ChartGalleryTest, ColumnChartsBarsCarryTheirPaletteColours) {
     w.settle();
     ASSERT_EQ(w.p()->nb_items(), 8);
     ASSERT_EQ(w.g().visible, 8);
-    gui_shot(w.window, "chart-column-palette" + std::to_string(palette) + "-legend-right");
-    Pixels px(gui_shot_surface(w.area()));
+    chart_shot(w.window, "chart-column-palette" + std::to_string(palette) + "-legend-right");
+    Pixels px(chart_draw_surface(w.area()));
     for (int i = 0; i < 8; i++) {
       SCOPED_TRACE(i);
       const auto [x, y] = bar_centre(w, i);
@@ -131,15 +131,15 @@ TEST_F(ChartGalleryTest, ColumnChartWithTheLegendBelowHoveredAndDrilled) {
                             nullptr);
   w.settle();
   EXPECT_GT(w.g().legend_y, w.g().graph_y + w.g().graph_h);
-  gui_shot(w.window, "chart-column-legend-below");
+  chart_shot(w.window, "chart-column-legend-below");
 
   // Hover the third bar: it takes its colour's highlight form.
   const auto [x, y] = bar_centre(w, 2);
   ASSERT_TRUE(send_motion(w.area(), x, y));
   EXPECT_EQ(w.p()->hover, 2);
-  gui_shot(w.window, "chart-column-hover");
+  chart_shot(w.window, "chart-column-hover");
   {
-    Pixels px(gui_shot_surface(w.area()));
+    Pixels px(chart_draw_surface(w.area()));
     EXPECT_TRUE(rgb_near(px.at(x, y), rgb_highlight(chart_color_scheme_item(w.p()->scheme, 2))))
         << px.at(x, y);
     const auto [x1, y1] = bar_centre(w, 1);
@@ -152,7 +152,7 @@ TEST_F(ChartGalleryTest, ColumnChartWithTheLegendBelowHoveredAndDrilled) {
   EXPECT_TRUE(w.p()->drilled);
   EXPECT_EQ(w.p()->nb_items(), 3);
   EXPECT_TRUE(gtk_widget_get_visible(w.p()->breadcrumb));
-  gui_shot(w.window, "chart-column-drilled");
+  chart_shot(w.window, "chart-column-drilled");
 }
 
 TEST_F(ChartGalleryTest, DualSeriesAndSingleColourColumns) {
@@ -167,7 +167,7 @@ TEST_F(ChartGalleryTest, DualSeriesAndSingleColourColumns) {
   gtk_chart_set_datas_total(w.chart, GTK_TREE_MODEL(store), STAT_EXPENSE, STAT_INCOME, "Expense and income", nullptr);
   w.settle();
   EXPECT_TRUE(w.p()->dual);
-  gui_shot(w.window, "chart-column-dual");
+  chart_shot(w.window, "chart-column-dual");
 
   ChartWindow mono(CHART_TYPE_COL, 820, 400);
   setup(mono.chart, 5);
@@ -178,8 +178,8 @@ TEST_F(ChartGalleryTest, DualSeriesAndSingleColourColumns) {
   gtk_chart_set_datas_total(mono.chart, GTK_TREE_MODEL(categories), STAT_EXPENSE, STAT_EXPENSE, "Single colour",
                             nullptr);
   mono.settle();
-  gui_shot(mono.window, "chart-column-mono");
-  Pixels px(gui_shot_surface(mono.area()));
+  chart_shot(mono.window, "chart-column-mono");
+  Pixels px(chart_draw_surface(mono.area()));
   const ChartColorScheme &s = mono.p()->scheme;
   const auto [xg, yg] = bar_centre(mono, 0);
   EXPECT_EQ(px.at(xg, yg), rgb_of(s.colors[s.green]));
@@ -196,10 +196,10 @@ TEST_F(ChartGalleryTest, DonutHoleHasTheBaseColour) {
   gtk_chart_set_datas_total(w.chart, GTK_TREE_MODEL(store), STAT_EXPENSE, STAT_EXPENSE, "Spending by category",
                             nullptr);
   w.settle();
-  gui_shot(w.window, "chart-donut-palette3");
+  chart_shot(w.window, "chart-donut-palette3");
   const ChartGeometry &g = w.g();
   {
-    Pixels px(gui_shot_surface(w.area()));
+    Pixels px(chart_draw_surface(w.area()));
     EXPECT_EQ(px.at(static_cast<int>(g.ox), static_cast<int>(g.oy)), rgb_of(chart_color_base));
     // Just inside the ring at the top, right of 12 o'clock: the first slice.
     const int ring = static_cast<int>(g.diameter / 2 * 0.8);
@@ -209,8 +209,8 @@ TEST_F(ChartGalleryTest, DonutHoleHasTheBaseColour) {
   const int ring = static_cast<int>(g.diameter / 2 * 0.8);
   ASSERT_TRUE(send_motion(w.area(), g.ox + 2, g.oy - ring));
   EXPECT_EQ(w.p()->hover, 0);
-  gui_shot(w.window, "chart-donut-hover");
-  Pixels px(gui_shot_surface(w.area()));
+  chart_shot(w.window, "chart-donut-hover");
+  Pixels px(chart_draw_surface(w.area()));
   EXPECT_TRUE(rgb_near(px.at(static_cast<int>(g.ox) + 2, static_cast<int>(g.oy) - ring),
                        rgb_highlight(chart_color_scheme_item(w.p()->scheme, 0))));
 }
@@ -230,12 +230,12 @@ TEST_F(ChartGalleryTest, LineChartWithAverageAndOverdrawnBands) {
   gtk_chart_set_datas_total(w.chart, GTK_TREE_MODEL(store), STAT_EXPENSE, STAT_EXPENSE, "Balance by month",
                             nullptr);
   w.settle();
-  gui_shot(w.window, "chart-line-palette10");
+  chart_shot(w.window, "chart-line-palette10");
   // A point of the line is filled in the palette's line colour.
   const ChartGeometry &g = w.g();
   const int x = static_cast<int>(g.graph_x + 7 * g.blk_w + g.blk_w / 2);
   const int y = static_cast<int>(g.oy - balances[7] / g.range * g.graph_h);
-  Pixels px(gui_shot_surface(w.area()));
+  Pixels px(chart_draw_surface(w.area()));
   EXPECT_EQ(px.at(x, y), rgb_of(w.p()->scheme.colors[w.p()->scheme.blue]));
 }
 
@@ -251,7 +251,7 @@ TEST_F(ChartGalleryTest, StackChartsOfMonthsHoveredAndDrilled) {
     w.settle();
     ASSERT_EQ(w.p()->nb_items(), 6);
     const std::string name = type == CHART_TYPE_STACK ? "chart-stack-palette5-months" : "chart-stack100-months";
-    gui_shot(w.window, name);
+    chart_shot(w.window, name);
 
     // The first cell of the first shown column: Groceries, palette colour 0.
     const ChartGeometry &g = w.g();
@@ -263,15 +263,15 @@ TEST_F(ChartGalleryTest, StackChartsOfMonthsHoveredAndDrilled) {
     const int y = static_cast<int>(std::floor(g.oy) + 1 + (type == CHART_TYPE_STACK ? share * g.graph_h / 2
                                                                                       : -share * g.graph_h / 2));
     {
-      Pixels px(gui_shot_surface(w.area()));
+      Pixels px(chart_draw_surface(w.area()));
       EXPECT_EQ(px.at(x, y), rgb_of(chart_color_scheme_item(w.p()->scheme, 0)));
     }
     ASSERT_TRUE(send_motion(w.area(), x, y));
     EXPECT_EQ(w.p()->hover, 0);
     EXPECT_EQ(w.p()->hover_col, first);
-    Pixels px(gui_shot_surface(w.area()));
+    Pixels px(chart_draw_surface(w.area()));
     EXPECT_TRUE(rgb_near(px.at(x, y), rgb_highlight(chart_color_scheme_item(w.p()->scheme, 0))));
-    if (type == CHART_TYPE_STACK) gui_shot(w.window, "chart-stack-hover");
+    if (type == CHART_TYPE_STACK) chart_shot(w.window, "chart-stack-hover");
   }
 
   ChartWindow w(CHART_TYPE_STACK, 960, 460);
@@ -284,7 +284,7 @@ TEST_F(ChartGalleryTest, StackChartsOfMonthsHoveredAndDrilled) {
   gtk_chart_queue_redraw(w.chart);
   w.settle();
   EXPECT_EQ(w.p()->nb_items(), 2);
-  gui_shot(w.window, "chart-stack-drilled");
+  chart_shot(w.window, "chart-stack-drilled");
 }
 
 TEST_F(ChartGalleryTest, EmptyChartShowsOnlyTheBackground) {
@@ -292,8 +292,8 @@ TEST_F(ChartGalleryTest, EmptyChartShowsOnlyTheBackground) {
   setup(w.chart, 0);
   gtk_chart_set_datas_none(w.chart);
   w.settle();
-  gui_shot(w.window, "chart-empty");
-  Pixels px(gui_shot_surface(w.area()));
+  chart_shot(w.window, "chart-empty");
+  Pixels px(chart_draw_surface(w.area()));
   const Rgb corner = px.at(2, 2);
   for (int y = 0; y < px.height(); y += 7)
     for (int x = 0; x < px.width(); x += 7) ASSERT_EQ(px.at(x, y), corner) << x << "," << y;
@@ -320,7 +320,7 @@ TEST_F(ChartGalleryTest, PrintedPageIsWhiteWithBlackText) {
   ChartGeometry g;
   chart_draw_page(cr, w.chart, &g, cairo_rectangle_int_t{0, 0, pw, ph});
   cairo_destroy(cr);
-  cairo_surface_write_to_png(page, (gui_shot_dir() + "/chart-column-printed-page.png").c_str());
+  cairo_surface_write_to_png(page, (chart_shot_dir() + "/chart-column-printed-page.png").c_str());
   Pixels px(page);
 
   // Outside the graph the page stays white; the title is grey on white only,
@@ -351,7 +351,7 @@ TEST_F(ChartGalleryTest, PrintedPdfOfTheColumnChart) {
   gtk_chart_set_datas_total(w.chart, GTK_TREE_MODEL(store), STAT_EXPENSE, STAT_EXPENSE, "Spending by category",
                             "January 2024");
   w.settle();
-  const std::string pdf = gui_shot_dir() + "/chart-column-print.pdf";
+  const std::string pdf = chart_shot_dir() + "/chart-column-print.pdf";
   g_remove(pdf.c_str());
   PrintCapture capture(pdf);
   gtk_chart_print(w.chart, GTK_WINDOW(w.window), nullptr, nullptr);
@@ -370,7 +370,7 @@ TEST_F(ChartGalleryTest, ProgressChartOfABudget) {
                                   "January 2024");
   w.settle();
   ASSERT_EQ(w.p()->nb_items(), 9);
-  gui_shot(w.window, "progress-budget");
+  chart_shot(w.window, "progress-budget");
 
   const ProgressGeometry &g = w.g();
   const ChartColorScheme &s = w.p()->scheme;
@@ -378,7 +378,7 @@ TEST_F(ChartGalleryTest, ProgressChartOfABudget) {
     return px.at(static_cast<int>(g.bar_x()) + 2, static_cast<int>(g.rows_top() + 3 + row * static_cast<int>(g.row_h) + 2));
   };
   {
-    Pixels px(gui_shot_surface(w.area()));
+    Pixels px(chart_draw_surface(w.area()));
     EXPECT_EQ(fill_at(px, 0), rgb_of(s.colors[s.green]));   // 75 %
     EXPECT_EQ(fill_at(px, 1), rgb_of(s.colors[s.orange]));  // 90 %
     EXPECT_EQ(fill_at(px, 2), rgb_of(s.colors[s.red]));     // over
@@ -391,16 +391,16 @@ TEST_F(ChartGalleryTest, ProgressChartOfABudget) {
   const int y = static_cast<int>(g.rows_top() + 5 * static_cast<int>(g.row_h) + 10);
   ASSERT_TRUE(send_motion(w.area(), g.bar_x() + 4, y));
   EXPECT_EQ(w.p()->hover, 5);
-  gui_shot(w.window, "progress-hover");
+  chart_shot(w.window, "progress-hover");
   {
-    Pixels px(gui_shot_surface(w.area()));
+    Pixels px(chart_draw_surface(w.area()));
     EXPECT_TRUE(rgb_near(fill_at(px, 5), rgb_highlight(s.colors[s.orange]))) << fill_at(px, 5);
   }
   ASSERT_TRUE(send_button(w.area(), 1, g.bar_x() + 4, y));
   w.settle();
   EXPECT_TRUE(w.p()->drilled);
   EXPECT_EQ(w.p()->nb_items(), 2);
-  gui_shot(w.window, "progress-drilled");
+  chart_shot(w.window, "progress-drilled");
 }
 
 }  // namespace

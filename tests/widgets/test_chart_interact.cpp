@@ -455,7 +455,7 @@ TEST_F(ChartInteractTest, APrintErrorIsShownInAnErrorBox) {
   EXPECT_EQ(type, GTK_MESSAGE_ERROR);
   EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(box)), GTK_WINDOW(w.window));
   gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_CLOSE);
-  gui_shot_settle();
+  chart_settle();
   toplevels = gtk_window_list_toplevels();
   for (GList *l = toplevels; l; l = l->next) EXPECT_FALSE(GTK_IS_MESSAGE_DIALOG(l->data));
   g_list_free(toplevels);

@@ -60,7 +60,7 @@ TEST_F(ChartProgressTest, RatesResultsAndColoursOfTheRows) {
 
   const ChartColorScheme &s = w.p()->scheme;
   const ProgressGeometry &g = w.g();
-  Pixels px(gui_shot_surface(w.area()));
+  Pixels px(chart_draw_surface(w.area()));
   auto fill = [&](int row) {
     const auto [x, y] = in_row(w, row);
     return px.at(static_cast<int>(x), static_cast<int>(y));
@@ -78,7 +78,7 @@ TEST_F(ChartProgressTest, RatesResultsAndColoursOfTheRows) {
   const int mid_y = static_cast<int>(in_row(w, 0).second);
   EXPECT_EQ(px.at(static_cast<int>(g.bar_x() + std::floor(0.5 * g.bar_w)) - 2, mid_y), rgb_of(s.colors[s.green]));
   EXPECT_NE(px.at(static_cast<int>(g.bar_x() + std::floor(0.5 * g.bar_w)) + 2, mid_y), rgb_of(s.colors[s.green]));
-  gui_shot(w.window, "progress-rates");
+  chart_shot(w.window, "progress-rates");
 }
 
 TEST_F(ChartProgressTest, HeadingsAndTitlesAreCopiedAndStatusShrinks) {
@@ -140,7 +140,7 @@ TEST_F(ChartProgressTest, ScrollingStaysWithinTheRows) {
   const auto [x, y] = in_row(w, 0);
   send_motion(w.area(), x, y);
   EXPECT_EQ(w.p()->hover, 30 - visible);
-  gui_shot(w.window, "progress-scrolled");
+  chart_shot(w.window, "progress-scrolled");
   // A relayout starts at the top again.
   progress_redraw(w.chart);
   EXPECT_EQ(gtk_adjustment_get_value(adj), 0);
@@ -196,12 +196,12 @@ TEST_F(ChartProgressTest, HoveredBarTakesTheHighlightAndMovesOn) {
   const auto [x, y] = in_row(w, 3);
   send_motion(w.area(), x, y);
   {
-    Pixels px(gui_shot_surface(w.area()));
+    Pixels px(chart_draw_surface(w.area()));
     EXPECT_TRUE(rgb_near(px.at(static_cast<int>(x), static_cast<int>(y)), rgb_highlight(s.colors[s.green])));
   }
   const auto [x2, y2] = in_row(w, 2);
   send_motion(w.area(), x2, y2);
-  Pixels px(gui_shot_surface(w.area()));
+  Pixels px(chart_draw_surface(w.area()));
   EXPECT_EQ(px.at(static_cast<int>(x), static_cast<int>(y)), rgb_of(s.colors[s.green]));
   EXPECT_TRUE(rgb_near(px.at(static_cast<int>(x2), static_cast<int>(y2)), rgb_highlight(s.colors[s.green])));
   send_motion(w.area(), 2, 2);
@@ -230,7 +230,7 @@ TEST_F(ChartProgressTest, PrintsEveryRowOnLandscapePages) {
   g_autoptr(GtkTreeStore) store = rows_store(61);
   ProgressWindow w(700, 400);
   load(w, store);
-  const std::string pdf = gui_shot_dir() + "/progress-print.pdf";
+  const std::string pdf = chart_shot_dir() + "/progress-print.pdf";
   g_remove(pdf.c_str());
   PrintCapture capture(pdf);
   gtk_chart_progress_print(w.chart, GTK_WINDOW(w.window), "/tmp/budget reports", "jv-repbudget_Category");
@@ -249,7 +249,7 @@ TEST_F(ChartProgressTest, PrintsEveryRowOnLandscapePages) {
 
 TEST_F(ChartProgressTest, EmptyChartPrintsOneBlankPage) {
   ProgressWindow w(600, 300);
-  const std::string pdf = gui_shot_dir() + "/progress-print-empty.pdf";
+  const std::string pdf = chart_shot_dir() + "/progress-print-empty.pdf";
   PrintCapture capture(pdf);
   gtk_chart_progress_print(w.chart, GTK_WINDOW(w.window), nullptr, nullptr);
   EXPECT_EQ(pdf_page_count(read_file(pdf)), 1);
@@ -282,7 +282,7 @@ TEST_F(ChartProgressTest, PrintedRowsAreBlackOnWhiteAndLeaveTheScreenAlone) {
   progress_layout(cr, w.chart, &g);
   progress_paint(cr, w.chart, g);
   cairo_destroy(cr);
-  cairo_surface_write_to_png(page, (gui_shot_dir() + "/progress-printed-page.png").c_str());
+  cairo_surface_write_to_png(page, (chart_shot_dir() + "/progress-printed-page.png").c_str());
   EXPECT_EQ(gtk_widget_get_margin_top(w.p()->breadcrumb), margin);
   Pixels px(page);
   int darkest = 255;
