@@ -1,6 +1,10 @@
 // libFuzzer target: a buffer loaded as a data file into an empty wallet and
 // written back.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 
 #include <glib.h>
@@ -12,6 +16,14 @@
 #include "core/xml-file.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  // The reader prints a line for every damaged document to the standard
+  // output, as it must; here that is noise: libFuzzer reports on stderr.
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    fflush(stdout);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
   // the reader's warnings are expected on broken input
   g_log_set_always_fatal((GLogLevelFlags)G_LOG_FATAL_MASK);
   g_log_set_handler(nullptr, (GLogLevelFlags)(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_CRITICAL),

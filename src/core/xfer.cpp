@@ -101,20 +101,12 @@ std::vector<Transaction *> txn_xfer_candidates_get(const Transaction *src, uint3
   return list;
 }
 
-void txn_xfer_link(Transaction *src, Transaction *other) {
-  if (!src || !other || src == other) return;
-  const uint32_t k = txn_xfer_get_max_kxfer() + 1;
+void txn_xfer_link_fields(Transaction *src, Transaction *other, uint32_t kxfer) {
   src->flags |= TXN_INTXFER;
   other->flags |= TXN_INTXFER;
-  src->dspflags |= TXN_DSP_CHANGED;
-  other->dspflags |= TXN_DSP_CHANGED;
-  if (Account *oacc = account_get(other->account)) oacc->dspflags |= ACC_TXN_CHANGED;
-  src->kxfer = other->kxfer = k;
+  src->kxfer = other->kxfer = kxfer;
   src->dst_account = other->account;
   other->dst_account = src->account;
-
-  // The other side's amount may change: keep its balances in step.
-  account_balances_txn_remove(other);
   if (account_currency(src->account) == account_currency(other->account)) {
     other->amount = -src->amount;
   } else {
@@ -124,6 +116,16 @@ void txn_xfer_link(Transaction *src, Transaction *other) {
     src->damt = other->amount;
     src->flags |= TXN_ADVXFER;
   }
+}
+
+void txn_xfer_link(Transaction *src, Transaction *other) {
+  if (!src || !other || src == other) return;
+  src->dspflags |= TXN_DSP_CHANGED;
+  other->dspflags |= TXN_DSP_CHANGED;
+  if (Account *oacc = account_get(other->account)) oacc->dspflags |= ACC_TXN_CHANGED;
+  // The other side's amount may change: keep its balances in step.
+  account_balances_txn_remove(other);
+  txn_xfer_link_fields(src, other, txn_xfer_get_max_kxfer() + 1);
   account_balances_txn_add(other);
 }
 
