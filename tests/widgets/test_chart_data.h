@@ -37,7 +37,7 @@ inline GtkTreeStore *stat_store_new() {
 inline GtkTreeIter stat_row(GtkTreeStore *store, GtkTreeIter *parent, int pos, const char *name, double expense,
                             double income = 0) {
   GtkTreeIter iter;
-  gtk_tree_store_insert_with_values(store, &iter, parent, -1, STAT_POS, pos, STAT_KEY, pos + 1, STAT_NAME, name,
+  gtk_tree_store_insert_with_values(store, &iter, parent, -1, STAT_POS, pos, STAT_KEY, pos == G_MAXINT ? pos : pos + 1, STAT_NAME, name,
                                     STAT_EXPENSE, expense, STAT_INCOME, income, STAT_TOTAL, expense + income, -1);
   return iter;
 }
