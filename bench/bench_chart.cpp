@@ -51,6 +51,13 @@ GtkWidget *offscreen(GtkWidget *child, int width, int height) {
   return window;
 }
 
+// Draws the widget as its window would, onto the target.
+void draw_onto(cairo_surface_t *target, GtkWidget *area) {
+  cairo_t *cr = cairo_create(target);
+  gtk_widget_draw(area, cr);
+  cairo_destroy(cr);
+}
+
 // Replaces the widget's off-screen layer by an image surface of its size.
 void use_image_surface(cairo_surface_t **surface, GtkWidget *area) {
   if (*surface) cairo_surface_destroy(*surface);
@@ -135,11 +142,7 @@ struct StackBench {
     chart_draw_static(chart);
     hover_frame();
   }
-  void hover_frame() {
-    cairo_t *cr = cairo_create(target);
-    gtk_widget_draw(chart->priv->drawarea, cr);
-    cairo_destroy(cr);
-  }
+  void hover_frame() { draw_onto(target, chart->priv->drawarea); }
 };
 
 void BM_Stack24Columns30Items(benchmark::State &state) {
@@ -203,11 +206,7 @@ struct ProgressBench {
     progress_draw_static(chart);
     hover_frame();
   }
-  void hover_frame() {
-    cairo_t *cr = cairo_create(target);
-    gtk_widget_draw(chart->priv->drawarea, cr);
-    cairo_destroy(cr);
-  }
+  void hover_frame() { draw_onto(target, chart->priv->drawarea); }
 };
 
 void BM_Progress500Rows(benchmark::State &state) {

@@ -33,10 +33,7 @@ void show_level(ChartProgress *chart, int level) {
 gboolean on_configure(GtkWidget *widget, GdkEventConfigure *, gpointer data) {
   ChartProgress *chart = GTK_CHARTPROGRESS(data);
   ChartProgressPrivate *p = chart->priv;
-  if (p->surface) cairo_surface_destroy(p->surface);
-  p->surface = gdk_window_create_similar_surface(gtk_widget_get_window(widget), CAIRO_CONTENT_COLOR,
-                                                 gtk_widget_get_allocated_width(widget),
-                                                 gtk_widget_get_allocated_height(widget));
+  chart_surface_renew(widget, &p->surface);
   chart_color_theme_refresh(gtk_widget_get_style_context(widget));
   chart_style_font_read(widget, &p->font_desc, false);
   if (p->font_desc)

@@ -89,23 +89,10 @@ static void ui_chart_progress_init(ChartProgress *chart) {
   chart_color_scheme_set(&p->scheme, 0);
   p->geometry.bar_h = 32.0;
 
-  GtkWidget *frame = gtk_frame_new(nullptr);
-  gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_ETCHED_IN);
-  gtk_box_pack_start(GTK_BOX(chart), frame, TRUE, TRUE, 0);
-  GtkWidget *hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-  gtk_container_add(GTK_CONTAINER(frame), hbox);
-
-  GtkWidget *overlay = gtk_overlay_new();
-  gtk_box_pack_start(GTK_BOX(hbox), overlay, TRUE, TRUE, 0);
-  p->drawarea = gtk_drawing_area_new();
-  gtk_widget_set_size_request(p->drawarea, 150, 150);
-  gtk_widget_set_has_tooltip(p->drawarea, TRUE);
-  gtk_widget_add_events(p->drawarea,
-                        GDK_EXPOSURE_MASK | GDK_BUTTON_PRESS_MASK | GDK_SCROLL_MASK | GDK_POINTER_MOTION_MASK);
-  gtk_container_add(GTK_CONTAINER(overlay), p->drawarea);
-  p->breadcrumb = chart_breadcrumb_new();
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), p->breadcrumb);
-  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), p->breadcrumb, TRUE);
+  GtkWidget *hbox = chart_frame_new(GTK_WIDGET(chart), GTK_ORIENTATION_HORIZONTAL, 150,
+                                    GDK_EXPOSURE_MASK | GDK_BUTTON_PRESS_MASK | GDK_SCROLL_MASK |
+                                        GDK_POINTER_MOTION_MASK,
+                                    &p->drawarea, &p->breadcrumb);
 
   p->adjustment = gtk_adjustment_new(0, 0, 1, 1, 1, 1);
   p->scrollbar = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, p->adjustment);

@@ -71,7 +71,22 @@ void chart_style_font_read(GtkWidget *widget, PangoFontDescription **font, bool 
   *font = desc;
 }
 
-GtkWidget *chart_breadcrumb_new() {
+GtkWidget *chart_frame_new(GtkWidget *chart, GtkOrientation orientation, int min_size, int events,
+                           GtkWidget **drawarea, GtkWidget **breadcrumb) {
+  GtkWidget *frame = gtk_frame_new(nullptr);
+  gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_ETCHED_IN);
+  gtk_box_pack_start(GTK_BOX(chart), frame, TRUE, TRUE, 0);
+  GtkWidget *box = gtk_box_new(orientation, 0);
+  gtk_container_add(GTK_CONTAINER(frame), box);
+
+  GtkWidget *overlay = gtk_overlay_new();
+  gtk_box_pack_start(GTK_BOX(box), overlay, TRUE, TRUE, 0);
+  GtkWidget *area = gtk_drawing_area_new();
+  gtk_widget_set_size_request(area, min_size, min_size);
+  gtk_widget_set_has_tooltip(area, TRUE);
+  gtk_widget_add_events(area, events);
+  gtk_container_add(GTK_CONTAINER(overlay), area);
+
   GtkWidget *label = gtk_label_new(nullptr);
   gtk_label_set_track_visited_links(GTK_LABEL(label), FALSE);
   gtk_widget_set_halign(label, GTK_ALIGN_START);
@@ -79,7 +94,19 @@ GtkWidget *chart_breadcrumb_new() {
   gtk_widget_set_margin_start(label, 12);
   gtk_widget_set_margin_top(label, 48);
   gtk_widget_set_no_show_all(label, TRUE);
-  return label;
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), label);
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), label, TRUE);
+
+  *drawarea = area;
+  *breadcrumb = label;
+  return box;
+}
+
+void chart_surface_renew(GtkWidget *drawarea, cairo_surface_t **surface) {
+  if (*surface) cairo_surface_destroy(*surface);
+  *surface = gdk_window_create_similar_surface(gtk_widget_get_window(drawarea), CAIRO_CONTENT_COLOR,
+                                               gtk_widget_get_allocated_width(drawarea),
+                                               gtk_widget_get_allocated_height(drawarea));
 }
 
 void chart_breadcrumb_set(GtkWidget *breadcrumb, const char *label, const char *amount) {

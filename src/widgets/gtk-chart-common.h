@@ -33,9 +33,17 @@ void chart_layout_show(cairo_t *cr, PangoLayout *layout, double x, double y);
 // "font-size" when asked. The previous description is freed.
 void chart_style_font_read(GtkWidget *widget, PangoFontDescription **font, bool absolute_size);
 
-// The overlaid drill-down label: markup with one "root" link, passing the
-// pointer through, start-aligned, margins 12 and 48.
-GtkWidget *chart_breadcrumb_new();
+// The inside of a chart widget: an etched frame packed to expand in the
+// chart's box, holding a box of the orientation whose first, expanding child
+// is an overlay of the drawing area (its minimum size square, tooltips on,
+// the events) and the drill-down label (markup with one "root" link,
+// passing the pointer through, start-aligned, margins 12 and 48). Gives
+// that inner box for the scrollbar.
+GtkWidget *chart_frame_new(GtkWidget *chart, GtkOrientation orientation, int min_size, int events,
+                           GtkWidget **drawarea, GtkWidget **breadcrumb);
+// Replaces the off-screen surface by one similar to the area's window, of
+// its allocated size.
+void chart_surface_renew(GtkWidget *drawarea, cairo_surface_t **surface);
 // "<a href="root">Category</a> > label [amount]", every part escaped.
 void chart_breadcrumb_set(GtkWidget *breadcrumb, const char *label, const char *amount);
 

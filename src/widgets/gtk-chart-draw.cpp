@@ -116,25 +116,24 @@ void draw_average_overdrawn(cairo_t *cr, GtkChartPrivate *p, const ChartGeometry
     cairo_set_dash(cr, nullptr, 0, 0);
   }
   if (!p->show_overdrawn) return;
-  if (p->overdrawn_min < 0 && p->overdrawn_min >= g.scale_min) {
-    const double y = g.oy + 0.5 + std::fabs(p->overdrawn_min) / g.range * g.graph_h;
-    cairo_rectangle(cr, g.graph_x, y, g.graph_w, std::fabs(g.scale_min) / g.range * g.graph_h - (y - g.oy) + 1);
+  // A translucent red band from the threshold to the scale's end, with a
+  // dashed red line at the threshold.
+  auto band = [&](double y, double height) {
+    cairo_rectangle(cr, g.graph_x, y, g.graph_w, height);
     cairo_set_source_rgba(cr, 1, 0, 0, 0.165);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 1, 0, 0);
     cairo_set_dash(cr, &dash, 1, 0);
     hline(cr, g.graph_x, g.graph_x + g.graph_w, y);
     cairo_set_dash(cr, nullptr, 0, 0);
+  };
+  if (p->overdrawn_min < 0 && p->overdrawn_min >= g.scale_min) {
+    const double y = g.oy + 0.5 + std::fabs(p->overdrawn_min) / g.range * g.graph_h;
+    band(y, std::fabs(g.scale_min) / g.range * g.graph_h - (y - g.oy) + 1);
   }
   if (p->overdrawn_max > 0 && p->overdrawn_max <= g.scale_max) {
     const double y = g.oy + 0.5 - std::fabs(p->overdrawn_max) / g.range * g.graph_h;
-    cairo_rectangle(cr, g.graph_x, y, g.graph_w, (g.graph_y + 0.5) - y);
-    cairo_set_source_rgba(cr, 1, 0, 0, 0.165);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_set_dash(cr, &dash, 1, 0);
-    hline(cr, g.graph_x, g.graph_x + g.graph_w, y);
-    cairo_set_dash(cr, nullptr, 0, 0);
+    band(y, (g.graph_y + 0.5) - y);
   }
 }
 

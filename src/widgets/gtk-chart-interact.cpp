@@ -99,10 +99,7 @@ void reset_hover(GtkChartPrivate *p) {
 gboolean on_configure(GtkWidget *widget, GdkEventConfigure *, gpointer data) {
   GtkChart *chart = GTK_CHART(data);
   GtkChartPrivate *p = chart->priv;
-  if (p->surface) cairo_surface_destroy(p->surface);
-  p->surface = gdk_window_create_similar_surface(gtk_widget_get_window(widget), CAIRO_CONTENT_COLOR,
-                                                 gtk_widget_get_allocated_width(widget),
-                                                 gtk_widget_get_allocated_height(widget));
+  chart_surface_renew(widget, &p->surface);
   if (!p->font_desc) chart_style_read(chart);
   if (gtk_widget_get_realized(widget)) {
     chart_relayout(chart);

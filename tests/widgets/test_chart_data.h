@@ -191,22 +191,23 @@ inline GtkWidget *sized_window(GtkWidget *child, int width, int height) {
   return window;
 }
 
-// A chart shown at a size whose drawing area has its surface and layout.
-struct ChartWindow {
+// A chart widget shown at a size, once its drawing area has its surface
+// and layout.
+template <class Chart>
+struct ShownChart {
   GtkWidget *window = nullptr;
-  GtkChart *chart = nullptr;
+  Chart *chart = nullptr;
 
-  ChartWindow(gint type, int width, int height) {
-    chart = GTK_CHART(gtk_chart_new(type));
-    window = sized_window(GTK_WIDGET(chart), width, height);
+  ShownChart(GtkWidget *widget, int width, int height) : chart(reinterpret_cast<Chart *>(widget)) {
+    window = sized_window(widget, width, height);
     settle();
   }
-  ~ChartWindow() { gtk_widget_destroy(window); }
-  ChartWindow(const ChartWindow &) = delete;
-  ChartWindow &operator=(const ChartWindow &) = delete;
+  ~ShownChart() { gtk_widget_destroy(window); }
+  ShownChart(const ShownChart &) = delete;
+  ShownChart &operator=(const ShownChart &) = delete;
 
-  GtkChartPrivate *p() const { return chart->priv; }
-  const ChartGeometry &g() const { return chart->priv->geometry; }
+  auto *p() const { return chart->priv; }
+  const auto &g() const { return chart->priv->geometry; }
   GtkWidget *area() const { return chart->priv->drawarea; }
   void settle() const {
     EXPECT_TRUE(settle_until([this] {
@@ -215,27 +216,12 @@ struct ChartWindow {
   }
 };
 
-struct ProgressWindow {
-  GtkWidget *window = nullptr;
-  ChartProgress *chart = nullptr;
+struct ChartWindow : ShownChart<GtkChart> {
+  ChartWindow(gint type, int width, int height) : ShownChart(gtk_chart_new(type), width, height) {}
+};
 
-  ProgressWindow(int width, int height) {
-    chart = GTK_CHARTPROGRESS(ui_chart_progress_new());
-    window = sized_window(GTK_WIDGET(chart), width, height);
-    settle();
-  }
-  ~ProgressWindow() { gtk_widget_destroy(window); }
-  ProgressWindow(const ProgressWindow &) = delete;
-  ProgressWindow &operator=(const ProgressWindow &) = delete;
-
-  ChartProgressPrivate *p() const { return chart->priv; }
-  const ProgressGeometry &g() const { return chart->priv->geometry; }
-  GtkWidget *area() const { return chart->priv->drawarea; }
-  void settle() const {
-    EXPECT_TRUE(settle_until([this] {
-      return chart->priv->surface && gtk_widget_get_allocated_width(area()) > 100 && !gtk_events_pending();
-    }));
-  }
+struct ProgressWindow : ShownChart<ChartProgress> {
+  ProgressWindow(int width, int height) : ShownChart(ui_chart_progress_new(), width, height) {}
 };
 
 // ---------------------------------------------------------------- events
@@ -244,41 +230,38 @@ inline GdkDevice *test_pointer() {
   return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
 }
 
-// A pointer motion at (x, y) of the widget's window; true when handled.
-inline bool send_motion(GtkWidget *widget, double x, double y) {
-  GdkEvent *event = gdk_event_new(GDK_MOTION_NOTIFY);
-  event->motion.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
-  event->motion.x = x;
-  event->motion.y = y;
-  event->motion.time = GDK_CURRENT_TIME;
+// Sends a new pointer event to the widget's window (the event is freed);
+// true when a handler took it.
+inline bool send_pointer_event(GtkWidget *widget, GdkEvent *event) {
+  event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
   gdk_event_set_device(event, test_pointer());
   const bool handled = gtk_widget_event(widget, event);
   gdk_event_free(event);
   return handled;
+}
+
+inline bool send_motion(GtkWidget *widget, double x, double y) {
+  GdkEvent *event = gdk_event_new(GDK_MOTION_NOTIFY);
+  event->motion.x = x;
+  event->motion.y = y;
+  event->motion.time = GDK_CURRENT_TIME;
+  return send_pointer_event(widget, event);
 }
 
 inline bool send_button(GtkWidget *widget, guint button, double x, double y) {
   GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
-  event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
   event->button.button = button;
   event->button.x = x;
   event->button.y = y;
   event->button.time = GDK_CURRENT_TIME;
-  gdk_event_set_device(event, test_pointer());
-  const bool handled = gtk_widget_event(widget, event);
-  gdk_event_free(event);
-  return handled;
+  return send_pointer_event(widget, event);
 }
 
 inline bool send_scroll(GtkWidget *widget, GdkScrollDirection direction) {
   GdkEvent *event = gdk_event_new(GDK_SCROLL);
-  event->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
   event->scroll.direction = direction;
   event->scroll.time = GDK_CURRENT_TIME;
-  gdk_event_set_device(event, test_pointer());
-  const bool handled = gtk_widget_event(widget, event);
-  gdk_event_free(event);
-  return handled;
+  return send_pointer_event(widget, event);
 }
 
 // Follows a link of a label as a click on it does.

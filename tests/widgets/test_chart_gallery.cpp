@@ -84,6 +84,17 @@ class ChartGalleryTest : public GtkWalletTest {
     gtk_chart_set_currency(chart, GLOBALS->curr);
   }
 
+  // The categories as columns with the legend and its values, axis labels,
+  // title and subtitle.
+  static void show_categories(ChartWindow &w, GtkTreeStore *store, int palette) {
+    setup(w.chart, palette);
+    gtk_chart_show_legend(w.chart, TRUE, TRUE);
+    gtk_chart_show_xval(w.chart, TRUE);
+    gtk_chart_set_datas_total(w.chart, GTK_TREE_MODEL(store), STAT_EXPENSE, STAT_EXPENSE, "Spending by category",
+                              "January 2024");
+    w.settle();
+  }
+
   // The centre pixel of column i's bar (first series), from the layout.
   static std::pair<int, int> bar_centre(const ChartWindow &w, int i) {
     const ChartGeometry &g = w.g();
@@ -103,12 +114,7 @@ TEST_F(ChartGalleryTest, ColumnChartsBarsCarryTheirPaletteColours) {
   for (int palette : {0, 3, 10}) {
     SCOPED_TRACE(palette);
     ChartWindow w(CHART_TYPE_COL, 900, 420);
-    setup(w.chart, palette);
-    gtk_chart_show_legend(w.chart, TRUE, TRUE);
-    gtk_chart_show_xval(w.chart, TRUE);
-    gtk_chart_set_datas_total(w.chart, GTK_TREE_MODEL(store), STAT_EXPENSE, STAT_EXPENSE, "Spending by category",
-                              "January 2024");
-    w.settle();
+    show_categories(w, store, palette);
     ASSERT_EQ(w.p()->nb_items(), 8);
     ASSERT_EQ(w.g().visible, 8);
     chart_shot(w.window, "chart-column-palette" + std::to_string(palette) + "-legend-right");
@@ -302,12 +308,7 @@ TEST_F(ChartGalleryTest, EmptyChartShowsOnlyTheBackground) {
 TEST_F(ChartGalleryTest, PrintedPageIsWhiteWithBlackText) {
   g_autoptr(GtkTreeStore) store = categories_store();
   ChartWindow w(CHART_TYPE_COL, 900, 420);
-  setup(w.chart, 0);
-  gtk_chart_show_legend(w.chart, TRUE, TRUE);
-  gtk_chart_show_xval(w.chart, TRUE);
-  gtk_chart_set_datas_total(w.chart, GTK_TREE_MODEL(store), STAT_EXPENSE, STAT_EXPENSE, "Spending by category",
-                            "January 2024");
-  w.settle();
+  show_categories(w, store, 0);
   // A dark theme's colours must not reach the paper.
   chart_color_base = ChartColor{0x20, 0x20, 0x28};
   chart_color_text = ChartColor{0xEE, 0xEE, 0xEC};
@@ -345,12 +346,7 @@ TEST_F(ChartGalleryTest, PrintedPageIsWhiteWithBlackText) {
 TEST_F(ChartGalleryTest, PrintedPdfOfTheColumnChart) {
   g_autoptr(GtkTreeStore) store = categories_store();
   ChartWindow w(CHART_TYPE_COL, 900, 420);
-  setup(w.chart, 0);
-  gtk_chart_show_legend(w.chart, TRUE, TRUE);
-  gtk_chart_show_xval(w.chart, TRUE);
-  gtk_chart_set_datas_total(w.chart, GTK_TREE_MODEL(store), STAT_EXPENSE, STAT_EXPENSE, "Spending by category",
-                            "January 2024");
-  w.settle();
+  show_categories(w, store, 0);
   const std::string pdf = chart_shot_dir() + "/chart-column-print.pdf";
   g_remove(pdf.c_str());
   PrintCapture capture(pdf);

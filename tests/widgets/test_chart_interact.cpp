@@ -239,21 +239,22 @@ TEST_F(ChartInteractTest, DrillDownAndBackThroughTheBreadcrumb) {
   gtk_chart_show_legend(w.chart, FALSE, FALSE);
   load(w, store);
 
+  // A press where the pointer moved to; every press is taken.
+  auto click = [&](guint button, double x, double y) {
+    send_motion(w.area(), x, y);
+    EXPECT_TRUE(send_button(w.area(), button, x, y));
+  };
   // Items without children, empty space and other buttons do nothing.
   auto [x, y] = block_centre(w, 0);
-  send_motion(w.area(), x, y);
-  EXPECT_TRUE(send_button(w.area(), 1, x, y));
+  click(1, x, y);
   EXPECT_FALSE(w.p()->drilled);
   std::tie(x, y) = block_centre(w, 1);
-  send_motion(w.area(), x, y);
-  EXPECT_TRUE(send_button(w.area(), 3, x, y));
+  click(3, x, y);
   EXPECT_FALSE(w.p()->drilled);
-  send_motion(w.area(), w.g().graph_x + 3 * w.g().blk_w + 1, y);
-  EXPECT_TRUE(send_button(w.area(), 1, x, y));
+  click(1, w.g().graph_x + 3 * w.g().blk_w + 1, y);
   EXPECT_FALSE(w.p()->drilled);
 
-  send_motion(w.area(), x, y);
-  EXPECT_TRUE(send_button(w.area(), 1, x, y));
+  click(1, x, y);
   w.settle();
   EXPECT_TRUE(w.p()->drilled);
   ASSERT_EQ(w.p()->nb_items(), 2);
