@@ -216,6 +216,16 @@ void BM_Progress500Rows(benchmark::State &state) {
 }
 BENCHMARK(BM_Progress500Rows)->Unit(benchmark::kMillisecond);
 
+void BM_Progress500RowsLoad(benchmark::State &state) {
+  ProgressBench b(500, 900, 700);
+  for (auto _ : state) {
+    ui_chart_progress_set_dualdatas(b.chart, GTK_TREE_MODEL(b.store), "Budget", "Result", "Budget by category",
+                                    "Range");
+    b.hover_frame();
+  }
+}
+BENCHMARK(BM_Progress500RowsLoad)->Unit(benchmark::kMillisecond);
+
 void BM_Progress500RowsScroll(benchmark::State &state) {
   ProgressBench b(500, 900, 700);
   b.full_frame();

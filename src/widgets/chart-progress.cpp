@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <glib/gi18n.h>
 
@@ -30,6 +33,47 @@ std::string amount_text(const ChartProgressPrivate *p, double amount) {
 
 const ChartColor &role(const ChartProgressPrivate *p, int32_t index) { return p->scheme.colors[index]; }
 
+// The width of the widest of the texts, each distinct text measured once.
+int widest_text(PangoLayout *layout, std::vector<std::string> texts) {
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  int widest = 0;
+  for (const std::string &t : texts) widest = std::max(widest, text_size(layout, t));
+  return widest;
+}
+
+// The same for amount texts, with few measurements: a text's width is first
+// taken as the sum of its characters' advances (each character measured
+// once), and one text of each sum within 15 % of the largest is measured
+// whole. Amounts differ in their digits, which fonts do not kern, so texts
+// of one sum are as wide as each other; a column a pixel off would only
+// move right-aligned amounts, never cut one.
+int widest_amount(PangoLayout *layout, const std::vector<std::string> &texts) {
+  std::unordered_map<gunichar, int> advance;
+  std::unordered_map<int, const std::string *> by_sum;
+  int largest = 0;
+  for (const std::string &t : texts) {
+    int sum = 0;
+    for (const char *c = t.c_str(); *c; c = g_utf8_next_char(c)) {
+      const gunichar u = g_utf8_get_char(c);
+      auto it = advance.find(u);
+      if (it == advance.end()) {
+        int w = 0;
+        pango_layout_set_text(layout, c, static_cast<int>(g_utf8_next_char(c) - c));
+        pango_layout_get_size(layout, &w, nullptr);
+        it = advance.emplace(u, w).first;
+      }
+      sum += it->second;
+    }
+    by_sum.emplace(sum, &t);
+    largest = std::max(largest, sum);
+  }
+  int widest = 0;
+  for (const auto &[sum, text] : by_sum)
+    if (sum >= largest * 0.85) widest = std::max(widest, text_size(layout, *text));
+  return widest;
+}
+
 // The widest label, budget, result and status texts of the items. The
 // screen's are kept until the data, the font or the amount format change;
 // a page measures its own.
@@ -37,13 +81,18 @@ ChartProgressPrivate::TextWidths item_widths(ChartProgressPrivate *p, PangoLayou
   const guint key = (p->font_desc ? pango_font_description_hash(p->font_desc) : 0) ^ (p->kcur * 2654435761u) ^
                     (p->minor ? 1u : 0u);
   if (!printing && p->widths.valid && p->widths.key == key) return p->widths;
-  ChartProgressPrivate::TextWidths w;
+  std::vector<std::string> labels, budgets, results, statuses;
   for (const ProgressItem &item : p->items) {
-    w.label = std::max(w.label, text_size(layout, item.label));
-    w.budget = std::max(w.budget, text_size(layout, amount_text(p, item.budget)));
-    w.result = std::max(w.result, text_size(layout, amount_text(p, item.result)));
-    if (!item.status.empty()) w.status = std::max(w.status, text_size(layout, item.status));
+    labels.push_back(item.label);
+    budgets.push_back(amount_text(p, item.budget));
+    results.push_back(amount_text(p, item.result));
+    if (!item.status.empty()) statuses.push_back(item.status);
   }
+  ChartProgressPrivate::TextWidths w;
+  w.label = widest_text(layout, std::move(labels));
+  w.budget = widest_amount(layout, budgets);
+  w.result = widest_amount(layout, results);
+  w.status = widest_text(layout, std::move(statuses));
   w.valid = true;
   w.key = key;
   if (!printing) p->widths = w;

@@ -26,7 +26,8 @@ class ChartProgressTest : public GtkWalletTest {
     GtkTreeStore *store = budget_store_new();
     for (int i = 0; i < n; i++) {
       std::string name = "Category " + std::to_string(i);
-      budget_row(store, nullptr, i, name.c_str(), -10.0 * (i % 12), -100, " left");
+      const double spent = -10.0 * (i % 12);
+      budget_row(store, nullptr, i, name.c_str(), spent, -100, spent < -100 ? " over" : " left");
     }
     return store;
   }
@@ -105,6 +106,40 @@ TEST_F(ChartProgressTest, HeadingsAndTitlesAreCopiedAndStatusShrinks) {
   EXPECT_GT(w.g().bar_w, 0);
   EXPECT_EQ(w.p()->budget_title, "Planned");
   EXPECT_TRUE(w.p()->title.empty());
+}
+
+TEST_F(ChartProgressTest, ColumnsAreAsWideAsTheirWidestTexts) {
+  g_autoptr(GtkTreeStore) store = budget_store_new();
+  const double budgets[] = {-1, -22, -333, -4444.44, -111111.11, -88888.88, -7, -1000000, -99.99};
+  int i = 0;
+  for (double b : budgets) {
+    const std::string name = std::string(static_cast<size_t>(3 + i), 'W');
+    budget_row(store, nullptr, i, name.c_str(), b / 2, b, i % 2 ? " left" : " a longer status");
+    i++;
+  }
+  ProgressWindow w(900, 500);
+  load(w, store);
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+  cairo_t *cr = cairo_create(surface);
+  PangoLayout *layout = chart_layout_new(cr, w.p()->font_desc, 1.0);
+  auto width = [&](const std::string &text) {
+    int tw = 0;
+    chart_layout_set_text(layout, text);
+    chart_layout_size(layout, &tw, nullptr);
+    return tw;
+  };
+  int budget = width("Budget"), result = width("Result"), status = 0;
+  for (const ProgressItem &item : w.p()->items) {
+    budget = std::max(budget, width(chart_amount_text(item.budget, GLOBALS->curr, false)));
+    result = std::max(result, width(chart_amount_text(item.result, GLOBALS->curr, false)));
+    status = std::max(status, width(item.status));
+  }
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  EXPECT_EQ(w.g().budget_w, budget);
+  EXPECT_EQ(w.g().result_w, result);
+  EXPECT_EQ(w.g().status_w, status);
 }
 
 TEST_F(ChartProgressTest, ScrollingStaysWithinTheRows) {
