@@ -1,9 +1,6 @@
 // Data-file benchmark.
 //   wallet_io generate N FILE   writes a synthetic wallet of N transactions
 //   wallet_io roundtrip IN OUT  loads IN, saves OUT, prints the timings
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,35 +14,9 @@
 #include "core/records.h"
 #include "core/wallet.h"
 #include "core/xml-file.h"
+#include "bench_env.h"
 
 namespace {
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-long peak_kb() {
-  struct rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-}
-
-struct Env {
-  AppGlobals globals;
-  Preferences prefs;
-  Env() {
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    prefs_defaults_set();
-    wallet_setup(1);
-    globals.today = 739000;
-  }
-  ~Env() {
-    wallet_cleanup(true);
-    prefs_cleanup();
-  }
-};
 
 void generate(long n) {
   AppGlobals *g = GLOBALS;

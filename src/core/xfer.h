@@ -36,3 +36,19 @@ void txn_xfer_partner_sync(const Transaction *edited, Transaction *other);
 void txn_xfer_partner_remove(Transaction *txn);
 Transaction *txn_xfer_old_partner_find(const Transaction *txn);
 uint32_t txn_xfer_get_max_kxfer();
+
+// While one is alive, the largest link number is found once and then kept
+// by the linking functions, so that adding many transfers does not walk
+// the wallet for each (bulk adds such as an import). Nothing else may set
+// link numbers meanwhile.
+class XferKeyScope {
+ public:
+  XferKeyScope();
+  ~XferKeyScope();
+  XferKeyScope(const XferKeyScope &) = delete;
+  XferKeyScope &operator=(const XferKeyScope &) = delete;
+
+ private:
+  uint32_t max_;
+  uint32_t *outer_;
+};
