@@ -13,33 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/callouts.h"
+#include "bench_env.h"
 #include "core/datatable.h"
-#include "core/prefs.h"
-#include "core/records.h"
-#include "core/wallet.h"
 #include "widgets/chart-progress-private.h"
 #include "widgets/gtk-chart-private.h"
 
 namespace {
-
-struct BenchWallet {
-  AppGlobals globals;
-  Preferences prefs;
-  BenchWallet() {
-    core_callouts_reset();
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    prefs_defaults_set();
-    wallet_setup(1);
-  }
-  ~BenchWallet() {
-    wallet_cleanup(true);
-    prefs_cleanup();
-    GLOBALS = nullptr;
-    PREFS = nullptr;
-  }
-};
 
 // A realized widget in an offscreen window of the given size.
 GtkWidget *offscreen(GtkWidget *child, int width, int height) {
@@ -117,7 +96,7 @@ struct TimeTable {
 };
 
 struct StackBench {
-  BenchWallet wallet;
+  Env wallet;
   TimeTable data;
   GtkChart *chart;
   GtkWidget *window;
@@ -174,7 +153,7 @@ void BM_TimeChart1461ColumnsLoad(benchmark::State &state) {
 BENCHMARK(BM_TimeChart1461ColumnsLoad)->Unit(benchmark::kMillisecond);
 
 struct ProgressBench {
-  BenchWallet wallet;
+  Env wallet;
   GtkTreeStore *store = gtk_tree_store_new(8, G_TYPE_INT, G_TYPE_INT, G_TYPE_STRING, G_TYPE_DOUBLE, G_TYPE_DOUBLE,
                                            G_TYPE_INT, G_TYPE_DOUBLE, G_TYPE_STRING);
   ChartProgress *chart = GTK_CHARTPROGRESS(ui_chart_progress_new());
