@@ -254,10 +254,10 @@ TEST_F(ChartModelTest, PreconditionsNameTheFunctionAndLeaveNoEffect) {
   gtk_chart_set_datas_none(reinterpret_cast<GtkChart *>(label));
   gtk_chart_set_type(reinterpret_cast<GtkChart *>(label), CHART_TYPE_PIE);
   gtk_chart_print(reinterpret_cast<GtkChart *>(label), nullptr, nullptr, nullptr);
-  EXPECT_TRUE(log.contains("gtk_chart_set_datas_none"));
-  EXPECT_TRUE(log.contains("gtk_chart_set_type"));
-  EXPECT_TRUE(log.contains("gtk_chart_print"));
-  EXPECT_TRUE(log.contains("GTK_IS_CHART (chart)"));
+  EXPECT_TRUE(log_has_part(log, "gtk_chart_set_datas_none"));
+  EXPECT_TRUE(log_has_part(log, "gtk_chart_set_type"));
+  EXPECT_TRUE(log_has_part(log, "gtk_chart_print"));
+  EXPECT_TRUE(log_has_part(log, "GTK_IS_CHART (chart)"));
   // gtk_chart_queue_redraw checks quietly.
   log.messages.clear();
   gtk_chart_queue_redraw(reinterpret_cast<GtkChart *>(label));
@@ -268,7 +268,7 @@ TEST_F(ChartModelTest, PreconditionsNameTheFunctionAndLeaveNoEffect) {
   load(store);
   EXPECT_EQ(chart_chartitem_get(chart, 1), &p->items[1]);
   EXPECT_EQ(chart_chartitem_get(chart, 2), nullptr);
-  EXPECT_TRUE(log.contains(" chartitem out of bound 2 of 2"));
+  EXPECT_TRUE(log_has_part(log, " chartitem out of bound 2 of 2"));
 }
 
 TEST_F(ChartModelTest, AModelWithoutTheExpectedColumnsLoadsNothing) {
@@ -277,7 +277,7 @@ TEST_F(ChartModelTest, AModelWithoutTheExpectedColumnsLoadsNothing) {
   LogCapture log;
   gtk_chart_set_datas_total(chart, GTK_TREE_MODEL(store), 3, 3, nullptr, nullptr);
   EXPECT_EQ(p->nb_items(), 0);
-  EXPECT_TRUE(log.contains("model column 3"));
+  EXPECT_TRUE(log_has_part(log, "model column 3"));
 }
 
 TEST(ChartText, CutsKeepWholeCharacters) {
