@@ -37,6 +37,18 @@ inline bool gui_shot(GtkWidget *widget, const char *name) {
   std::string dir = gui_shot_dir();
   g_mkdir_with_parents(dir.c_str(), 0755);
   gchar *file = g_build_filename(dir.c_str(), (std::string(name) + ".png").c_str(), nullptr);
+  // A mapped top-level window is read back from the display, as the user
+  // sees it; anything else is drawn into an image.
+  GdkWindow *gdkwin = gtk_widget_get_window(widget);
+  if (gtk_widget_is_toplevel(widget) && gdkwin && gdk_window_is_viewable(gdkwin)) {
+    GdkPixbuf *pixbuf = gdk_pixbuf_get_from_window(gdkwin, 0, 0, w, h);
+    if (pixbuf) {
+      const bool ok = gdk_pixbuf_save(pixbuf, file, "png", nullptr, nullptr);
+      g_object_unref(pixbuf);
+      g_free(file);
+      return ok;
+    }
+  }
   cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t *cr = cairo_create(surface);
   // Windows draw no background of their own on an image surface.
