@@ -23,10 +23,6 @@ namespace {
 
 constexpr GtkDialogFlags kModalFlags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
 
-GtkWindow *main_window() {
-  return (GLOBALS && GLOBALS->main_window) ? GTK_WINDOW(GLOBALS->main_window) : nullptr;
-}
-
 std::string string_prop(GObject *object, const char *name) {
   if (!g_object_class_find_property(G_OBJECT_GET_CLASS(object), name)) return {};
   g_autofree gchar *value = nullptr;
@@ -196,6 +192,15 @@ void ui_dialog_message(GtkWindow *parent, GtkMessageType type, const char *prima
   run_and_destroy(ui_dialog_message_new(parent, type, primary, secondary.c_str()));
 }
 
+GtkWindow *ui_main_window_get() {
+  return (GLOBALS && GLOBALS->main_window) ? GTK_WINDOW(GLOBALS->main_window) : nullptr;
+}
+
+void ui_dialog_not_available(GtkWindow *parent, const char *title) {
+  ui_dialog_message(parent ? parent : ui_main_window_get(), GTK_MESSAGE_INFO, title, "%s",
+                    _("This part of Jarvelle is not available yet."));
+}
+
 GtkWidget *ui_dialog_confirm_action_new(GtkWindow *parent, const char *primary, const char *secondary,
                                         const char *action, bool destructive) {
   GtkWidget *dialog =
@@ -278,7 +283,7 @@ bool ui_dialog_confirm_replace(GtkWindow *parent, const char *path) {
 // ---------------------------------------------------------------- file statistics
 
 GtkWidget *ui_dialog_file_statistics_new() {
-  GtkWidget *dialog = gtk_dialog_new_with_buttons(_("File statistics"), main_window(), kModalFlags, _("_Close"),
+  GtkWidget *dialog = gtk_dialog_new_with_buttons(_("File statistics"), ui_main_window_get(), kModalFlags, _("_Close"),
                                                   GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_default_size(GTK_WINDOW(dialog), 161, -1);
   GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
@@ -351,7 +356,7 @@ bool ui_dialog_filechooser_csv(GtkWindow *parent, int action, std::string *filen
 }
 
 bool ui_dialog_filechooser_wallet(int action, std::string *filename, bool backup) {
-  GtkWindow *parent = main_window();
+  GtkWindow *parent = ui_main_window_get();
   const bool save = action == UI_CHOOSER_SAVE;
   GtkWidget *chooser;
   if (save) {

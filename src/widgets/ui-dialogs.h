@@ -90,6 +90,13 @@ void ui_dialog_message(GtkWindow *parent, GtkMessageType type, const char *prima
 GtkWidget *ui_dialog_message_new(GtkWindow *parent, GtkMessageType type, const char *primary,
                                  const char *secondary);
 
+// The main window (NULL before it exists), the parent of the dialogs that
+// have no other.
+GtkWindow *ui_main_window_get();
+
+// The message of a window that is not built yet, titled with its name.
+void ui_dialog_not_available(GtkWindow *parent, const char *title);
+
 // "_Cancel" (CANCEL, the default) and the action label (OK, translated by
 // the caller), the latter "destructive-action" or "suggested-action".
 // Returns OK to go ahead; CANCEL or DELETE_EVENT not to.

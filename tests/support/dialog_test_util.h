@@ -61,3 +61,30 @@ inline GtkWidget *label_with_text(GtkWidget *root, const std::string &text) {
     if (text == gtk_label_get_text(GTK_LABEL(w))) return w;
   return nullptr;
 }
+
+// Points a file chooser at a folder and types a name there. The chooser
+// changes folder asynchronously: the main loop runs until it has.
+inline void filechooser_choose(GtkDialog *dialog, const std::string &folder, const std::string &name) {
+  GtkFileChooser *fc = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_current_folder(fc, folder.c_str());
+  const gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  for (;;) {
+    gchar *current = gtk_file_chooser_get_current_folder(fc);
+    const bool there = current && folder == current;
+    g_free(current);
+    if (there || g_get_monotonic_time() > end) break;
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  if (gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE)
+    gtk_file_chooser_set_current_name(fc, name.c_str());
+  else
+    gtk_file_chooser_set_filename(fc, (folder + "/" + name).c_str());
+  // The folder's listing arrives later still: let it land while the chooser
+  // lives.
+  const gint64 settle = g_get_monotonic_time() + G_USEC_PER_SEC / 5;
+  while (g_get_monotonic_time() < settle) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+}

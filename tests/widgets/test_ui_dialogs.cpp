@@ -128,7 +128,7 @@ TEST_F(DialogsTest, InputText) {
       EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(entries[0]))), "start");
       EXPECT_EQ(gtk_entry_get_width_chars(GTK_ENTRY(entries[0])), 24);
       EXPECT_TRUE(gtk_entry_get_activates_default(GTK_ENTRY(entries[0])));
-      EXPECT_TRUE(gtk_widget_has_focus(entries[0]) || gtk_widget_is_focus(entries[0]));
+      EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(d)), entries[0]);
       EXPECT_EQ(dialog_button_label(d, GTK_RESPONSE_REJECT), "_Cancel");
       EXPECT_EQ(dialog_button_label(d, GTK_RESPONSE_ACCEPT), "_OK");
       EXPECT_TRUE(has_default(d, GTK_RESPONSE_ACCEPT));
@@ -188,16 +188,13 @@ class ChooserTest : public DialogsTest {
     PREFS->ImportPath = dir.path;
   }
   // An answer that types the name into the chooser's folder and accepts.
-  void accept_name(const std::string &name, const char *shot = nullptr, bool expect_overwrite = true) {
-    script.answer(GTK_RESPONSE_ACCEPT, [this, name, shot, expect_overwrite](GtkDialog *d) {
+  void accept_name(const std::string &name, const char *shot = nullptr) {
+    script.answer(GTK_RESPONSE_ACCEPT, [this, name, shot](GtkDialog *d) {
       GtkFileChooser *fc = GTK_FILE_CHOOSER(d);
       if (gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE) {
-        EXPECT_EQ(gtk_file_chooser_get_do_overwrite_confirmation(fc), expect_overwrite);
-        gtk_file_chooser_set_current_folder(fc, dir.path.c_str());
-        gtk_file_chooser_set_current_name(fc, name.c_str());
-      } else {
-        gtk_file_chooser_set_filename(fc, dir.file(name).c_str());
+        EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(fc));
       }
+      filechooser_choose(d, dir.path, name);
       if (shot) gui_shot(GTK_WIDGET(d), shot);
     });
   }
@@ -300,7 +297,7 @@ TEST_F(ChooserTest, WalletChoosers) {
   script.answer(GTK_RESPONSE_ACCEPT, [this](GtkDialog *d) {
     GtkFileChooser *fc = GTK_FILE_CHOOSER(d);
     EXPECT_EQ(filter_names(fc), (std::vector<std::string>{"Jarvelle files", "All files"}));
-    gtk_file_chooser_set_filename(fc, dir.file("other.xjv").c_str());
+    filechooser_choose(d, dir.path, "other.xjv");
   });
   EXPECT_TRUE(ui_dialog_filechooser_wallet(UI_CHOOSER_OPEN, &out, false));
   EXPECT_EQ(out, dir.file("other.xjv"));
@@ -313,8 +310,7 @@ TEST_F(ChooserTest, WalletChoosers) {
     g_autofree gchar *name = gtk_file_chooser_get_current_name(fc);
     EXPECT_STREQ(name, "house.xjv");
     EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(fc));
-    gtk_file_chooser_set_current_folder(fc, dir.path.c_str());
-    gtk_file_chooser_set_current_name(fc, "other");
+    filechooser_choose(d, dir.path, "other");
   });
   script.answer(GTK_RESPONSE_OK);
   EXPECT_TRUE(ui_dialog_filechooser_wallet(UI_CHOOSER_SAVE, &out, false));
