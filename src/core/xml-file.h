@@ -31,6 +31,9 @@ constexpr int XML_DATA_VERSION = 51004;
 
 int xml_file_save(const char *path);
 int xml_file_load(const char *path);
+// Why the last load stopped early (the parser's or the file system's
+// message); empty after a load that read everything.
+const std::string &xml_load_error_get();
 
 // Loads a document held in memory; name is used in messages only.
 int xml_buffer_load(const char *data, size_t len, const char *name);

@@ -98,6 +98,9 @@ bool xml_header_parse(const char *data, size_t len, double *version, int *datave
 
 namespace {
 
+// The message of the last load that stopped early.
+std::string s_load_error;
+
 // ---------------------------------------------------------------- text repair
 
 // Makes the contents valid UTF-8: a file without any multi-byte UTF-8 is
@@ -652,6 +655,7 @@ int load_contents(const char *raw, size_t rawlen, const char *name) {
         !g_markup_parse_context_end_parse(pc, &err)) {
       printf("failed: %s\n", err ? err->message : "?");
       g_warning("damaged data file %s: %s", name, err ? err->message : "?");
+      s_load_error = err ? err->message : "?";
       damaged = true;
     }
   }
@@ -675,8 +679,11 @@ int load_contents(const char *raw, size_t rawlen, const char *name) {
 
 }  // namespace
 
+const std::string &xml_load_error_get() { return s_load_error; }
+
 int xml_buffer_load(const char *data, size_t len, const char *name) {
   g_return_val_if_fail(GLOBALS != nullptr, XML_LOAD_UNREADABLE);
+  s_load_error.clear();
   return load_contents(data ? data : "", data ? len : 0, name ? name : "(buffer)");
 }
 
@@ -686,8 +693,10 @@ int xml_file_load(const char *path) {
   g_autofree gchar *contents = nullptr;
   gsize len = 0;
   g_autoptr(GError) err = nullptr;
+  s_load_error.clear();
   if (!g_file_get_contents(path, &contents, &len, &err)) {
     g_warning("unable to load file %s: %s", path, err ? err->message : "?");
+    s_load_error = err ? err->message : "?";
     return XML_LOAD_UNREADABLE;
   }
   return load_contents(contents, len, path);

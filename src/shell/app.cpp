@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <glib/gi18n.h>
 #include <glib/gstdio.h>
+#include <glib-unix.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -22,8 +24,10 @@
 #include "platform/secret.h"
 #include "shell/app-dialogs.h"
 #include "shell/language.h"
+#include "shell/mainwindow.h"
 
 #include "widgets/prefs-gtk.h"
+#include "widgets/ui-dialogs.h"
 
 namespace {
 
@@ -34,15 +38,9 @@ constexpr const char *kLastOpenedKey = "LastOpenedFile";
 AppDirs s_dirs;
 bool s_portable = false;
 bool s_activated = false;
+bool s_quit_requested = false;
 std::string s_cmdline_file;
 GtkCssProvider *s_theme_provider = nullptr;
-
-// Set in the environment by the start and stop tests: message dialogs answer
-// themselves and the main window closes once the main loop runs.
-bool test_autoclose() {
-  const char *v = g_getenv("JARVELLE_TEST_AUTOCLOSE");
-  return v && *v && g_strcmp0(v, "0") != 0;
-}
 
 void events_process_pending() {
   while (gtk_events_pending()) gtk_main_iteration();
@@ -79,28 +77,6 @@ bool is_dated_backup_name(const std::string &name, const std::string &base) {
 std::string file_base_name(const char *path) {
   g_autofree char *b = g_path_get_basename(path);
   return jv_filename_strip_extension(b);
-}
-
-// Stand-in for the common message dialog until that module exists.
-void message_dialog_show(GtkWindow *parent, GtkMessageType type, const char *primary,
-                         const char *secondary) {
-  GtkWidget *dialog = gtk_message_dialog_new(
-      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-      GTK_BUTTONS_OK, "%s", primary);
-  if (secondary) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary);
-  if (test_autoclose()) {
-    g_print("message: %s\n", primary);
-    g_signal_connect(dialog, "map", G_CALLBACK(+[](GtkWidget *w, gpointer) {
-                       g_idle_add(+[](gpointer d) -> gboolean {
-                         gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
-                         return G_SOURCE_REMOVE;
-                       }, w);
-                     }), nullptr);
-  }
-  // Held while it runs: a parent destroyed meanwhile destroys it too.
-  g_autoptr(GtkWidget) hold = GTK_WIDGET(g_object_ref(dialog));
-  gtk_dialog_run(GTK_DIALOG(hold));
-  gtk_widget_destroy(hold);
 }
 
 // ---------------------------------------------------------------- splash
@@ -193,23 +169,13 @@ void app_cleanup() {
   wallet_cleanup(true);
 }
 
-void on_main_window_destroy(GtkWidget *, gpointer) {
-  GLOBALS->main_window = nullptr;
-  // The window may go while a message of the start sequence runs its own
-  // loop, before the main loop: that one is then never entered.
-  if (gtk_main_level() > 0) gtk_main_quit();
-}
-
-// The plain top-level window that stands in until the main window exists.
-GtkWidget *main_window_placeholder_new(GtkApplication *app) {
-  GtkWidget *window = gtk_application_window_new(app);
-  gtk_window_set_title(GTK_WINDOW(window), "Jarvelle");
-  const WindowGeometry &g = PREFS->Wal;
-  gtk_window_set_default_size(GTK_WINDOW(window), g.w > 0 ? g.w : 1024, g.h > 0 ? g.h : 600);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_main_window_destroy), nullptr);
-  gtk_widget_show_all(window);
-  GLOBALS->main_window = window;
-  return window;
+// A termination signal (logout, Ctrl+C) ends the program as File > Quit
+// does; one that comes before the main window exists is answered once it
+// does.
+gboolean app_quit_signal(gpointer) {
+  s_quit_requested = true;
+  mainwin_quit_request();
+  return G_SOURCE_CONTINUE;
 }
 
 void app_startup(GApplication *, gpointer) { GLOBALS->dark_override = 0; }
@@ -254,35 +220,16 @@ void app_activate(GApplication *application, gpointer) {
   g_set_application_name("Jarvelle");
   gtk_window_set_default_icon_name("jarvelle");
 
-  GtkWidget *window = main_window_placeholder_new(GTK_APPLICATION(application));
+  GtkWidget *window = mainwin_new();
   if (window) {
     events_process_pending();
     app_splash_destroy(splash);
     splash = nullptr;
-
-    if (!s_cmdline_file.empty()) {
-      // Waits for the main window's open command: the file named on the
-      // command line is handed to it once it exists.
-      s_cmdline_file.clear();
-    } else if (PREFS->ShowWelcome) {
-      // Waits for the main window: update (title, sensitivity, visibility)
-      // and the welcome dialog; the last file is not reopened then.
-    } else if (PREFS->LoadLast) {
-      // Waits for the main window's open command; a vanished or missing
-      // last file gives no path and the empty untitled wallet stays.
-      std::string last = app_lastopened_get();
-      (void)last;
-    }
-
-    if (!s_portable) app_backup_dir_check(GTK_WINDOW(window));
+    const std::string file = std::move(s_cmdline_file);
+    s_cmdline_file.clear();
+    if (!s_quit_requested) app_start_open(window, file);
     if (GLOBALS->main_window) {
-      // Armed once the start sequence is through: a close sent while a
-      // message of it holds the modal grab would be dropped.
-      if (test_autoclose())
-        g_timeout_add(100, +[](gpointer w) -> gboolean {
-          gtk_window_close(GTK_WINDOW(w));
-          return G_SOURCE_REMOVE;
-        }, window);
+      if (s_quit_requested) mainwin_quit_request();
       gtk_main();
     }
   }
@@ -472,12 +419,37 @@ bool app_today_refresh() {
   return changed;
 }
 
+bool app_website_is_web(const char *text) {
+  const char *scheme = text ? g_uri_peek_scheme(text) : nullptr;
+  return scheme && (g_strcmp0(scheme, "http") == 0 || g_strcmp0(scheme, "https") == 0);
+}
+
+bool app_is_portable() { return s_portable; }
+
+void app_start_open(GtkWidget *window, const std::string &cmdline_file) {
+  if (!cmdline_file.empty()) {
+    mainwin_open_file(window, cmdline_file.c_str());
+  } else if (PREFS->ShowWelcome) {
+    mainwin_update(window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_VISUAL);
+    mainwin_welcome_dialog();
+  } else {
+    // A vanished or missing last file gives no path: the empty untitled
+    // wallet stays.
+    const std::string last = PREFS->LoadLast ? app_lastopened_get() : std::string();
+    if (!last.empty())
+      mainwin_open_file(window, last.c_str());
+    else
+      mainwin_update(window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_VISUAL);
+  }
+  if (!s_portable && GLOBALS->main_window) app_backup_dir_check(GTK_WINDOW(GLOBALS->main_window));
+}
+
 bool app_backup_dir_check(GtkWindow *parent) {
   if (!PREFS->BakIsAutomatic) return false;
   if (g_file_test(PREFS->BackupPath.c_str(), G_FILE_TEST_EXISTS)) return false;
   g_autofree char *secondary =
       g_strdup_printf(_("The files backup will not work, directory is:\n'%s'."), PREFS->BackupPath.c_str());
-  message_dialog_show(parent, GTK_MESSAGE_ERROR, _("Invalid Backup directory."), secondary);
+  ui_dialog_message(parent, GTK_MESSAGE_ERROR, _("Invalid Backup directory."), "%s", secondary);
   return true;
 }
 
@@ -509,7 +481,11 @@ int jarvelle_main(int argc, char **argv, bool portable) {
                    nullptr);
   g_signal_connect(app, "shutdown", G_CALLBACK(+[](GApplication *, gpointer) {}), nullptr);
 
+  const guint term = g_unix_signal_add(SIGTERM, app_quit_signal, nullptr);
+  const guint interrupt = g_unix_signal_add(SIGINT, app_quit_signal, nullptr);
   int status = g_application_run(G_APPLICATION(app), argc, argv);
+  g_source_remove(term);
+  g_source_remove(interrupt);
   g_clear_object(&app);  // before the records it used go
 
   g_clear_object(&s_theme_provider);

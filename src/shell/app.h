@@ -81,6 +81,18 @@ bool app_open_external(const char *text);
 // Stores today's day number in GLOBALS->today; true when it changed.
 bool app_today_refresh();
 
+// True for an http or https address (any letter case of the scheme): the
+// only web sites the program opens.
+bool app_website_is_web(const char *text);
+
+// The portable build (set by app_dirs_setup).
+bool app_is_portable();
+
+// What the start opens once the main window stands: the file named on the
+// command line, else the welcome dialog or the last file as the
+// preferences say; then, installed build only, the backup-folder check.
+void app_start_open(GtkWidget *window, const std::string &cmdline_file);
+
 // Installed build at start: warns over parent when automatic backups are on
 // and nothing exists at BackupPath. Returns whether it warned.
 bool app_backup_dir_check(GtkWindow *parent);

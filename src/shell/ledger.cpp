@@ -19,3 +19,8 @@ void ledger_txn_row_add_remove_all(int kind, Transaction *txn) {
   ledger_txn_row_add_remove(kind, static_cast<int>(txn->account), txn);
   if (partner) ledger_txn_row_add_remove(kind, static_cast<int>(txn->dst_account), partner);
 }
+
+GtkWidget *ledger_window_new(int account_key) {
+  (void)account_key;
+  return nullptr;
+}

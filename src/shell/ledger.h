@@ -2,6 +2,8 @@
 // with transactions it adds, moves or deletes.
 #pragma once
 
+#include <gtk/gtk.h>
+
 struct Transaction;
 
 enum LedgerRowChange : int { LEDGER_ROW_ADD = 1, LEDGER_ROW_REMOVE = 2 };
@@ -12,3 +14,7 @@ void ledger_txn_row_add_remove(int kind, int key, Transaction *txn);
 // The same for every open ledger concerned: the all-accounts ledger with the
 // transaction and its transfer partner, the account's and the target's.
 void ledger_txn_row_add_remove_all(int kind, Transaction *txn);
+
+// Opens the ledger window of the account key (-1: all accounts); NULL when
+// no window was opened.
+GtkWidget *ledger_window_new(int account_key);

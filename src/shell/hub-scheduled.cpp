@@ -1,0 +1,355 @@
+#include "shell/hub-scheduled.h"
+
+#include <glib/gi18n.h>
+
+#include <vector>
+
+#include "core/filter.h"
+#include "core/gown.h"
+#include "core/jv-utils.h"
+#include "core/key-labels.h"
+#include "core/prefs.h"
+#include "core/records.h"
+#include "core/scheduled.h"
+#include "core/template.h"
+#include "core/transaction.h"
+#include "entry/entry-services.h"
+#include "shell/app.h"
+#include "shell/list-scheduled.h"
+#include "shell/mainwindow.h"
+#include "widgets/jv-label.h"
+#include "widgets/ui-dialogs.h"
+#include "widgets/ui-print.h"
+#include "widgets/ui-widgets.h"
+
+namespace {
+
+GtkListStore *upc_store(MainWindow *rec) {
+  return GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list)));
+}
+
+// The template's own amount and the other side of a transfer, by side.
+struct TplSides {
+  double expense = 0, income = 0;
+  double base_expense = 0, base_income = 0;  // in the base currency
+};
+
+TplSides template_sides(const Template *tpl) {
+  TplSides s;
+  const bool income = tpl->flags & TXN_INCOME;
+  (income ? s.income : s.expense) = tpl->amount;
+  if (const Account *acc = account_get(tpl->account))
+    (income ? s.base_income : s.base_expense) += jv_amount_to_base(tpl->amount, acc->curr);
+  if (tpl->flags & TXN_INTXFER) {
+    const double other = (tpl->flags & TXN_ADVXFER) ? tpl->damt : -tpl->amount;
+    (income ? s.expense : s.income) = other;
+    if (const Account *dst = account_get(tpl->dst_account))
+      (income ? s.base_expense : s.base_income) += jv_amount_to_base(other, dst->curr);
+  }
+  return s;
+}
+
+std::vector<Template *> selected_templates(MainWindow *rec) {
+  std::vector<Template *> out;
+  GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list));
+  GtkTreeModel *model = nullptr;
+  GList *rows = gtk_tree_selection_get_selected_rows(sel, &model);
+  for (GList *l = rows; l; l = l->next) {
+    GtkTreeIter iter;
+    if (!gtk_tree_model_get_iter(model, &iter, static_cast<GtkTreePath *>(l->data))) continue;
+    gpointer tpl = nullptr;
+    gtk_tree_model_get(model, &iter, LST_DSPUPC_DATAS, &tpl, -1);
+    if (tpl) out.push_back(static_cast<Template *>(tpl));
+  }
+  g_list_free_full(rows, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+  return out;
+}
+
+std::string date_text(uint32_t julian) {
+  char buf[256] = "";
+  GDate date = jv_date_of(julian);
+  if (g_date_strftime(buf, sizeof buf, PREFS->DateFmt.c_str(), &date) == 0) buf[0] = '\0';
+  return buf;
+}
+
+uint32_t max_post_date() {
+  return scheduled_post_until_date_get(GLOBALS->today, GLOBALS->auto_smode, GLOBALS->auto_nbdays,
+                                       GLOBALS->auto_weekday, GLOBALS->auto_nbmonths);
+}
+
+// A new transaction of the template's next occurrence.
+std::unique_ptr<Transaction> occurrence_new(const Template *tpl) {
+  std::unique_ptr<Transaction> txn = txn_new();
+  txn_init_from_template(txn.get(), tpl);
+  txn->date = scheduled_date_weekend_shift(tpl->nextdate, tpl->weekend);
+  return txn;
+}
+
+// Adds the occurrence; the template moves on and the change counts only
+// when it was stored, otherwise the user is told why.
+bool occurrence_store(MainWindow *rec, Template *tpl, Transaction *txn) {
+  if (txn_add(rec->window, true, txn)) {
+    GLOBALS->changes_count++;
+    scheduled_nextdate_advance(tpl);
+    return true;
+  }
+  std::string label = template_label_get(tpl);
+  std::string primary =
+      take_string(g_strdup_printf(_("The scheduled transaction “%s” was not posted."), label.c_str()));
+  ui_dialog_message(GTK_WINDOW(rec->window), GTK_MESSAGE_WARNING, primary.c_str(), "%s",
+                    hub_scheduled_refusal_reason(txn).c_str());
+  return false;
+}
+
+void on_skip(GtkButton *button, gpointer data) { hub_scheduled_action_skip(GTK_WIDGET(button), static_cast<MainWindow *>(data)); }
+void on_post(GtkButton *button, gpointer data) { hub_scheduled_action_post(GTK_WIDGET(button), static_cast<MainWindow *>(data)); }
+void on_editpost(GtkButton *button, gpointer data) {
+  hub_scheduled_action_editpost(GTK_WIDGET(button), static_cast<MainWindow *>(data));
+}
+
+void on_range_changed(GtkComboBox *, gpointer data) { hub_scheduled_refresh(static_cast<MainWindow *>(data)->window); }
+
+void on_row_activated(GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer data) {
+  auto *rec = static_cast<MainWindow *>(data);
+  std::vector<Template *> tpls = selected_templates(rec);
+  if (tpls.size() == 1) mainwin_scheduled_manage(tpls[0]);
+}
+
+void action_clipboard(GSimpleAction *, GVariant *, gpointer data) {
+  auto *rec = static_cast<MainWindow *>(data);
+  g_autoptr(GString) text = list_sched_upcoming_to_text(rec->sch_list, 1);
+  gtk_clipboard_set_text(gtk_clipboard_get_default(gdk_display_get_default()), text->str,
+                         static_cast<gint>(text->len));
+}
+
+void action_print(GSimpleAction *, GVariant *, gpointer data) {
+  auto *rec = static_cast<MainWindow *>(data);
+  g_autoptr(GString) text = list_sched_upcoming_to_text(rec->sch_list, 2);
+  static const int8_t left[] = {0, 1, 2, 3, 6, 7, -1};
+  print_list_text_run(GTK_WINDOW(rec->window), text->str, left, _("Scheduled"), nullptr, nullptr, 0);
+}
+
+GtkWidget *small_label(const char *text) {
+  GtkWidget *label = gtk_label_new(text);
+  ui_label_set_attributes(label, {{PANGO_ATTR_SCALE, 0.8333333333333}});
+  return label;
+}
+
+}  // namespace
+
+GtkWidget *hub_scheduled_panel_new(MainWindow *rec) {
+  GtkWidget *panel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  ui_widget_set_margin_all(panel, 6);
+  GtkWidget *vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  ui_box_pack_start_expand(panel, vbox);
+
+  GtkWidget *scrolled = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  ui_box_pack_start_expand(vbox, scrolled);
+  rec->sch_list = list_sched_upcoming_view_new();
+  ui_scrolled_set_child(scrolled, rec->sch_list);
+
+  GtkWidget *bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "inline-toolbar");
+  gtk_box_pack_end(GTK_BOX(vbox), bar, FALSE, FALSE, 0);
+
+  GtkWidget *buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_set_homogeneous(GTK_BOX(buttons), TRUE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(buttons), GTK_STYLE_CLASS_LINKED);
+  ui_box_pack_start(bar, buttons);
+  rec->sch_bt_skip = gtk_button_new_with_mnemonic(_("_Skip"));
+  rec->sch_bt_editpost = gtk_button_new_with_mnemonic(_("Edit & P_ost"));
+  rec->sch_bt_post = gtk_button_new_with_mnemonic(_("_Post"));
+  for (GtkWidget *b : {rec->sch_bt_skip, rec->sch_bt_editpost, rec->sch_bt_post}) ui_box_pack_start_expand(buttons, b);
+
+  rec->sch_tips = make_image("jv-quicktips");
+  ui_box_pack_start(bar, rec->sch_tips);
+  rec->sch_sum = gtk_label_new(nullptr);
+  gtk_widget_set_margin_end(rec->sch_sum, 12);
+  gtk_widget_set_hexpand(rec->sch_sum, TRUE);
+  gtk_widget_set_halign(rec->sch_sum, GTK_ALIGN_CENTER);
+  ui_box_pack_start_expand(bar, rec->sch_sum);
+
+  GtkWidget *grid = gtk_grid_new();
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+  gtk_widget_set_valign(grid, GTK_ALIGN_CENTER);
+  gtk_grid_attach(GTK_GRID(grid), small_label(_("Expense")), 1, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), small_label(_("Income")), 2, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), gtk_label_new(_("Total")), 0, 1, 1, 1);
+  rec->sch_total_exp = gtk_label_new(nullptr);
+  rec->sch_total_inc = gtk_label_new(nullptr);
+  gtk_grid_attach(GTK_GRID(grid), rec->sch_total_exp, 1, 1, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), rec->sch_total_inc, 2, 1, 1, 1);
+  ui_box_pack_start(bar, grid);
+
+  rec->sch_range = make_combo_keylabel(nullptr, labels_sched_range);
+  gtk_widget_set_valign(rec->sch_range, GTK_ALIGN_CENTER);
+  ui_box_pack_start(bar, rec->sch_range);
+
+  GtkWidget *menubutton = gtk_menu_button_new();
+  gtk_menu_button_set_direction(GTK_MENU_BUTTON(menubutton), GTK_ARROW_UP);
+  gtk_widget_set_halign(menubutton, GTK_ALIGN_END);
+  gtk_widget_set_valign(menubutton, GTK_ALIGN_CENTER);
+  gtk_button_set_image(GTK_BUTTON(menubutton), gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_MENU));
+  g_autoptr(GMenu) menu = g_menu_new();
+  g_autoptr(GMenu) section = g_menu_new();
+  g_menu_append(section, _("Copy to clipboard"), "actions.clipboard");
+  g_menu_append(section, _("Print..."), "actions.print");
+  g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+  gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menubutton), G_MENU_MODEL(menu));
+  ui_box_pack_start(bar, menubutton);
+
+  static const GActionEntry entries[] = {
+      {"clipboard", action_clipboard, nullptr, nullptr, nullptr, {}},
+      {"print", action_print, nullptr, nullptr, nullptr, {}},
+  };
+  rec->sch_actions = g_simple_action_group_new();
+  g_action_map_add_action_entries(G_ACTION_MAP(rec->sch_actions), entries, G_N_ELEMENTS(entries), rec);
+  gtk_widget_insert_action_group(menubutton, "actions", G_ACTION_GROUP(rec->sch_actions));
+
+  ui_combo_set_active_key(rec->sch_range, PREFS->UpcRange);
+
+  GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list));
+  rec->sch_selection_handler = g_signal_connect(sel, "changed", G_CALLBACK(hub_scheduled_selection_update), rec);
+  g_signal_connect(rec->sch_list, "row-activated", G_CALLBACK(on_row_activated), rec);
+  g_signal_connect(rec->sch_bt_skip, "clicked", G_CALLBACK(on_skip), rec);
+  g_signal_connect(rec->sch_bt_editpost, "clicked", G_CALLBACK(on_editpost), rec);
+  g_signal_connect(rec->sch_bt_post, "clicked", G_CALLBACK(on_post), rec);
+  g_signal_connect(rec->sch_range, "changed", G_CALLBACK(on_range_changed), rec);
+  hub_scheduled_selection_update(sel, rec);
+  return panel;
+}
+
+void hub_scheduled_refresh(GtkWidget *widget) {
+  MainWindow *rec = mainwin_get(widget);
+  if (!rec || !rec->sch_list) return;
+  GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list));
+  g_signal_handler_block(sel, rec->sch_selection_handler);
+  GtkListStore *store = upc_store(rec);
+  g_object_ref(store);
+  gtk_list_store_clear(store);
+  gtk_tree_view_set_model(GTK_TREE_VIEW(rec->sch_list), nullptr);
+  list_sched_columns_apply_order(rec->sch_list);
+
+  app_today_refresh();
+  PREFS->UpcRange = ui_combo_get_active_key(rec->sch_range);
+
+  const uint32_t maxpost = max_post_date();
+  std::string tips = take_string(g_strdup_printf("%s: %s\n%s: %s", _("Post when program start"),
+                                                 PREFS->AppendScheduled ? _("On") : _("Off"), _("maximum post date"),
+                                                 date_text(maxpost).c_str()));
+  gtk_widget_set_tooltip_text(rec->sch_tips, tips.c_str());
+
+  uint32_t mindate = FLT_DATE_MIN, maxdate = FLT_DATE_MAX;
+  scheduled_date_range_get(PREFS->UpcRange, &mindate, &maxdate);
+  if (PREFS->UpcRange == 7) maxdate = maxpost;
+
+  double total_exp = 0, total_inc = 0;
+  for (const auto &p : GLOBALS->templates) {
+    Template *tpl = p.get();
+    if (!(tpl->recflg & TPL_SCHEDULED)) continue;
+    const int late = scheduled_due_count_get(tpl, GLOBALS->today);
+    if (late <= 0 && (tpl->nextdate < mindate || tpl->nextdate > maxdate)) continue;
+    const TplSides s = template_sides(tpl);
+    total_exp += s.base_expense;
+    total_inc += s.base_income;
+    gtk_list_store_insert_with_values(store, nullptr, -1, LST_DSPUPC_DATAS, tpl, LST_DSPUPC_NEXT,
+                                      static_cast<int>(tpl->nextdate) - static_cast<int>(maxpost), LST_DSPUPC_MEMO,
+                                      tpl->wording.c_str(), LST_DSPUPC_EXPENSE, s.expense, LST_DSPUPC_INCOME,
+                                      s.income, LST_DSPUPC_NB_LATE, late, -1);
+  }
+  gtk_tree_view_set_model(GTK_TREE_VIEW(rec->sch_list), GTK_TREE_MODEL(store));
+  g_object_unref(store);
+  g_signal_handler_unblock(sel, rec->sch_selection_handler);
+
+  jv_label_amount_set(rec->sch_total_exp, total_exp, GLOBALS->curr, GLOBALS->minor_display);
+  jv_label_amount_set(rec->sch_total_inc, total_inc, GLOBALS->curr, GLOBALS->minor_display);
+  hub_scheduled_selection_update(sel, rec);
+}
+
+void hub_scheduled_selection_update(GtkTreeSelection *selection, gpointer data) {
+  auto *rec = static_cast<MainWindow *>(data);
+  const int count = gtk_tree_selection_count_selected_rows(selection);
+  for (GtkWidget *b : {rec->sch_bt_skip, rec->sch_bt_post, rec->sch_bt_editpost}) gtk_widget_set_sensitive(b, count > 0);
+  if (count < 2) {
+    gtk_label_set_text(GTK_LABEL(rec->sch_sum), "");
+    return;
+  }
+  double expense = 0, income = 0;
+  for (const Template *tpl : selected_templates(rec)) {
+    const TplSides s = template_sides(tpl);
+    expense += s.base_expense;
+    income += s.base_income;
+  }
+  char sum[JV_AMOUNT_BUFSIZE], exp[JV_AMOUNT_BUFSIZE], inc[JV_AMOUNT_BUFSIZE];
+  jv_amount_format(sum, sizeof sum, expense + income, GLOBALS->curr, GLOBALS->minor_display);
+  jv_amount_format(exp, sizeof exp, expense, GLOBALS->curr, GLOBALS->minor_display);
+  jv_amount_format(inc, sizeof inc, income, GLOBALS->curr, GLOBALS->minor_display);
+  g_autofree gchar *markup = g_markup_printf_escaped(_("sum: %s (%s + %s)"), sum, exp, inc);
+  gtk_label_set_markup(GTK_LABEL(rec->sch_sum), markup);
+}
+
+void hub_scheduled_action_skip(GtkWidget *, MainWindow *rec) {
+  for (Template *tpl : selected_templates(rec)) {
+    if (!(tpl->recflg & TPL_SCHEDULED)) continue;
+    GLOBALS->changes_count++;
+    scheduled_nextdate_advance(tpl);
+  }
+  hub_scheduled_refresh(rec->window);
+  mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE);
+}
+
+void hub_scheduled_action_post(GtkWidget *, MainWindow *rec) {
+  for (Template *tpl : selected_templates(rec)) {
+    if (scheduled_is_postable(tpl)) {
+      std::unique_ptr<Transaction> txn = occurrence_new(tpl);
+      occurrence_store(rec, tpl, txn.get());
+    } else {
+      hub_scheduled_edit_and_post(rec, tpl);
+    }
+  }
+  mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
+}
+
+void hub_scheduled_action_editpost(GtkWidget *, MainWindow *rec) {
+  for (Template *tpl : selected_templates(rec)) hub_scheduled_edit_and_post(rec, tpl);
+  mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
+}
+
+void hub_scheduled_edit_and_post(MainWindow *rec, Template *tpl) {
+  GtkWidget *dialog = ui_txn_dialog_new(GTK_WINDOW(rec->window), TXN_DLG_ADD, TXN_DLG_TYPE_POSTSCHED, 0);
+  std::unique_ptr<Transaction> txn = occurrence_new(tpl);
+  ui_txn_dialog_set_txn(dialog, txn.get());
+  const int response = ui_dialog_run(GTK_DIALOG(dialog));
+  if (response == 1 || response == GTK_RESPONSE_ACCEPT) occurrence_store(rec, tpl, ui_txn_dialog_get_txn(dialog));
+  ui_txn_dialog_dispose(dialog);
+  ui_widget_destroy(dialog);
+}
+
+int hub_scheduled_post_all(GtkWidget *widget, int report) {
+  const int count = scheduled_post_all_due();
+  if (report != 1) return count;
+  if (count > 0) mainwin_update(widget, MAINWIN_UPD_REFRESH);
+  MainWindow *rec = mainwin_get(widget);
+  GtkWindow *parent = rec ? GTK_WINDOW(rec->window) : nullptr;
+  if (count > 0)
+    ui_dialog_message(parent, GTK_MESSAGE_INFO, _("Check scheduled transactions result"), _("transaction added: %d"),
+                      count);
+  else
+    ui_dialog_message(parent, GTK_MESSAGE_INFO, _("Check scheduled transactions result"), "%s",
+                      _("No transaction to add"));
+  return count;
+}
+
+std::string hub_scheduled_refusal_reason(const Transaction *txn) {
+  const Account *acc = account_get(txn->account);
+  if (!acc) return _("It has no account.");
+  if (acc->flags & ACC_CLOSED) return take_string(g_strdup_printf(_("The account “%s” is closed."), acc->name.c_str()));
+  if (txn->flags & TXN_INTXFER) {
+    const Account *dst = account_get(txn->dst_account);
+    if (!dst || dst == acc) return _("Its transfer has no valid target account.");
+    if (dst->flags & ACC_CLOSED)
+      return take_string(g_strdup_printf(_("The target account “%s” is closed."), dst->name.c_str()));
+    return _("The other side of the transfer was not chosen.");
+  }
+  return _("The transaction was refused.");
+}

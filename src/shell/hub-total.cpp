@@ -1,0 +1,267 @@
+#include "shell/hub-total.h"
+
+#include <glib/gi18n.h>
+
+#include <climits>
+#include <vector>
+
+#include "core/category.h"
+#include "core/datatable.h"
+#include "core/filter.h"
+#include "core/gown.h"
+#include "core/jv-utils.h"
+#include "core/prefs.h"
+#include "core/records.h"
+#include "core/wallet.h"
+#include "shell/hub-chart.h"
+#include "shell/list-report.h"
+#include "shell/mainwindow.h"
+#include "widgets/gtk-chart.h"
+#include "widgets/ui-widgets.h"
+
+namespace {
+
+enum : int { VIEW_TOPCAT = 1, VIEW_TOPPAY = 2, VIEW_TOPACC = 3, VIEW_ACCBAL = 4, VIEW_GRPBAL = 5 };
+
+constexpr HubChartView kViews[] = {
+    {VIEW_TOPCAT, "topcat"}, {VIEW_TOPPAY, "toppay"}, {VIEW_TOPACC, "topacc"},
+    {VIEW_ACCBAL, "accbal"}, {VIEW_GRPBAL, "grpbal"},
+};
+
+GtkTreeStore *item_store(MainWindow *rec) {
+  return rec && rec->tot_list ? GTK_TREE_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->tot_list))) : nullptr;
+}
+
+// Column 0 by position; column 3 by amount, the larger first.
+gint list_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer data) {
+  const int column = GPOINTER_TO_INT(data);
+  if (column == LST_REPORT_POS) {
+    int pa = 0, pb = 0;
+    gtk_tree_model_get(model, a, LST_REPORT_POS, &pa, -1);
+    gtk_tree_model_get(model, b, LST_REPORT_POS, &pb, -1);
+    return pa < pb ? -1 : pa > pb ? 1 : 0;
+  }
+  double va = 0, vb = 0;
+  gtk_tree_model_get(model, a, LST_REPORT_EXPENSE, &va, -1);
+  gtk_tree_model_get(model, b, LST_REPORT_EXPENSE, &vb, -1);
+  return va > vb ? -1 : va < vb ? 1 : 0;
+}
+
+GtkWidget *item_list_new() {
+  GtkTreeStore *store = list_report_stat_store_new();
+  GtkTreeSortable *sortable = GTK_TREE_SORTABLE(store);
+  for (int column : {LST_REPORT_POS, LST_REPORT_EXPENSE})
+    gtk_tree_sortable_set_sort_func(sortable, column, list_compare, GINT_TO_POINTER(column), nullptr);
+  GtkWidget *view = hub_chart_list_new(GTK_TREE_MODEL(store));
+  g_object_unref(store);
+  return view;
+}
+
+bool find_top_entry(GtkTreeModel *model, int key, GtkTreeIter *out) {
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, out); ok; ok = gtk_tree_model_iter_next(model, out)) {
+    int k = -1;
+    gtk_tree_model_get(model, out, LST_REPORT_KEY, &k, -1);
+    if (k == key) return true;
+  }
+  return false;
+}
+
+// Numbers the top-level entries and their children in list order; the
+// entries past max go, their amounts summed.
+double keep_top_entries(GtkTreeStore *store, int max) {
+  GtkTreeModel *model = GTK_TREE_MODEL(store);
+  std::vector<GtkTreeIter> dropped;
+  double other = 0;
+  int place = 0;
+  GtkTreeIter iter;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+    gtk_tree_store_set(store, &iter, LST_REPORT_POS, place, -1);
+    GtkTreeIter child;
+    int sub = 0;
+    for (gboolean c = gtk_tree_model_iter_children(model, &child, &iter); c; c = gtk_tree_model_iter_next(model, &child))
+      gtk_tree_store_set(store, &child, LST_REPORT_POS, sub++, -1);
+    if (++place > max) {
+      double amount = 0;
+      gtk_tree_model_get(model, &iter, LST_REPORT_EXPENSE, &amount, -1);
+      if (amount < 0) other += amount;
+      dropped.push_back(iter);
+    }
+  }
+  for (GtkTreeIter &it : dropped) gtk_tree_store_remove(store, &it);
+  return other;
+}
+
+void on_range_changed(GtkComboBox *, gpointer data) { hub_total_refresh(static_cast<MainWindow *>(data)->window); }
+
+void action_view(GSimpleAction *action, GVariant *parameter, gpointer data) {
+  const char *value = parameter ? g_variant_get_string(parameter, nullptr) : "";
+  PREFS->HubTotView = static_cast<int16_t>(hub_total_view_code(value));
+  g_simple_action_set_state(action, g_variant_new_string(value));
+  hub_total_refresh(static_cast<MainWindow *>(data)->window);
+}
+
+void action_raw(GSimpleAction *action, GVariant *, gpointer data) {
+  PREFS->HubTotRaw = hub_chart_raw_toggle(action) ? 1 : 0;
+  hub_total_refresh(static_cast<MainWindow *>(data)->window);
+}
+
+GMenuModel *panel_menu_new() {
+  GMenu *menu = g_menu_new();
+  g_autoptr(GMenu) top = g_menu_new();
+  g_menu_append(top, _("Category"), "actions.view::topcat");
+  g_menu_append(top, _("Payee"), "actions.view::toppay");
+  g_menu_append(top, _("Account"), "actions.view::topacc");
+  g_menu_append(top, _("Raw amount"), "actions.raw");
+  g_menu_append_section(menu, _("Top by"), G_MENU_MODEL(top));
+  g_autoptr(GMenu) balance = g_menu_new();
+  g_menu_append(balance, _("Account"), "actions.view::accbal");
+  g_menu_append(balance, _("Account group"), "actions.view::grpbal");
+  g_menu_append_section(menu, _("Balance"), G_MENU_MODEL(balance));
+  return G_MENU_MODEL(menu);
+}
+
+}  // namespace
+
+int hub_total_view_code(const char *state) { return hub_chart_view_code(kViews, state); }
+const char *hub_total_view_state(int code) { return hub_chart_view_state(kViews, code); }
+
+GtkWidget *hub_total_panel_new(MainWindow *rec) {
+  rec->tot_chart = gtk_chart_new(CHART_TYPE_PIE);
+  GtkChart *chart = GTK_CHART(rec->tot_chart);
+  gtk_chart_set_minor_prefs(chart, PREFS->EuroValue, PREFS->EuroFormat.symb.c_str());
+  gtk_chart_set_currency(chart, GLOBALS->curr);
+  gtk_chart_show_legend(chart, TRUE, TRUE);
+  rec->tot_actions = hub_chart_actions_new("topcat", G_CALLBACK(action_view), G_CALLBACK(action_raw), rec);
+  g_autoptr(GMenuModel) menu = panel_menu_new();
+  HubChartFrame f =
+      hub_chart_frame_new(rec->tot_chart, _("Total chart"), menu, rec->tot_actions, G_CALLBACK(on_range_changed), rec);
+  rec->tot_box = f.box;
+  rec->tot_label = f.label;
+  rec->tot_range = f.range;
+  rec->tot_list = item_list_new();
+  return f.box;
+}
+
+void hub_total_setup(MainWindow *rec) {
+  if (!rec) return;
+  rec->tot_filter = filter_new();
+  filter_reset(rec->tot_filter.get());
+  hub_chart_range_select(rec->tot_range, PREFS->HubTotViewRange, rec);
+  if (!PREFS->StatIncXfer) filter_preset_type_set(rec->tot_filter.get(), FLT_TYPE_INTXFER, FLT_EXCLUDE);
+  hub_chart_action_state_set(rec->tot_actions, "view", g_variant_new_string(hub_total_view_state(PREFS->HubTotView)));
+  hub_chart_action_state_set(rec->tot_actions, "raw", g_variant_new_boolean(PREFS->HubTotRaw != 0));
+}
+
+void hub_total_dispose(MainWindow *rec) {
+  if (!rec) return;
+  if (rec->tot_chart) gtk_chart_set_datas_none(GTK_CHART(rec->tot_chart));
+  if (rec->tot_filter) filter_free(std::move(rec->tot_filter));
+}
+
+void hub_total_clear(MainWindow *rec) {
+  if (GtkTreeStore *store = item_store(rec)) gtk_tree_store_clear(store);
+}
+
+void hub_total_refresh(GtkWidget *widget) {
+  MainWindow *rec = mainwin_get(widget);
+  if (!rec || !rec->tot_filter) return;
+  Filter *flt = rec->tot_filter.get();
+  const int view = PREFS->HubTotView;
+  const bool balance = view == VIEW_ACCBAL || view == VIEW_GRPBAL;
+  uint32_t grouping = DT_GRP_CATEGORY;
+  if (view == VIEW_TOPPAY) grouping = DT_GRP_PAYEE;
+  if (view == VIEW_TOPACC || view == VIEW_ACCBAL) grouping = DT_GRP_ACCOUNT;
+  if (view == VIEW_GRPBAL) grouping = DT_GRP_ACCGROUP;
+
+  const int range = ui_combo_get_active_id(rec->tot_range);
+  PREFS->HubTotViewRange = static_cast<int16_t>(range);
+  filter_preset_daterange_set(flt, range, 0);
+  if (balance)
+    filter_preset_type_set(flt, FLT_TYPE_ALL, FLT_OFF);
+  else if (!PREFS->RepDshIncXfer)
+    filter_preset_type_set(flt, FLT_TYPE_INTXFER, FLT_EXCLUDE);
+  else
+    filter_preset_type_set(flt, FLT_TYPE_ALL, FLT_INCLUDE);
+
+  uint32_t flags = balance ? DT_FLAG_BALANCE : DT_FLAG_EXPENSE | (PREFS->HubTotRaw ? 0 : DT_FLAG_CATSIGN);
+  std::unique_ptr<DataTable> table;
+  {
+    std::vector<Transaction *> txns = wallet_report_txn_queue_get(flt->mindate, flt->maxdate);
+    table = datatable_build(grouping, DT_INTVL_NONE, flt, txns, flags);
+  }
+  if (!table) return;
+
+  GtkTreeStore *store = item_store(rec);
+  GtkTreeModel *model = GTK_TREE_MODEL(store);
+  g_object_ref(model);
+  gtk_tree_view_set_model(GTK_TREE_VIEW(rec->tot_list), nullptr);
+  gtk_tree_store_clear(store);
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID,
+                                       GTK_SORT_ASCENDING);
+  double total = 0;
+  for (size_t i = 0; i < table->keylist.size(); ++i) {
+    const uint32_t key = table->keylist[i];
+    const DataRow *row = datatable_row_get_by_key(table.get(), key);
+    if (!row || (row->expense_total == 0 && row->income_total == 0)) continue;
+    const double net = row->expense_total + row->income_total;
+    GtkTreeIter parent;
+    bool has_parent = false;
+    if (grouping == DT_GRP_CATEGORY) {
+      const Category *cat = category_get(key);
+      if (cat && cat->parent != 0) {
+        has_parent = find_top_entry(model, static_cast<int>(cat->parent), &parent);
+      } else if (net < 0) {
+        total += net;
+      }
+    } else if (net < 0 || balance) {
+      total += net;
+    }
+    if (net < 0 || balance) {
+      GtkTreeIter iter;
+      gtk_tree_store_insert_with_values(store, &iter, has_parent ? &parent : nullptr, -1, LST_REPORT_POS,
+                                        static_cast<int>(i), LST_REPORT_KEY, static_cast<int>(key), LST_REPORT_NAME,
+                                        row->label.c_str(), LST_REPORT_EXPENSE, net, -1);
+    }
+  }
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPORT_EXPENSE, GTK_SORT_DESCENDING);
+  if (!balance) {
+    const double other = keep_top_entries(store, PREFS->MaxSpendItems);
+    if (other != 0) {
+      GtkTreeIter iter;
+      gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPORT_POS, PREFS->MaxSpendItems + 1,
+                                        LST_REPORT_KEY, 0, LST_REPORT_NAME, _("Other"), LST_REPORT_EXPENSE, other, -1);
+    }
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPORT_POS, GTK_SORT_ASCENDING);
+  }
+  gtk_tree_view_set_model(GTK_TREE_VIEW(rec->tot_list), model);
+  g_object_unref(model);
+
+  rec->tot_total = total;
+  hub_total_chart_update(rec->window);
+  gtk_widget_set_tooltip_markup(rec->tot_range, filter_daterange_text_get(flt).c_str());
+}
+
+void hub_total_chart_update(GtkWidget *widget) {
+  MainWindow *rec = mainwin_get(widget);
+  if (!rec || !rec->tot_chart) return;
+  char subtitle[JV_AMOUNT_BUFSIZE];
+  jv_amount_format(subtitle, sizeof subtitle, rec->tot_total, GLOBALS->curr, GLOBALS->minor_display);
+  const bool raw = PREFS->HubTotRaw != 0;
+  const char *format = nullptr;
+  switch (PREFS->HubTotView) {
+    case VIEW_TOPCAT: format = raw ? _("Top %d Expense / Category") : _("Top %d Spending / Category"); break;
+    case VIEW_TOPPAY: format = raw ? _("Top %d Expense / Payee") : _("Top %d Spending / Payee"); break;
+    case VIEW_TOPACC: format = raw ? _("Top %d Expense / Account") : _("Top %d Spending / Account"); break;
+    case VIEW_ACCBAL: format = _("Account Balance"); break;
+    case VIEW_GRPBAL: format = _("Account Group Balance"); break;
+    default: break;
+  }
+  std::string title = format ? take_string(g_strdup_printf(format, PREFS->MaxSpendItems)) : std::string();
+  GtkChart *chart = GTK_CHART(rec->tot_chart);
+  gtk_chart_set_color_scheme(chart, PREFS->ColorScheme);
+  gtk_chart_set_smallfont(chart, PREFS->SmallFont);
+  gtk_chart_set_currency(chart, GLOBALS->curr);
+  gtk_chart_set_showsubtitle(chart, TRUE);
+  gtk_chart_set_datas_total(chart, gtk_tree_view_get_model(GTK_TREE_VIEW(rec->tot_list)), LST_REPORT_EXPENSE,
+                            LST_REPORT_EXPENSE, title.c_str(), subtitle);
+}
