@@ -208,18 +208,18 @@ void hub_account_populate(GtkWidget *widget) {
     ++count;
     const int order = by_type && !group->accounts.empty() ? account_type_order(group->accounts[0]) : 0;
     GtkTreeIter heading, child;
-    gtk_tree_store_insert_with_values(store, &heading, nullptr, -1, LST_ACC_KIND, HUB_ACC_ROW_GROUP, LST_ACC_POS,
-                                      order, LST_ACC_DATAS, group.get(), -1);
+    gtk_tree_store_insert_with_values(store, &heading, nullptr, -1, LST_DSPACC_KIND, HUB_ACC_ROW_GROUP, LST_DSPACC_POS,
+                                      order, LST_DSPACC_DATAS, group.get(), -1);
     for (Account *acc : group->accounts)
-      gtk_tree_store_insert_with_values(store, &child, &heading, -1, LST_ACC_KIND, HUB_ACC_ROW_ACCOUNT, LST_ACC_DATAS,
+      gtk_tree_store_insert_with_values(store, &child, &heading, -1, LST_DSPACC_KIND, HUB_ACC_ROW_ACCOUNT, LST_DSPACC_DATAS,
                                         acc, -1);
     if (group->total_row)
-      gtk_tree_store_insert_with_values(store, &child, &heading, -1, LST_ACC_KIND, HUB_ACC_ROW_TOTAL, LST_ACC_DATAS,
+      gtk_tree_store_insert_with_values(store, &child, &heading, -1, LST_DSPACC_KIND, HUB_ACC_ROW_TOTAL, LST_DSPACC_DATAS,
                                         group.get(), -1);
   }
   if (count > 1) {
     GtkTreeIter grand;
-    gtk_tree_store_insert_with_values(store, &grand, nullptr, -1, LST_ACC_KIND, HUB_ACC_ROW_GRANDTOTAL, LST_ACC_DATAS,
+    gtk_tree_store_insert_with_values(store, &grand, nullptr, -1, LST_DSPACC_KIND, HUB_ACC_ROW_GRANDTOTAL, LST_DSPACC_DATAS,
                                       rec->acc_grand.get(), -1);
   }
   gtk_tree_view_expand_all(GTK_TREE_VIEW(rec->acc_view));

@@ -10,16 +10,10 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/list-account.h"
+
 struct Account;
 struct MainWindow;
-
-// One group of the tree; its sums are in the base currency.
-struct HubAccountGroup {
-  std::string name;
-  int total_row = 0;  // 1: a total row below its accounts
-  double cleared = 0, reconciled = 0, today = 0, future = 0;
-  std::vector<Account *> accounts;  // borrowed
-};
 
 using HubAccountGroupTable = std::map<std::string, std::unique_ptr<HubAccountGroup>>;
 

@@ -42,14 +42,14 @@ GtkTreeStore *item_store(MainWindow *rec) {
 // Rows by their table position; the total row (position INT_MAX) last.
 gint list_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer) {
   int pa = 0, pb = 0;
-  gtk_tree_model_get(model, a, LST_REPORT_POS, &pa, -1);
-  gtk_tree_model_get(model, b, LST_REPORT_POS, &pb, -1);
+  gtk_tree_model_get(model, a, LST_REPTIME_POS, &pa, -1);
+  gtk_tree_model_get(model, b, LST_REPTIME_POS, &pb, -1);
   return pa < pb ? -1 : pa > pb ? 1 : 0;
 }
 
 GtkWidget *item_list_new() {
   GtkTreeStore *store = list_report_time_store_new();
-  gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), LST_REPORT_POS, list_compare, nullptr, nullptr);
+  gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), LST_REPTIME_POS, list_compare, nullptr, nullptr);
   GtkWidget *view = hub_chart_list_new(GTK_TREE_MODEL(store));
   g_object_unref(store);
   return view;
@@ -178,8 +178,8 @@ void hub_time_refresh(GtkWidget *widget) {
     if (jv_amount_compare(row->expense_total, 0) == 0 && jv_amount_compare(row->income_total, 0) == 0) continue;
     ++count;
     GtkTreeIter iter;
-    gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPORT_POS, count, LST_REPORT_KEY,
-                                      static_cast<int>(key), LST_REPORT_NAME, row->label.c_str(), LST_REPORT_ROW, row,
+    gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPTIME_POS, count, LST_REPTIME_KEY,
+                                      static_cast<int>(key), LST_REPTIME_NAME, row->label.c_str(), LST_REPTIME_ROW, row,
                                       -1);
   }
   rec->tim_rows = count;
@@ -187,12 +187,12 @@ void hub_time_refresh(GtkWidget *widget) {
   if (count > 1) {
     table->total.pos = INT_MAX;
     GtkTreeIter iter;
-    gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPORT_POS, INT_MAX, LST_REPORT_KEY, -1,
-                                      LST_REPORT_NAME, _("Total"), LST_REPORT_ROW, &table->total, -1);
+    gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPTIME_POS, INT_MAX, LST_REPTIME_KEY, -1,
+                                      LST_REPTIME_NAME, _("Total"), LST_REPTIME_ROW, &table->total, -1);
   }
   gtk_tree_view_set_model(GTK_TREE_VIEW(rec->tim_list), model);
   g_object_unref(model);
-  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPORT_POS, GTK_SORT_ASCENDING);
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPTIME_POS, GTK_SORT_ASCENDING);
   hub_time_chart_update(rec->window);
   gtk_widget_set_tooltip_markup(rec->tim_range, filter_daterange_text_get(flt).c_str());
 }

@@ -35,22 +35,22 @@ GtkTreeStore *item_store(MainWindow *rec) {
 // Column 0 by position; column 3 by amount, the larger first.
 gint list_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer data) {
   const int column = GPOINTER_TO_INT(data);
-  if (column == LST_REPORT_POS) {
+  if (column == LST_REPDIST_POS) {
     int pa = 0, pb = 0;
-    gtk_tree_model_get(model, a, LST_REPORT_POS, &pa, -1);
-    gtk_tree_model_get(model, b, LST_REPORT_POS, &pb, -1);
+    gtk_tree_model_get(model, a, LST_REPDIST_POS, &pa, -1);
+    gtk_tree_model_get(model, b, LST_REPDIST_POS, &pb, -1);
     return pa < pb ? -1 : pa > pb ? 1 : 0;
   }
   double va = 0, vb = 0;
-  gtk_tree_model_get(model, a, LST_REPORT_EXPENSE, &va, -1);
-  gtk_tree_model_get(model, b, LST_REPORT_EXPENSE, &vb, -1);
+  gtk_tree_model_get(model, a, LST_REPDIST_EXPENSE, &va, -1);
+  gtk_tree_model_get(model, b, LST_REPDIST_EXPENSE, &vb, -1);
   return va > vb ? -1 : va < vb ? 1 : 0;
 }
 
 GtkWidget *item_list_new() {
   GtkTreeStore *store = list_report_stat_store_new();
   GtkTreeSortable *sortable = GTK_TREE_SORTABLE(store);
-  for (int column : {LST_REPORT_POS, LST_REPORT_EXPENSE})
+  for (int column : {LST_REPDIST_POS, LST_REPDIST_EXPENSE})
     gtk_tree_sortable_set_sort_func(sortable, column, list_compare, GINT_TO_POINTER(column), nullptr);
   GtkWidget *view = hub_chart_list_new(GTK_TREE_MODEL(store));
   g_object_unref(store);
@@ -60,7 +60,7 @@ GtkWidget *item_list_new() {
 bool find_top_entry(GtkTreeModel *model, int key, GtkTreeIter *out) {
   for (gboolean ok = gtk_tree_model_get_iter_first(model, out); ok; ok = gtk_tree_model_iter_next(model, out)) {
     int k = -1;
-    gtk_tree_model_get(model, out, LST_REPORT_KEY, &k, -1);
+    gtk_tree_model_get(model, out, LST_REPDIST_KEY, &k, -1);
     if (k == key) return true;
   }
   return false;
@@ -75,14 +75,14 @@ double keep_top_entries(GtkTreeStore *store, int max) {
   int place = 0;
   GtkTreeIter iter;
   for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
-    gtk_tree_store_set(store, &iter, LST_REPORT_POS, place, -1);
+    gtk_tree_store_set(store, &iter, LST_REPDIST_POS, place, -1);
     GtkTreeIter child;
     int sub = 0;
     for (gboolean c = gtk_tree_model_iter_children(model, &child, &iter); c; c = gtk_tree_model_iter_next(model, &child))
-      gtk_tree_store_set(store, &child, LST_REPORT_POS, sub++, -1);
+      gtk_tree_store_set(store, &child, LST_REPDIST_POS, sub++, -1);
     if (++place > max) {
       double amount = 0;
-      gtk_tree_model_get(model, &iter, LST_REPORT_EXPENSE, &amount, -1);
+      gtk_tree_model_get(model, &iter, LST_REPDIST_EXPENSE, &amount, -1);
       if (amount < 0) other += amount;
       dropped.push_back(iter);
     }
@@ -218,20 +218,20 @@ void hub_total_refresh(GtkWidget *widget) {
     }
     if (net < 0 || balance) {
       GtkTreeIter iter;
-      gtk_tree_store_insert_with_values(store, &iter, has_parent ? &parent : nullptr, -1, LST_REPORT_POS,
-                                        static_cast<int>(i), LST_REPORT_KEY, static_cast<int>(key), LST_REPORT_NAME,
-                                        row->label.c_str(), LST_REPORT_EXPENSE, net, -1);
+      gtk_tree_store_insert_with_values(store, &iter, has_parent ? &parent : nullptr, -1, LST_REPDIST_POS,
+                                        static_cast<int>(i), LST_REPDIST_KEY, static_cast<int>(key), LST_REPDIST_NAME,
+                                        row->label.c_str(), LST_REPDIST_EXPENSE, net, -1);
     }
   }
-  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPORT_EXPENSE, GTK_SORT_DESCENDING);
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPDIST_EXPENSE, GTK_SORT_DESCENDING);
   if (!balance) {
     const double other = keep_top_entries(store, PREFS->MaxSpendItems);
     if (other != 0) {
       GtkTreeIter iter;
-      gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPORT_POS, PREFS->MaxSpendItems + 1,
-                                        LST_REPORT_KEY, 0, LST_REPORT_NAME, _("Other"), LST_REPORT_EXPENSE, other, -1);
+      gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPDIST_POS, PREFS->MaxSpendItems + 1,
+                                        LST_REPDIST_KEY, 0, LST_REPDIST_NAME, _("Other"), LST_REPDIST_EXPENSE, other, -1);
     }
-    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPORT_POS, GTK_SORT_ASCENDING);
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPDIST_POS, GTK_SORT_ASCENDING);
   }
   gtk_tree_view_set_model(GTK_TREE_VIEW(rec->tot_list), model);
   g_object_unref(model);
@@ -262,6 +262,6 @@ void hub_total_chart_update(GtkWidget *widget) {
   gtk_chart_set_smallfont(chart, PREFS->SmallFont);
   gtk_chart_set_currency(chart, GLOBALS->curr);
   gtk_chart_set_showsubtitle(chart, TRUE);
-  gtk_chart_set_datas_total(chart, gtk_tree_view_get_model(GTK_TREE_VIEW(rec->tot_list)), LST_REPORT_EXPENSE,
-                            LST_REPORT_EXPENSE, title.c_str(), subtitle);
+  gtk_chart_set_datas_total(chart, gtk_tree_view_get_model(GTK_TREE_VIEW(rec->tot_list)), LST_REPDIST_EXPENSE,
+                            LST_REPDIST_EXPENSE, title.c_str(), subtitle);
 }

@@ -43,7 +43,7 @@ Account *selected_account_get(MainWindow *rec) {
   if (!path || gtk_tree_path_get_depth(path) < 2) return nullptr;
   int kind = -1;
   gpointer data = nullptr;
-  gtk_tree_model_get(model, &iter, LST_ACC_KIND, &kind, LST_ACC_DATAS, &data, -1);
+  gtk_tree_model_get(model, &iter, LST_DSPACC_KIND, &kind, LST_DSPACC_DATAS, &data, -1);
   return kind == HUB_ACC_ROW_ACCOUNT ? static_cast<Account *>(data) : nullptr;
 }
 
@@ -236,7 +236,7 @@ void mainwin_account_row_activated(GtkTreeView *view, GtkTreePath *path, GtkTree
   if (!gtk_tree_model_get_iter(model, &iter, path)) return;
   int kind = -1;
   gpointer data = nullptr;
-  gtk_tree_model_get(model, &iter, LST_ACC_KIND, &kind, LST_ACC_DATAS, &data, -1);
+  gtk_tree_model_get(model, &iter, LST_DSPACC_KIND, &kind, LST_DSPACC_DATAS, &data, -1);
   if (kind == HUB_ACC_ROW_ACCOUNT && data) mainwin_action_show_txn();
 }
 

@@ -18,6 +18,7 @@
 #include "core/transaction.h"
 #include "core/wallet.h"
 #include "core/xml-file.h"
+#include "core/xml-file-internal.h"
 #include "list_test_util.h"
 #include "shell_test_files.h"
 #include "manage/ui-cur-select.h"
