@@ -1,7 +1,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # Sourced by scripts/run and scripts/test.
 JV_PACKAGES="build-essential cmake ninja-build pkg-config gettext
-  libglib2.0-dev libgtk-3-dev libsecret-1-dev libofx-dev libsoup-3.0-dev
+  libglib2.0-dev libgtk-3-dev libsecret-1-dev libofx-dev libsoup-3.0-dev libjson-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev llvm
   locales"
 

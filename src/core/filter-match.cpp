@@ -100,7 +100,7 @@ int filter_acc_match(const Filter *flt, const Account *acc) {
   return r ? 1 : 0;
 }
 
-int filter_txn_match(const Filter *flt, const Transaction *txn) {
+int filter_txn_criteria_match(const Filter *flt, const Transaction *txn) {
   g_return_val_if_fail(flt != NULL, 0);
   g_return_val_if_fail(txn != nullptr, 0);
   const auto &opt = flt->option;
@@ -151,7 +151,13 @@ int filter_txn_match(const Filter *flt, const Transaction *txn) {
   }
   crit(FLT_GRP_AMOUNT, [&] { return flt->minamount <= txn->amount && txn->amount <= flt->maxamount; });
   crit(FLT_GRP_TEXT, [&] { return text_test(flt, txn); });
+  return ok ? 1 : 0;
+}
 
+int filter_txn_match(const Filter *flt, const Transaction *txn) {
+  g_return_val_if_fail(flt != NULL, 0);
+  g_return_val_if_fail(txn != nullptr, 0);
+  bool ok = filter_txn_criteria_match(flt, txn) == 1;
   if (!ok) {
     ok = (flt->forceadd == 1 && (txn->dspflags & TXN_DSP_ADDED)) ||
          (flt->forcechg == 1 && (txn->dspflags & TXN_DSP_CHANGED)) ||

@@ -140,6 +140,9 @@ void filter_group_import(Filter *flt, int index, const char *value);
 // ---------------------------------------------------------------- matching
 
 int filter_txn_match(const Filter *flt, const Transaction *txn);
+// The ten criteria alone: none of the always-show switches and no exception
+// for imported or pending transactions (what the report tables count).
+int filter_txn_criteria_match(const Filter *flt, const Transaction *txn);
 int filter_acc_match(const Filter *flt, const Account *acc);
 int filter_txn_tag_match(const Filter *flt, const TagArray &tags);
 std::string filter_summary_text_get(const Filter *flt);
