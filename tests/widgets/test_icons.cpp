@@ -17,9 +17,9 @@
 
 #include "core/key-labels.h"
 #include "core/prefs.h"
-#include "core/records.h"
 #include "support/gui_shot.h"
 #include "widgets/prefs-gtk.h"
+#include "widgets_test_util.h"
 
 namespace fs = std::filesystem;
 
@@ -49,16 +49,24 @@ bool is_symbolic(const std::string &name) {
   return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Every "jv-..." string literal of the sources under src/.
+// Every "jv-..." string literal of the sources under src/, except object-data
+// keys: a literal given to a constant named ..._KEY or passed straight as the
+// key of g_object_set_data() and its kin.
 std::set<std::string> source_icon_names() {
   std::set<std::string> names;
   const std::regex literal("\"(jv-[a-z0-9-]+)\"");
+  const std::regex data_key("(_KEY\\s*=|g_object_(set|get|steal)_data(_full)?\\s*\\([^,;]*,)\\s*$");
   for (const auto &entry : fs::recursive_directory_iterator(kSourceDir)) {
     const std::string ext = entry.path().extension().string();
     if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".c")) continue;
     std::ifstream in(entry.path());
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) names.insert((*m)[1].str());
+    for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) {
+      const size_t at = size_t(m->position(0));
+      const size_t from = at > 120 ? at - 120 : 0;
+      if (std::regex_search(text.substr(from, at - from), data_key)) continue;
+      names.insert((*m)[1].str());
+    }
   }
   return names;
 }
@@ -81,11 +89,13 @@ std::vector<std::string> folder_icon_names() {
 }
 
 // What a picture shows: how many pixels stand out from a light and from a
-// dark background, and whether every covered pixel has the one given colour.
+// dark background, how many are covered, how many of those are clearly
+// coloured (not grey) and how many differ from the given colour.
 struct Ink {
   int on_light = 0;
   int on_dark = 0;
   int covered = 0;
+  int saturated = 0;
   int off_colour = 0;
 };
 
@@ -103,6 +113,7 @@ Ink ink_of(GdkPixbuf *pixbuf, const GdkRGBA *colour = nullptr) {
       if (std::fabs(a * luma + (1 - a) * 43 - 43) >= 48) ++ink.on_dark;
       if (a < 0.5) continue;
       ++ink.covered;
+      if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 60) ++ink.saturated;
       if (colour && (std::abs(p[0] - colour->red * 255) > 6 || std::abs(p[1] - colour->green * 255) > 6 ||
                      std::abs(p[2] - colour->blue * 255) > 6))
         ++ink.off_colour;
@@ -110,42 +121,14 @@ Ink ink_of(GdkPixbuf *pixbuf, const GdkRGBA *colour = nullptr) {
   return ink;
 }
 
-// Pixels that are clearly coloured (not grey).
-int saturated_pixels(GdkPixbuf *pixbuf) {
-  int count = 0;
-  const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf), n = gdk_pixbuf_get_n_channels(pixbuf);
-  const guchar *data = gdk_pixbuf_read_pixels(pixbuf);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const guchar *p = data + y * stride + x * n;
-      if (n == 4 && p[3] < 128) continue;
-      const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
-      if (hi - lo > 60) ++count;
-    }
-  return count;
-}
-
-class IconTest : public ::testing::Test {
+class IconTest : public GtkWalletTest {
  protected:
-  AppGlobals globals;
-  Preferences prefs;
-
   static void SetUpTestSuite() {
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    GtkWalletTest::SetUpTestSuite();
     // As the program does at start.
     gtk_icon_theme_prepend_search_path(gtk_icon_theme_get_default(), kIconsDir.c_str());
   }
-  void SetUp() override {
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    prefs_defaults_set();
-  }
-  void TearDown() override {
-    prefs_icon_symbolic_apply(false);
-    GLOBALS = nullptr;
-    PREFS = nullptr;
-  }
+  void TearDown() override { prefs_icon_symbolic_apply(false); }
 
   static GtkIconTheme *theme() { return gtk_icon_theme_get_default(); }
 
@@ -259,7 +242,7 @@ TEST_F(IconTest, SymbolicStyleRecoloursImagesButKeepsFlagColours) {
     const Ink ink = ink_of(symbolic, &fg);
     EXPECT_GT(ink.covered, 10);
     if (is_flag(names[i])) {
-      EXPECT_GT(saturated_pixels(symbolic), 20) << "a flag lost its colour";
+      EXPECT_GT(ink.saturated, 20) << "a flag lost its colour";
       EXPECT_GT(ink.off_colour, 20);
     } else {
       EXPECT_EQ(ink.off_colour, 0) << "not drawn in the text colour";
