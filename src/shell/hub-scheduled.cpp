@@ -206,7 +206,7 @@ GtkWidget *hub_scheduled_panel_new(MainWindow *rec) {
   g_action_map_add_action_entries(G_ACTION_MAP(rec->sch_actions), entries, G_N_ELEMENTS(entries), rec);
   gtk_widget_insert_action_group(menubutton, "actions", G_ACTION_GROUP(rec->sch_actions));
 
-  ui_combo_set_active_key(rec->sch_range, PREFS->UpcRange);
+  ui_combo_set_active_id(rec->sch_range, PREFS->UpcRange);
 
   GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list));
   rec->sch_selection_handler = g_signal_connect(sel, "changed", G_CALLBACK(hub_scheduled_selection_update), rec);
@@ -231,7 +231,7 @@ void hub_scheduled_refresh(GtkWidget *widget) {
   list_sched_columns_apply_order(rec->sch_list);
 
   app_today_refresh();
-  PREFS->UpcRange = ui_combo_get_active_key(rec->sch_range);
+  PREFS->UpcRange = ui_combo_get_active_id(rec->sch_range);
 
   const uint32_t maxpost = max_post_date();
   std::string tips = take_string(g_strdup_printf("%s: %s\n%s: %s", _("Post when program start"),

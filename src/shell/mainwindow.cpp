@@ -314,8 +314,11 @@ GtkWidget *mainwin_new() {
   gtk_widget_show_all(window);
   mainwin_update(window, MAINWIN_UPD_VISUAL);
 
-  if (PREFS->WalHPaned > 0) gtk_paned_set_position(GTK_PANED(rec->hpaned), PREFS->WalHPaned);
-  if (PREFS->WalVPaned > 0) gtk_paned_set_position(GTK_PANED(rec->vpaned), PREFS->WalVPaned);
+  // Without stored positions the accounts take nine twentieths of the
+  // width and the home view three fifths of the height below the bars.
+  const int width = g.w > 0 ? g.w : 1024, height = g.h > 0 ? g.h : 600;
+  gtk_paned_set_position(GTK_PANED(rec->hpaned), PREFS->WalHPaned > 0 ? PREFS->WalHPaned : width * 9 / 20);
+  gtk_paned_set_position(GTK_PANED(rec->vpaned), PREFS->WalVPaned > 0 ? PREFS->WalVPaned : (height - 90) * 3 / 5);
   if (!PREFS->PnlLstTab.empty() && gtk_stack_get_child_by_name(GTK_STACK(rec->stack), PREFS->PnlLstTab.c_str()))
     gtk_stack_set_visible_child_name(GTK_STACK(rec->stack), PREFS->PnlLstTab.c_str());
 
@@ -337,6 +340,9 @@ GtkWidget *mainwin_new() {
   g_signal_connect(window, "configure-event", G_CALLBACK(mainwin_configure), rec);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(mainwin_focus_in), nullptr);
   mainwin_commands_connect(rec);
+  // The charts can show the untitled wallet too, before any file is read.
+  hub_total_setup(rec);
+  hub_time_setup(rec);
   return window;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,34 @@ struct LogWatch {
   }
 };
 
+// The picture of a shown window as the display has it (the drawing of a
+// tree view into an image leaves its column headers out), written to
+// <build tree>/shots/<name>.png.
+inline GuiShot mainwin_shot(GtkWidget *window, const char *name) {
+  GuiShot shot;
+  gui_shot_settle(window);
+  for (int i = 0; i < 20; ++i) {  // let every part draw once
+    while (gtk_events_pending()) gtk_main_iteration();
+    g_usleep(10000);
+  }
+  GdkWindow *gdkwin = gtk_widget_get_window(window);
+  if (!gdkwin) return shot;
+  shot.width = gdk_window_get_width(gdkwin);
+  shot.height = gdk_window_get_height(gdkwin);
+  g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_get_from_window(gdkwin, 0, 0, shot.width, shot.height);
+  if (!pixbuf) return shot;
+  const std::string dir = std::string(JV_BUILD_DIR) + "/shots";
+  g_mkdir_with_parents(dir.c_str(), 0755);
+  shot.path = dir + "/" + name + ".png";
+  shot.written = gdk_pixbuf_save(pixbuf, shot.path.c_str(), "png", nullptr, nullptr);
+  const guchar *px = gdk_pixbuf_read_pixels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
+  for (int y = 0; y < shot.height && shot.blank; ++y)
+    for (int x = 0; x < shot.width && shot.blank; ++x)
+      shot.blank = std::equal(px, px + channels, px + y * stride + x * channels);
+  return shot;
+}
+
 // The main window of a fresh untitled wallet, built by mainwin_new inside a
 // registered application; every dialog it runs takes a scripted answer.
 class MainWinTest : public ::testing::Test {
@@ -94,6 +123,7 @@ class MainWinTest : public ::testing::Test {
   std::string work;
   std::unique_ptr<LogWatch> log;
   std::unique_ptr<UiDialogScript> script;
+  Preferences prefs_at_start;  // as the first window found them
 
   static void SetUpTestSuite() {
     mainwin_home();
@@ -104,6 +134,11 @@ class MainWinTest : public ::testing::Test {
     env_ = std::make_unique<WalletEnv>();
     app_dirs_setup(false);
     app_config_dir_setup();
+    static const bool icons = [] {
+      gtk_icon_theme_prepend_search_path(gtk_icon_theme_get_default(), app_icons_dir_get().c_str());
+      return true;
+    }();
+    (void)icons;
     g_autofree gchar *w = g_build_filename(mainwin_home().root.c_str(), "work-XXXXXX", nullptr);
     ASSERT_NE(g_mkdtemp(w), nullptr);
     work = w;
@@ -120,6 +155,7 @@ class MainWinTest : public ::testing::Test {
     app_ = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
     ASSERT_TRUE(g_application_register(G_APPLICATION(app_), nullptr, nullptr));
     GLOBALS->application = G_OBJECT(app_);
+    prefs_at_start = *PREFS;
     window = mainwin_new();
     ASSERT_NE(window, nullptr);
     rec = mainwin_get(window);
@@ -141,6 +177,18 @@ class MainWinTest : public ::testing::Test {
     remove_tree(app_config_dir_get());
     app_dirs_cleanup();
     env_.reset();
+  }
+
+  // A new main window over the preferences the first one found, changed by
+  // the function: as a start with settings stored by an earlier run.
+  template <class F>
+  void rebuild_window(F change) {
+    gtk_widget_destroy(window);
+    *PREFS = prefs_at_start;
+    change(*PREFS);
+    window = mainwin_new();
+    rec = mainwin_get(window);
+    settle();
   }
 
   static void settle() {
@@ -196,6 +244,10 @@ struct Household {
 // scheduled templates (one of them late).
 inline Household household_build(uint32_t today) {
   Household h;
+  // Entered long ago, not waiting for approval.
+  const bool pend_past = PREFS->SafePendPast, pend_recon = PREFS->SafePendRecon, sync = PREFS->TxnXferSyncStatus;
+  PREFS->SafePendPast = PREFS->SafePendRecon = false;
+  PREFS->TxnXferSyncStatus = true;
   GLOBALS->title = "Household";
   Currency *eur = make_currency(2, "EUR", 0.5);
   eur->name = "Euro";
@@ -257,8 +309,11 @@ inline Household household_build(uint32_t today) {
     if (m % 4 == 1) add(h.card, month - 5, -140, 8, 8, "Clothes");
     if (m % 6 == 2) add(h.card, month - 6, -65, 7, 7, "Pharmacy");
     add(h.euro, month - 3, -12, 5, 5, "Museum");
-    Transaction x = make_xfer(h.checking->key, h.savings->key, month - 1, -200);
-    txn_add(nullptr, false, &x);
+    for (auto [to, amount] : {std::pair{h.savings, -200.0}, std::pair{h.card, -390.0}, std::pair{h.cash, -60.0}}) {
+      Transaction x = make_xfer(h.checking->key, to->key, month - 1, amount);
+      x.st = month + 19 < today ? TXN_STATUS_RECONCILED : TXN_STATUS_NONE;
+      txn_add(nullptr, false, &x);
+    }
   }
   // Beyond today, and a reminder.
   add(h.checking, today + 12, -780, 2, 2, "Rent next month");
@@ -287,6 +342,9 @@ inline Household household_build(uint32_t today) {
   h.saving_plan->paymode = PAYMODE_XFER;
   h.saving_plan->dst_account = h.savings->key;
   tpl(h.checking, 2450, salary, 12, "Salary", today + 25);
+  PREFS->SafePendPast = pend_past;
+  PREFS->SafePendRecon = pend_recon;
+  PREFS->TxnXferSyncStatus = sync;
   account_balances_compute(false);
   return h;
 }

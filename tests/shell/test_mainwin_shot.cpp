@@ -7,7 +7,13 @@
 #include "shell/hub-account.h"
 
 TEST_F(MainWinTest, OpenedWalletFillsEveryHomePanel) {
-  gtk_window_resize(GTK_WINDOW(window), 1260, 860);
+  // The window as a user left it last time.
+  rebuild_window([](Preferences &p) {
+    prefs_window_geometry_set(&p.Wal, 0, 0, 1260, 860);
+    p.WalHPaned = 600;
+    p.WalVPaned = 420;
+    p.AccColAccW = 170;
+  });
   const Household h = household_build(GLOBALS->today);
   const std::string path = join(work, "household.xjv");
   ASSERT_EQ(xml_file_save(path.c_str()), XML_SAVE_OK);
@@ -39,8 +45,9 @@ TEST_F(MainWinTest, OpenedWalletFillsEveryHomePanel) {
   EXPECT_GE(rec->tim_cols, 12);
 
   select_account(h.checking);
-  GuiShot shot = gui_shot_write(window, "mainwindow");
+  GuiShot shot = mainwin_shot(window, "mainwindow");
   ASSERT_TRUE(shot.written) << shot.path;
   EXPECT_FALSE(shot.blank);
   EXPECT_GE(shot.width, 1000);
 }
+
