@@ -22,6 +22,7 @@
 #include "core/wallet.h"
 #include "core/xml-file.h"
 #include "shell/list-operation.h"
+#include "bench_wallet.h"
 
 namespace {
 
@@ -33,21 +34,6 @@ double now_s() {
 void settle() {
   while (gtk_events_pending()) gtk_main_iteration();
 }
-
-struct Env {
-  AppGlobals globals;
-  Preferences prefs;
-  Env() {
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    prefs_defaults_set();
-    wallet_setup(1);
-  }
-  ~Env() {
-    wallet_cleanup(true);
-    prefs_cleanup();
-  }
-};
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -98,7 +84,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  Env env;
+  BenchWallet env;
   if (xml_file_load(argv[1]) != XML_LOAD_OK) {
     std::fprintf(stderr, "cannot load %s\n", argv[1]);
     return 1;

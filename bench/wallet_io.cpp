@@ -17,6 +17,7 @@
 #include "core/records.h"
 #include "core/wallet.h"
 #include "core/xml-file.h"
+#include "bench_wallet.h"
 
 namespace {
 
@@ -30,22 +31,6 @@ long peak_kb() {
   getrusage(RUSAGE_SELF, &ru);
   return ru.ru_maxrss;
 }
-
-struct Env {
-  AppGlobals globals;
-  Preferences prefs;
-  Env() {
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    prefs_defaults_set();
-    wallet_setup(1);
-    globals.today = 739000;
-  }
-  ~Env() {
-    wallet_cleanup(true);
-    prefs_cleanup();
-  }
-};
 
 void generate(long n) {
   AppGlobals *g = GLOBALS;
@@ -240,7 +225,7 @@ int main(int argc, char **argv) {
   if (strcmp(argv[1], "generate") == 0) {
     long n = strtol(argv[2], nullptr, 10);
     if (n < 0) return usage();
-    Env env;
+    BenchWallet env;
     double t0 = now_s();
     generate(n);
     double t1 = now_s();
@@ -251,7 +236,7 @@ int main(int argc, char **argv) {
   }
   if (strcmp(argv[1], "roundtrip") == 0) {
     double bare = bare_parse_seconds(argv[2]);
-    Env env;
+    BenchWallet env;
     double t0 = now_s();
     int lr = xml_file_load(argv[2]);
     double t1 = now_s();

@@ -66,6 +66,19 @@ inline int cell_int(GtkCellRenderer *cell, const char *property) {
   return value;
 }
 
+// A press of the right button in the window of `target`, sent to `receiver`;
+// true when a handler took it.
+inline bool right_press(GtkWidget *target, GtkWidget *receiver) {
+  GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(target)));
+  event->button.button = GDK_BUTTON_SECONDARY;
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(receiver, "button-press-event", event, &handled);
+  gdk_event_free(event);
+  return handled != FALSE;
+}
+
 // The titles of the view's visible columns in display order.
 inline std::vector<std::string> visible_titles(GtkWidget *view) {
   std::vector<std::string> out;

@@ -357,14 +357,7 @@ TEST_F(AppDialogsTest, SavedFilterStoreFollowsTheWallet) {
   }
   filter_saved_rename(2, "gamma");
   filter_saved_remove(4);
-  std::vector<std::string> names;
-  GtkTreeIter iter;
-  for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
-    g_autofree gchar *name = nullptr;
-    gtk_tree_model_get(model, &iter, 1, &name, -1);
-    names.emplace_back(name);
-  }
-  EXPECT_EQ(names, (std::vector<std::string>{"(default)", "Alpha", "gamma"}));
+  EXPECT_EQ(model_texts(model, 1), (std::vector<std::string>{"(default)", "Alpha", "gamma"}));
 }
 
 }  // namespace
