@@ -22,14 +22,9 @@
 #include "core/wallet.h"
 #include "core/xml-file.h"
 #include "shell/list-operation.h"
-#include "bench_wallet.h"
+#include "bench_env.h"
 
 namespace {
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 void settle() {
   while (gtk_events_pending()) gtk_main_iteration();
@@ -84,7 +79,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  BenchWallet env;
+  Env env;
   if (xml_file_load(argv[1]) != XML_LOAD_OK) {
     std::fprintf(stderr, "cannot load %s\n", argv[1]);
     return 1;

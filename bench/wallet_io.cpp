@@ -1,9 +1,6 @@
 // Data-file benchmark.
 //   wallet_io generate N FILE   writes a synthetic wallet of N transactions
 //   wallet_io roundtrip IN OUT  loads IN, saves OUT, prints the timings
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,20 +14,9 @@
 #include "core/records.h"
 #include "core/wallet.h"
 #include "core/xml-file.h"
-#include "bench_wallet.h"
+#include "bench_env.h"
 
 namespace {
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-long peak_kb() {
-  struct rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-}
 
 void generate(long n) {
   AppGlobals *g = GLOBALS;
@@ -225,7 +211,7 @@ int main(int argc, char **argv) {
   if (strcmp(argv[1], "generate") == 0) {
     long n = strtol(argv[2], nullptr, 10);
     if (n < 0) return usage();
-    BenchWallet env;
+    Env env;
     double t0 = now_s();
     generate(n);
     double t1 = now_s();
@@ -236,7 +222,7 @@ int main(int argc, char **argv) {
   }
   if (strcmp(argv[1], "roundtrip") == 0) {
     double bare = bare_parse_seconds(argv[2]);
-    BenchWallet env;
+    Env env;
     double t0 = now_s();
     int lr = xml_file_load(argv[2]);
     double t1 = now_s();

@@ -1,33 +1,32 @@
 // libFuzzer target: a buffer loaded as a data file into an empty wallet and
 // written back.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 
 #include <glib.h>
 
-#include "core/callouts.h"
-#include "core/prefs.h"
-#include "core/records.h"
-#include "core/wallet.h"
 #include "core/xml-file.h"
+#include "fuzz_wallet.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  // the reader's warnings are expected on broken input
-  g_log_set_always_fatal((GLogLevelFlags)G_LOG_FATAL_MASK);
-  g_log_set_handler(nullptr, (GLogLevelFlags)(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_CRITICAL),
-                    [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+  // The reader prints a line for every damaged document to the standard
+  // output, as it must; here that is noise: libFuzzer reports on stderr.
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    fflush(stdout);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+  fuzz_logs_quiet();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  AppGlobals globals;
-  Preferences prefs;
-  GLOBALS = &globals;
-  PREFS = &prefs;
-  core_callouts_reset();
-  prefs_defaults_set();
-  wallet_setup(1);
-  globals.today = 740000;
+  FuzzWallet wallet;
   int rc = xml_buffer_load(reinterpret_cast<const char *>(data), size, "fuzz");
   if (rc == XML_LOAD_OK || rc == XML_LOAD_DAMAGED) {
     std::string doc = xml_document_build();
@@ -38,9 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int again = xml_buffer_load(doc.data(), doc.size(), "fuzz-again");
     if (again != XML_LOAD_OK) __builtin_trap();
   }
-  wallet_cleanup(true);
-  prefs_cleanup();
-  GLOBALS = nullptr;
-  PREFS = nullptr;
   return 0;
 }

@@ -2,7 +2,8 @@
 # Sourced by scripts/run and scripts/test.
 JV_PACKAGES="build-essential cmake ninja-build pkg-config gettext
   libglib2.0-dev libgtk-3-dev libsecret-1-dev libofx-dev libsoup-3.0-dev libjson-glib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev"
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev llvm
+  locales"
 
 jv_install_deps() {
   local missing=()
@@ -11,8 +12,9 @@ jv_install_deps() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # sudo does not pass the environment on: env sets it for apt-get itself
+  local run=(env DEBIAN_FRONTEND=noninteractive)
+  [ "$(id -u)" -ne 0 ] && run=(sudo "${run[@]}")
+  "${run[@]}" apt-get update -qq
+  "${run[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }

@@ -5,6 +5,7 @@
 #include <glib.h>
 
 #include "core/currency.h"
+#include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/name-index.h"
 #include "core/prefs.h"
@@ -54,7 +55,7 @@ std::unique_ptr<Account> account_new() {
 
 void account_free(std::unique_ptr<Account> acc) { acc.reset(); }
 
-uint32_t account_count() { return static_cast<uint32_t>(GLOBALS->account_table.size()); }
+uint32_t account_count() { return GLOBALS->account_table.count(); }
 
 Account *account_get_by_name(const char *name) {
   std::string s = jv_string_trimmed(name);
@@ -84,17 +85,18 @@ Account *account_insert(std::unique_ptr<Account> acc) {
   if (!acc) return nullptr;
   record_name_fix(*acc);
   labels_update(acc.get());
-  auto &slot = GLOBALS->account_table[acc->key];
-  slot = std::move(acc);
-  return slot.get();
+  return GLOBALS->account_table.put(std::move(acc));
 }
 
 Account *account_append(std::unique_ptr<Account> &acc) {
   if (!acc) return nullptr;
+  const uint32_t key = GLOBALS->account_table.next_key();
+  if (key == 0) return nullptr;
   std::string name = jv_string_trimmed(acc->name.c_str());
-  if (name.empty() || account_get_by_name(name.c_str())) return nullptr;
+  if (name.empty()) name = record_no_name(key);
+  if (account_get_by_name(name.c_str())) return nullptr;
   acc->name = std::move(name);
-  acc->key = jv_table_max_key(GLOBALS->account_table) + 1;
+  acc->key = key;
   acc->pos = account_count() + 1;
   Account *stored = account_insert(std::move(acc));
   positions_renumber();
@@ -102,7 +104,7 @@ Account *account_append(std::unique_ptr<Account> &acc) {
 }
 
 void account_remove(uint32_t key) {
-  if (GLOBALS->account_table.erase(key)) positions_renumber();
+  if (GLOBALS->account_table.remove(key)) positions_renumber();
 }
 
 bool account_rename(Account *acc, const char *name) {
@@ -116,16 +118,8 @@ bool account_rename(Account *acc, const char *name) {
 }
 
 std::vector<Account *> account_list_sorted_get(int order) {
-  std::vector<Account *> list;
-  list.reserve(GLOBALS->account_table.size());
-  for (auto &[key, acc] : GLOBALS->account_table) list.push_back(acc.get());
-  if (order == 1)
-    std::stable_sort(list.begin(), list.end(), [](const Account *a, const Account *b) {
-      return jv_string_utf8_compare(a->name.c_str(), b->name.c_str()) < 0;
-    });
-  else if (order == 2)
-    std::stable_sort(list.begin(), list.end(), [](const Account *a, const Account *b) { return a->pos < b->pos; });
-  return list;
+  if (order == 2) return GLOBALS->account_table.list([](const Account *a, const Account *b) { return a->pos < b->pos; });
+  return jv_table_list_sorted(GLOBALS->account_table, order == 1);
 }
 
 void account_txn_queues_sort() {
@@ -208,9 +202,7 @@ void account_consistency_check(Account *acc) {
 
 void account_anonymize(Account *acc) {
   if (!acc) return;
-  gchar *n = g_strdup_printf("account %d", static_cast<int>(acc->key));
-  acc->name = n;
-  g_free(n);
+  acc->name = take_string(g_strdup_printf("account %d", static_cast<int>(acc->key)));
   acc->number.clear();
   acc->bankname.clear();
   acc->notes.clear();

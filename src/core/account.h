@@ -22,8 +22,9 @@ uint32_t account_get_first_key();
 
 // Under its own key; empty name fixed, labels built (file reader).
 Account *account_insert(std::unique_ptr<Account> acc);
-// Refused (nullptr, acc left with the caller) when the trimmed name is empty
-// or in use; else key = largest + 1, pos = last, positions renumbered.
+// Refused (nullptr, acc left with the caller) when the trimmed name is in
+// use; else key = largest + 1, pos = last, positions renumbered. A blank name
+// becomes "no name <key>".
 Account *account_append(std::unique_ptr<Account> &acc);
 // The account must hold no transaction the caller still uses.
 void account_remove(uint32_t key);

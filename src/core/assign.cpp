@@ -7,6 +7,7 @@
 
 #include <glib/gi18n.h>
 
+#include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/xfer.h"
 
@@ -14,20 +15,14 @@ namespace {
 
 std::string fold(const char *text) {
   if (!text) return {};
-  gchar *f = g_utf8_validate(text, -1, nullptr) ? g_utf8_casefold(text, -1) : g_ascii_strdown(text, -1);
-  std::string r(f);
-  g_free(f);
-  return r;
+  return jv_string_casefold(text);
 }
 
 GRegex *regex_compile(const char *pattern, bool exact, bool *broken) {
-  GError *err = nullptr;
+  g_autoptr(GError) err = nullptr;
   int flags = G_REGEX_OPTIMIZE | (exact ? 0 : G_REGEX_CASELESS);
   GRegex *re = g_regex_new(pattern, (GRegexCompileFlags)flags, (GRegexMatchFlags)0, &err);
-  if (!re) {
-    *broken = true;
-    if (err) g_error_free(err);
-  }
+  if (!re) *broken = true;
   return re;
 }
 
@@ -66,7 +61,7 @@ void assign_free(std::unique_ptr<Assignment> rule) { rule.reset(); }
 void assign_table_new() { GLOBALS->rule_table.clear(); }
 void assign_table_destroy() { GLOBALS->rule_table.clear(); }
 
-uint32_t assign_count() { return (uint32_t)GLOBALS->rule_table.size(); }
+uint32_t assign_count() { return GLOBALS->rule_table.count(); }
 
 Assignment *assign_get_by_name(const char *name) {
   if (!name) return nullptr;
@@ -80,35 +75,26 @@ uint32_t assign_get_max_key() { return jv_table_max_key(GLOBALS->rule_table); }
 int assign_append(std::unique_ptr<Assignment> &rule) {
   g_return_val_if_fail(rule != nullptr, 0);
   if (rule->name.empty() || assign_get_by_name(rule->name.c_str())) return 0;
-  rule->key = assign_get_max_key() + 1;
   rule->pos = assign_count() + 1;
-  uint32_t key = rule->key;
-  GLOBALS->rule_table[key] = std::move(rule);
-  return 1;
+  return GLOBALS->rule_table.add(rule) ? 1 : 0;
 }
 
 void assign_insert(std::unique_ptr<Assignment> rule) {
   g_return_if_fail(rule != nullptr);
   assign_name_fix_empty(rule.get());
-  uint32_t key = rule->key;
-  GLOBALS->rule_table[key] = std::move(rule);
+  GLOBALS->rule_table.put(std::move(rule));
 }
 
-void assign_remove(uint32_t key) { GLOBALS->rule_table.erase(key); }
+void assign_remove(uint32_t key) { GLOBALS->rule_table.remove(key); }
 
 Assignment *assign_duplicate(const Assignment *rule) {
   g_return_val_if_fail(rule != nullptr, nullptr);
-  gchar *name = g_strdup_printf("%s %s", rule->name.c_str(), _("(copy)"));
-  std::string copy_name(name);
-  g_free(name);
+  std::string copy_name = take_string(g_strdup_printf("%s %s", rule->name.c_str(), _("(copy)")));
   if (assign_get_by_name(copy_name.c_str())) return nullptr;
   auto dup = std::make_unique<Assignment>(*rule);
   dup->name = copy_name;
-  dup->key = assign_get_max_key() + 1;
   dup->pos = assign_count() + 1;
-  Assignment *p = dup.get();
-  GLOBALS->rule_table[p->key] = std::move(dup);
-  return p;
+  return GLOBALS->rule_table.add(dup);
 }
 
 void assign_init_from_txn(Assignment *rule, const Transaction *txn) {
@@ -160,10 +146,8 @@ void assign_consistency_check(Assignment *rule) {
 
 int assign_name_fix_empty(Assignment *rule) {
   if (!rule || !rule->name.empty()) return 0;
-  uint32_t n = rule->key ? rule->key : assign_get_max_key() + 1;
-  gchar *name = g_strdup_printf(_("no name %d"), (int)n);
-  rule->name = name;
-  g_free(name);
+  uint32_t n = rule->key ? rule->key : GLOBALS->rule_table.next_key();
+  rule->name = take_string(g_strdup_printf(_("no name %d"), (int)n));
   return 1;
 }
 
@@ -178,14 +162,12 @@ bool assign_text_match(const char *text, const char *search, bool exact) {
 bool assign_regex_match(const char *text, const char *pattern, bool exact) {
   if (!text || !pattern) return false;
   bool broken = false;
-  GRegex *re = regex_compile(pattern, exact, &broken);
+  g_autoptr(GRegex) re = regex_compile(pattern, exact, &broken);
   if (broken) {
     warn_pattern(pattern);
     return false;
   }
-  bool r = regex_search(re, text);
-  g_regex_unref(re);
-  return r;
+  return regex_search(re, text);
 }
 
 bool assign_rule_match(const Assignment *rule, const char *text, double amount) {
@@ -226,7 +208,7 @@ AssignMatcher::AssignMatcher(const std::vector<Assignment *> &rules) {
     Prepared &p = prep_[i];
     bool exact = r->flags & ASGF_EXACT;
     if (r->flags & ASGF_REGEX) {
-      p.regex = regex_compile(r->name.c_str(), exact, &p.broken);
+      p.regex.reset(regex_compile(r->name.c_str(), exact, &p.broken));
       if (p.broken) warn_pattern(r->name.c_str());
     } else if (!exact) {
       p.folded = fold(r->name.c_str());
@@ -234,17 +216,12 @@ AssignMatcher::AssignMatcher(const std::vector<Assignment *> &rules) {
   }
 }
 
-AssignMatcher::~AssignMatcher() {
-  for (Prepared &p : prep_)
-    if (p.regex) g_regex_unref(p.regex);
-}
-
 bool AssignMatcher::matches(size_t i, const char *text, bool text_valid, const std::string &text_folded,
                             double amount) const {
   const Assignment *r = rules_[i];
   const Prepared &p = prep_[i];
   if (!text || p.broken || !amount_ok(r, amount)) return false;
-  if (r->flags & ASGF_REGEX) return text_valid && regex_search_valid(p.regex, text);
+  if (r->flags & ASGF_REGEX) return text_valid && regex_search_valid(p.regex.get(), text);
   if (r->flags & ASGF_EXACT) return strstr(text, r->name.c_str()) != nullptr;
   return strstr(text_folded.c_str(), p.folded.c_str()) != nullptr;
 }

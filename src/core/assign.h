@@ -8,6 +8,7 @@
 
 #include <glib.h>
 
+#include "core/gown.h"
 #include "core/records.h"
 
 enum : int { ASG_SORT_BY_KEY = 1, ASG_SORT_BY_POS = 2 };
@@ -56,7 +57,6 @@ int assign_apply_to_txns(const std::vector<Transaction *> &txns, uint32_t kacc, 
 class AssignMatcher {
  public:
   explicit AssignMatcher(const std::vector<Assignment *> &rules);
-  ~AssignMatcher();
   AssignMatcher(const AssignMatcher &) = delete;
   AssignMatcher &operator=(const AssignMatcher &) = delete;
 
@@ -67,7 +67,7 @@ class AssignMatcher {
 
  private:
   struct Prepared {
-    GRegex *regex = nullptr;
+    JvRegexPtr regex;
     std::string folded;  // case-folded search text (not exact, not a pattern)
     bool broken = false;
   };

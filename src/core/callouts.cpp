@@ -2,22 +2,14 @@
 
 #include <glib.h>
 
+#include "core/gown.h"
+
 namespace {
 
 CoreCallouts make_defaults() {
   CoreCallouts c;
-  c.config_dir = [] {
-    char *p = g_build_filename(g_get_user_config_dir(), "jarvelle", nullptr);
-    std::string s(p);
-    g_free(p);
-    return s;
-  };
-  c.datas_dir = [] {
-    char *p = g_build_filename(JV_SOURCE_SHARE, "jarvelle", "datas", nullptr);
-    std::string s(p);
-    g_free(p);
-    return s;
-  };
+  c.config_dir = [] { return jv_build_filename(g_get_user_config_dir(), "jarvelle"); };
+  c.datas_dir = [] { return jv_build_filename(JV_SOURCE_SHARE, "jarvelle", "datas"); };
   c.filter_model_new = []() -> GObject * { return nullptr; };
   c.filter_model_add = [](GObject *, uint32_t, const std::string &) {};
   c.filter_model_remove = [](GObject *, uint32_t) {};
@@ -41,3 +33,4 @@ CoreCallouts &storage() {
 CoreCallouts &core_callouts() { return storage(); }
 
 void core_callouts_reset() { storage() = make_defaults(); }
+

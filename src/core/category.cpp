@@ -8,6 +8,7 @@
 #include <glib/gi18n.h>
 
 #include "core/callouts.h"
+#include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/name-index.h"
 #include "core/payee.h"
@@ -43,14 +44,22 @@ bool path_split(const char *path, std::string &top, std::string &sub, bool &has_
   return !top.empty();
 }
 
+// Under a new key; nullptr (cat left with the caller) when none is free.
+Category *category_add(std::unique_ptr<Category> &cat) {
+  uint32_t key = GLOBALS->category_table.next_key();
+  if (!cat || key == 0) return nullptr;
+  cat->key = key;
+  return category_insert(std::move(cat));
+}
+
 Category *category_create(uint32_t parent, const std::string &name, uint16_t flags) {
   auto cat = category_new();
-  cat->key = jv_table_max_key(GLOBALS->category_table) + 1;
   cat->parent = parent;
   cat->flags = flags;
   cat->name = name;
-  return category_insert(std::move(cat));
+  return category_add(cat);
 }
+
 
 template <class F>
 void for_each_sub(uint32_t parent, F f) {
@@ -69,6 +78,15 @@ void subs_names_update(Category *top) {
     category_fullname_update(sub);
     category_label_update(sub);
   });
+}
+
+// The name of a record changed: index, full name and label follow, and a
+// top-level category's subcategories with it.
+void names_update(Category *cat) {
+  index_update(*cat);
+  category_fullname_update(cat);
+  category_label_update(cat);
+  if (cat->parent == 0) subs_names_update(cat);
 }
 
 void count_use(uint32_t key, bool txn) {
@@ -97,8 +115,8 @@ void category_free(std::unique_ptr<Category> cat) { cat.reset(); }
 void category_table_new() {
   category_table_destroy();
   subs_waiting_for_parent = 0;
-  GLOBALS->category_table[0] = category_new();
-  index_update(*GLOBALS->category_table[0]);
+  GLOBALS->category_table.reset(true);
+  index_update(*category_get(0));
 }
 
 void category_table_destroy() {
@@ -106,7 +124,7 @@ void category_table_destroy() {
   GLOBALS->category_names.clear();
 }
 
-uint32_t category_count() { return static_cast<uint32_t>(GLOBALS->category_table.size()); }
+uint32_t category_count() { return GLOBALS->category_table.count(); }
 
 void category_fullname_update(Category *cat) {
   if (!cat) return;
@@ -121,23 +139,19 @@ void category_fullname_update(Category *cat) {
 
 void category_label_update(Category *cat) {
   if (!cat) return;
-  gchar *label;
   if (cat->key == 0)
-    label = g_markup_escape_text(cat->name.c_str(), -1);
+    cat->label = take_string(g_markup_escape_text(cat->name.c_str(), -1));
   else if (cat->parent == 0)
-    label = g_markup_printf_escaped("%s [%c]", cat->name.c_str(), category_get_type_char(cat));
+    cat->label = take_string(g_markup_printf_escaped("%s [%c]", cat->name.c_str(), category_get_type_char(cat)));
   else
-    label = g_markup_printf_escaped(" %c <i>%s</i>", category_get_type_char(cat), cat->name.c_str());
-  cat->label = label;
-  g_free(label);
+    cat->label = take_string(g_markup_printf_escaped(" %c <i>%s</i>", category_get_type_char(cat), cat->name.c_str()));
 }
 
 Category *category_insert(std::unique_ptr<Category> cat) {
   if (!cat) return nullptr;
   record_name_fix(*cat);
   if (cat->parent != 0) cat->flags |= CAT_SUB;
-  Category *c = cat.get();
-  GLOBALS->category_table[c->key] = std::move(cat);
+  Category *c = GLOBALS->category_table.put(std::move(cat));
   index_update(*c);
   category_fullname_update(c);
   category_label_update(c);
@@ -161,21 +175,14 @@ Category *category_append(std::unique_ptr<Category> &cat) {
   if (name.empty() || index_find(cat->parent, name)) return nullptr;
   if (cat->parent != 0 && !category_get(cat->parent)) return nullptr;
   cat->name = std::move(name);
-  cat->key = jv_table_max_key(GLOBALS->category_table) + 1;
-  return category_insert(std::move(cat));
+  return category_add(cat);
 }
 
 void category_remove(uint32_t key) {
   if (key == 0) return;
-  auto &table = GLOBALS->category_table;
-  for (auto it = table.begin(); it != table.end();) {
-    if (it->first != 0 && (it->first == key || it->second->parent == key)) {
-      GLOBALS->category_names.remove(it->first);
-      it = table.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  auto removed =
+      GLOBALS->category_table.remove_where([key](const Category &cat) { return cat.key == key || cat.parent == key; });
+  for (uint32_t k : removed) GLOBALS->category_names.remove(k);
 }
 
 Category *category_get_by_fullname(const char *path) {
@@ -218,10 +225,7 @@ bool category_rename(Category *cat, const char *name) {
   if (other && other != cat) return false;
   cat->name = std::move(s);
   record_name_fix(*cat);
-  index_update(*cat);
-  category_fullname_update(cat);
-  category_label_update(cat);
-  if (cat->parent == 0) subs_names_update(cat);
+  names_update(cat);
   return true;
 }
 
@@ -314,21 +318,11 @@ void category_usage_compute() {
 
 int category_delete_unused() {
   category_usage_compute();
-  std::vector<uint32_t> unused;
-  for (auto &[key, cat] : GLOBALS->category_table)
-    if (key != 0 && cat->nb_use_all == 0) unused.push_back(key);
-  auto &table = GLOBALS->category_table;
-  int removed = 0;
-  for (uint32_t key : unused) {
-    // A parent is unused only when its subcategories are, so removing it
-    // with them removes nothing in use.
-    auto it = table.find(key);
-    if (it == table.end()) continue;
-    table.erase(it);
-    GLOBALS->category_names.remove(key);
-    ++removed;
-  }
-  return removed;
+  // A parent is unused only when its subcategories are, so removing it with
+  // them removes nothing in use.
+  auto removed = GLOBALS->category_table.remove_where([](const Category &cat) { return cat.nb_use_all == 0; });
+  for (uint32_t key : removed) GLOBALS->category_names.remove(key);
+  return static_cast<int>(removed.size());
 }
 
 void category_move(uint32_t kold, uint32_t knew, bool with_sub) {
@@ -364,22 +358,17 @@ void category_move(uint32_t kold, uint32_t knew, bool with_sub) {
 }
 
 std::vector<Category *> category_list_sorted_get(int order) {
-  std::vector<Category *> list;
-  list.reserve(GLOBALS->category_table.size());
-  for (auto &[key, cat] : GLOBALS->category_table) list.push_back(cat.get());
-  if (order == 1) {
-    std::stable_sort(list.begin(), list.end(), [](const Category *a, const Category *b) {
+  const auto &table = GLOBALS->category_table;
+  if (order == 1)
+    return table.list([](const Category *a, const Category *b) {
       return jv_string_utf8_compare(a->fullname.c_str(), b->fullname.c_str()) < 0;
     });
-  } else {
-    std::stable_sort(list.begin(), list.end(), [](const Category *a, const Category *b) {
-      uint32_t ga = a->parent != 0 ? a->parent : a->key;
-      uint32_t gb = b->parent != 0 ? b->parent : b->key;
-      if (ga != gb) return ga < gb;
-      return (a->parent == 0) && (b->parent != 0);
-    });
-  }
-  return list;
+  return table.list([](const Category *a, const Category *b) {
+    uint32_t ga = a->parent != 0 ? a->parent : a->key;
+    uint32_t gb = b->parent != 0 ? b->parent : b->key;
+    if (ga != gb) return ga < gb;
+    return (a->parent == 0) && (b->parent != 0);
+  });
 }
 
 void category_consistency_check(Category *cat) {
@@ -389,9 +378,7 @@ void category_consistency_check(Category *cat) {
     if (orphan && orphan != cat) {
       cat->parent = orphan->key;
       cat->flags |= CAT_SUB;
-      index_update(*cat);
-      category_fullname_update(cat);
-      category_label_update(cat);
+      names_update(cat);
       g_warning("category consistency: fixed missing parent %d", static_cast<int>(orphan->key));
     }
   }
@@ -400,17 +387,11 @@ void category_consistency_check(Category *cat) {
     if (s != cat->name) {
       cat->name = std::move(s);
       record_name_fix(*cat);
-      index_update(*cat);
-      category_fullname_update(cat);
-      category_label_update(cat);
-      if (cat->parent == 0) subs_names_update(cat);
+      names_update(cat);
     }
   } else {
     record_name_fix(*cat);
-    index_update(*cat);
-    category_fullname_update(cat);
-    category_label_update(cat);
-    if (cat->parent == 0) subs_names_update(cat);
+    names_update(cat);
     g_warning("category consistency: fixed null name");
     GLOBALS->changes_count++;
   }
@@ -418,12 +399,8 @@ void category_consistency_check(Category *cat) {
 
 void category_anonymize(Category *cat) {
   if (!cat || cat->key == 0) return;
-  gchar *n = g_strdup_printf("category %d", static_cast<int>(cat->key));
-  cat->name = n;
-  g_free(n);
-  index_update(*cat);
-  category_fullname_update(cat);
-  category_label_update(cat);
+  cat->name = take_string(g_strdup_printf("category %d", static_cast<int>(cat->key)));
+  names_update(cat);
 }
 
 int category_file_import(const char *path, std::string *error, int *added) {
@@ -433,7 +410,7 @@ int category_file_import(const char *path, std::string *error, int *added) {
   std::string top;
   int created = 0;
   for (const std::string &line : lines) {
-    gchar **fields = g_strsplit(line.c_str(), ";", 3);
+    g_auto(GStrv) fields = g_strsplit(line.c_str(), ";", 3);
     bool ok = g_strv_length(fields) == 3;
     std::string catpath;
     if (ok) {
@@ -454,7 +431,6 @@ int category_file_import(const char *path, std::string *error, int *added) {
       if (ok && GLOBALS->category_table.size() > before) created += static_cast<int>(GLOBALS->category_table.size() - before);
     }
     if (ok) category_type_set(cat, fields[1][0] == '+', false);
-    g_strfreev(fields);
     if (!ok) {
       if (error) *error = _("invalid CSV format");
       if (added) *added = created;
@@ -508,15 +484,10 @@ std::string category_default_file_find(std::string *language) {
   std::string dir = core_callouts().datas_dir ? core_callouts().datas_dir() : std::string();
   if (dir.empty()) return {};
   for (const gchar *const *lang = g_get_language_names(); lang && *lang; ++lang) {
-    gchar *file = g_strdup_printf("jv-categories-%s.csv", *lang);
-    gchar *path = g_build_filename(dir.c_str(), file, nullptr);
-    g_free(file);
-    bool exists = g_file_test(path, G_FILE_TEST_EXISTS);
-    std::string result = path;
-    g_free(path);
-    if (exists) {
+    std::string path = jv_build_filename(dir, take_string(g_strdup_printf("jv-categories-%s.csv", *lang)));
+    if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
       if (language) *language = *lang;
-      return result;
+      return path;
     }
   }
   return {};

@@ -247,7 +247,8 @@ bool currency_rates_update_online(GError **error, GString *log) {
     return false;
   }
   g_autoptr(SoupSession) session =
-      soup_session_new_with_options("timeout", timeout_seconds, "idle-timeout", timeout_seconds, nullptr);
+      soup_session_new_with_options("timeout", timeout_seconds, "idle-timeout", timeout_seconds, "user-agent",
+                                    "Jarvelle/" JV_VERSION " ", nullptr);
 
   // Redirects are followed here, so that each address is checked before
   // anything is sent to it.
@@ -271,15 +272,14 @@ bool currency_rates_update_online(GError **error, GString *log) {
     if (!is_redirect(status)) break;
     const char *location = soup_message_headers_get_one(soup_message_get_response_headers(msg), "Location");
     g_input_stream_close(stream, nullptr, nullptr);
-    GUri *next = location ? g_uri_parse_relative(uri, location, URI_FLAGS, nullptr) : nullptr;
+    g_autoptr(GUri) next = location ? g_uri_parse_relative(uri, location, URI_FLAGS, nullptr) : nullptr;
     if (!next || hop + 1 >= REDIRECTS_MAX) {
-      if (next) g_uri_unref(next);
       error_set(error, (int)status, next ? _("Too many redirects") : _("cannot parse URI"));
       soup_session_abort(session);
       return false;
     }
-    g_uri_unref(uri);
-    uri = next;
+    g_clear_pointer(&uri, g_uri_unref);
+    uri = g_steal_pointer(&next);
   }
 
   std::string body;

@@ -6,6 +6,7 @@
 
 #include <glib.h>
 
+#include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 #include "platform/locale-currency.h"
@@ -24,7 +25,7 @@ void currency_table_new() {
 
 void currency_table_destroy() { GLOBALS->currency_table.clear(); }
 
-uint32_t currency_count() { return static_cast<uint32_t>(GLOBALS->currency_table.size()); }
+uint32_t currency_count() { return GLOBALS->currency_table.count(); }
 
 Currency *currency_get_by_iso(const char *iso) {
   if (!iso) return nullptr;
@@ -40,20 +41,18 @@ Currency *currency_get_by_name(const char *name) {
   return nullptr;
 }
 
-void currency_remove(uint32_t key) { GLOBALS->currency_table.erase(key); }
+void currency_remove(uint32_t key) { GLOBALS->currency_table.remove(key); }
 
 Currency *currency_insert(std::unique_ptr<Currency> cur) {
   if (!cur) return nullptr;
   currency_formats_update(cur.get());
-  Currency *p = cur.get();
-  GLOBALS->currency_table[p->key] = std::move(cur);
-  return p;
+  return GLOBALS->currency_table.put(std::move(cur));
 }
 
 Currency *currency_append(std::unique_ptr<Currency> &cur) {
   if (!cur || currency_get_by_name(cur->name.c_str())) return nullptr;
-  cur->key = jv_table_max_key(GLOBALS->currency_table) + 1;
-  return currency_insert(std::move(cur));
+  currency_formats_update(cur.get());
+  return GLOBALS->currency_table.add(cur);
 }
 
 bool currency_is_euro(uint32_t key) {
@@ -139,7 +138,5 @@ void currency_formats_update(Currency *cur) {
 void currency_locale_iso_init() {
   if (!PREFS) return;
   LocaleCurrency lc = locale_currency_get();
-  char *code = g_strstrip(g_strdup(lc.int_symbol.c_str()));
-  PREFS->IntCurrSymbol = code;
-  g_free(code);
+  PREFS->IntCurrSymbol = take_string(g_strstrip(g_strdup(lc.int_symbol.c_str())));
 }

@@ -1,6 +1,7 @@
 #include "core/datatable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <stdexcept>
 
@@ -188,6 +189,7 @@ uint32_t datatable_interval_label_get(char *buf, size_t size, uint32_t interval,
 // ---------------------------------------------------------------- keys and amounts
 
 int64_t DataKeyIndex::find(uint32_t key) const {
+  if (!direct.empty()) return key < direct.size() ? direct[key] : -1;
   auto it = std::lower_bound(keys.begin(), keys.end(), key);
   if (it == keys.end() || *it != key) return -1;
   return rows[(size_t)(it - keys.begin())];
@@ -296,7 +298,7 @@ void rows_set(DataTable *dt, std::vector<RowSpec> specs, std::vector<uint32_t> k
   for (size_t i = 0; i < specs.size(); i++) {
     DataRow &row = dt->rows[i];
     row_init(row, dt->nbcols, (int32_t)i);
-    row.label = cut(std::move(specs[i].label));
+    row.label = std::move(specs[i].label);
     index.emplace_back(specs[i].key, (uint32_t)i);
     maxkey = std::max(maxkey, specs[i].key);
   }
@@ -308,6 +310,11 @@ void rows_set(DataTable *dt, std::vector<RowSpec> specs, std::vector<uint32_t> k
     dt->keyindex.rows.push_back(row);
   }
   dt->nbkeys = specs.empty() ? 0 : maxkey + 1;
+  // Keys that fill most of their range are looked up directly.
+  if (!specs.empty() && (size_t)maxkey < 2 * specs.size() + 64) {
+    dt->keyindex.direct.assign((size_t)maxkey + 1, -1);
+    for (auto &[key, row] : index) dt->keyindex.direct[key] = (int32_t)row;
+  }
   if (keylist.empty()) {
     keylist.reserve(specs.size());
     for (const RowSpec &s : specs) keylist.push_back(s.key);
@@ -423,6 +430,9 @@ struct Builder {
   uint32_t cached_date = 0;
   int cached_col = 0;
   bool cached = false;
+  uint32_t key_date = 0;
+  uint32_t key_of_date = 0;
+  bool key_cached = false;
 
   Builder(DataTable *table, const Filter *filter) : dt(table), flt(filter) {
     if (dt->grouping != DT_GRP_CATEGORY) return;
@@ -440,6 +450,21 @@ struct Builder {
       cached = true;
     }
     return cached_col;
+  }
+
+  // Row key of the date groupings, by date.
+  uint32_t date_key(const Transaction *txn) {
+    if (!key_cached || txn->date != key_date) {
+      key_of_date = datatable_txn_row_key_get(dt->grouping, dt->mindate, txn);
+      key_date = txn->date;
+      key_cached = true;
+    }
+    return key_of_date;
+  }
+
+  uint32_t row_key(const Transaction *txn) {
+    if (dt->grouping == DT_GRP_MONTH || dt->grouping == DT_GRP_YEAR) return date_key(txn);
+    return datatable_txn_row_key_get(dt->grouping, dt->mindate, txn);
   }
 
   int side(uint32_t kcat, double amount) const {
@@ -462,8 +487,11 @@ struct Builder {
     }
   }
 
+  // 0 at two decimals; the exact test only for the small amounts.
+  static bool is_zero(double amount) { return std::fabs(amount) < 0.01 && jv_amount_compare(amount, 0) == 0; }
+
   void row_add(int64_t row, int col, double amount, int sd, bool with_total) {
-    if (jv_amount_compare(amount, 0) == 0 || row < 0 || (uint64_t)row >= dt->nbrows) return;
+    if (is_zero(amount) || row < 0 || (uint64_t)row >= dt->nbrows) return;
     if (col < 0 || (uint32_t)col >= dt->nbcols) {
       g_warning("datatable add invalid col %d of %d", col, (int)dt->nbcols);
       return;
@@ -539,7 +567,7 @@ struct Builder {
           type_add(col, base, side(txn->category, base));
         }
         break;
-      default: sided_add(datatable_txn_row_key_get(dt->grouping, dt->mindate, txn), col, txn, base, true); break;
+      default: sided_add(row_key(txn), col, txn, base, true); break;
     }
   }
 

@@ -86,10 +86,12 @@ struct DataCol {
   std::string year_label;  // set on DT_COL_YEAR_START columns
 };
 
-// Row of each key, sized by the keys in use and never by the largest key.
+// Row of each key, sized by the keys in use and never by the largest key:
+// the keys in order, and a direct table only when the keys are dense.
 struct DataKeyIndex {
   std::vector<uint32_t> keys;  // ascending
   std::vector<uint32_t> rows;  // row index of keys[i]
+  std::vector<int32_t> direct;  // row by key, -1 none; empty unless dense
   // The row index of a key; -1 when the key has no row.
   int64_t find(uint32_t key) const;
 };

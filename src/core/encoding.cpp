@@ -38,18 +38,11 @@ const Encoding *encoding_get_utf8() { return &kUtf8; }
 std::optional<std::string> encoding_convert_from(const char *text, gssize len, const char *charset) {
   if (!text || !charset) return std::nullopt;
   gsize written = 0;
-  GError *error = nullptr;
-  gchar *out = g_convert(text, len, "UTF-8", charset, nullptr, &written, &error);
-  if (error) {
-    g_error_free(error);
-    g_free(out);
-    return std::nullopt;
-  }
-  if (!out) return std::nullopt;
-  std::optional<std::string> result;
-  if (g_utf8_validate(out, static_cast<gssize>(written), nullptr)) result.emplace(out, written);
-  g_free(out);
-  return result;
+  g_autoptr(GError) error = nullptr;
+  g_autofree gchar *out = g_convert(text, len, "UTF-8", charset, nullptr, &written, &error);
+  if (error || !out) return std::nullopt;
+  if (!g_utf8_validate(out, static_cast<gssize>(written), nullptr)) return std::nullopt;
+  return std::string(out, written);
 }
 
 std::optional<std::string> encoding_convert_guess_len(const char *text, size_t len, const char **charset) {
@@ -110,7 +103,7 @@ bool encoding_utf8_repair(std::string &text) {
 
 const char *encoding_file_detect(const char *path) {
   if (!path) return nullptr;
-  gchar *contents = nullptr;
+  g_autofree gchar *contents = nullptr;
   gsize length = 0;
   if (!g_file_get_contents(path, &contents, &length, nullptr)) return nullptr;
   const char *result = nullptr;
@@ -118,6 +111,5 @@ const char *encoding_file_detect(const char *path) {
     result = kUtf8.charset;
   else
     encoding_convert_guess_len(contents, length, &result);
-  g_free(contents);
   return result;
 }

@@ -7,6 +7,7 @@
 
 #include "core/category.h"
 #include "core/filter.h"
+#include "core/gown.h"
 #include "core/tag.h"
 #include "core/jv-utils.h"
 
@@ -19,10 +20,7 @@ bool is_ascii(const char *s) {
 }
 
 std::string fold(const char *text) {
-  gchar *f = g_utf8_validate(text, -1, nullptr) ? g_utf8_casefold(text, -1) : g_ascii_strdown(text, -1);
-  std::string r(f);
-  g_free(f);
-  return r;
+  return jv_string_casefold(text);
 }
 
 // `needle` is already case-folded. An ASCII text is compared byte by byte
@@ -210,9 +208,7 @@ std::string filter_summary_text_get(const Filter *flt) {
                            flt->info_text.c_str());
 
   if (s->len > 5) g_string_truncate(s, s->len - 1);
-  std::string r(s->str, s->len);
-  g_string_free(s, TRUE);
-  return r;
+  return take_string(s);
 }
 
 int filter_tokens_all_found(const std::vector<std::string> &tokens, const char *text) {

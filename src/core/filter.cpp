@@ -11,6 +11,7 @@
 #include <glib/gi18n.h>
 
 #include "core/callouts.h"
+#include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 
@@ -38,25 +39,36 @@ int selection_set(std::set<uint32_t> &sel, uint32_t key, int value) {
   return sel.erase(key) ? 1 : 0;
 }
 
-// Start of the fiscal year that holds `today`.
-uint32_t fiscal_year_start(uint32_t today) {
-  GDate t = jv_date_of(today);
+// Start of fiscal quarter q of the fiscal year that starts in `year` (q may
+// lie outside 0..3): day FiscYearDay of its month, clamped to the month's
+// length. Each period ends the day before the next one starts, so the
+// quarters and years tile the calendar whatever the day.
+uint32_t fiscal_quarter_start(int year, int q) {
   int month = PREFS->FiscYearMonth;
   if (month < 1 || month > 12) month = 1;
-  GDateYear year = g_date_get_year(&t);
-  auto start_in = [month](GDateYear y) {
-    int day = PREFS->FiscYearDay;
-    int dim = g_date_get_days_in_month((GDateMonth)month, y);
-    if (day < 1) day = 1;
-    if (day > dim) day = dim;
-    GDate s;
-    g_date_clear(&s, 1);
-    g_date_set_dmy(&s, (GDateDay)day, (GDateMonth)month, y);
-    return g_date_get_julian(&s);
-  };
-  uint32_t start = start_in(year);
-  if (today < start && year > 1) start = start_in((GDateYear)(year - 1));
-  return start;
+  int m = (month - 1) + 3 * q;
+  int y = year + (m >= 0 ? m / 12 : -((11 - m) / 12));
+  m = ((m % 12) + 12) % 12 + 1;
+  y = std::clamp(y, 1, 9999);
+  int dim = g_date_get_days_in_month((GDateMonth)m, (GDateYear)y);
+  int day = std::clamp<int>(PREFS->FiscYearDay, 1, dim);
+  GDate s;
+  g_date_clear(&s, 1);
+  g_date_set_dmy(&s, (GDateDay)day, (GDateMonth)m, (GDateYear)y);
+  return g_date_get_julian(&s);
+}
+
+// The fiscal year (by the calendar year it starts in) and its quarter 0..3
+// that hold `today`.
+void fiscal_quarter_of(uint32_t today, int *year, int *quarter) {
+  GDate t = jv_date_of(today);
+  int y = g_date_get_year(&t);
+  if (today < fiscal_quarter_start(y, 0) && y > 1) y--;
+  int q = 0;
+  for (int i = 1; i < 4; i++)
+    if (fiscal_quarter_start(y, i) <= today) q = i;
+  *year = y;
+  *quarter = q;
 }
 
 // Monday of the week that holds `today`.
@@ -73,9 +85,8 @@ long parse_long(const char *s) {
 
 std::vector<std::string> split_all(const std::string &data, const char *sep, int max_parts) {
   std::vector<std::string> parts;
-  gchar **v = g_strsplit(data.c_str(), sep, max_parts);
+  g_auto(GStrv) v = g_strsplit(data.c_str(), sep, max_parts);
   for (gchar **p = v; p && *p; p++) parts.emplace_back(*p);
-  g_strfreev(v);
   return parts;
 }
 
@@ -126,10 +137,7 @@ std::string date_text(uint32_t julian) {
   char buf[128];
   gsize n = g_date_strftime(buf, sizeof buf, fmt, &d);
   if (n == 0) buf[0] = 0;
-  gchar *esc = g_markup_escape_text(buf, -1);
-  std::string r(esc);
-  g_free(esc);
-  return r;
+  return take_string(g_markup_escape_text(buf, -1));
 }
 
 }  // namespace
@@ -231,9 +239,7 @@ std::string filter_saved_display_name(const char *name) {
   if (!name) return {};
   std::string valid;
   if (!g_utf8_validate(name, -1, nullptr)) {
-    gchar *v = g_utf8_make_valid(name, -1);
-    valid = v;
-    g_free(v);
+    valid = take_string(g_utf8_make_valid(name, -1));
     name = valid.c_str();
   }
   if (g_utf8_strlen(name, -1) <= (glong)FLT_NAME_SHOWN) return name;
@@ -249,7 +255,8 @@ int filter_saved_append(std::unique_ptr<Filter> &flt) {
       if (f && g_ascii_strcasecmp(jv_string_trimmed(f->name.c_str()).c_str(), want.c_str()) == 0) return 0;
     }
   }
-  flt->key = filter_saved_get_max_key() + 1;
+  flt->key = GLOBALS->filter_table.next_key();
+  if (flt->key == 0) return 0;
   filter_saved_insert(std::move(flt));
   return 1;
 }
@@ -267,9 +274,7 @@ void filter_saved_insert(std::unique_ptr<Filter> flt) {
 }
 
 void filter_saved_remove(uint32_t key) {
-  auto it = GLOBALS->filter_table.find(key);
-  if (it == GLOBALS->filter_table.end()) return;
-  GLOBALS->filter_table.erase(it);
+  if (!GLOBALS->filter_table.remove(key)) return;
   CoreCallouts &co = core_callouts();
   if (co.filter_model_remove) co.filter_model_remove(GLOBALS->filter_model, key);
 }
@@ -327,27 +332,15 @@ void filter_preset_daterange_set(Filter *flt, int32_t range, uint32_t kacc) {
   g_return_if_fail(flt != NULL);
   flt->range = range;
   const uint32_t today = GLOBALS->today;
-  uint32_t fy = 0, fq = 0;
-  switch (range) {
-    case FLT_RANGE_LAST_QUARTER:
-    case FLT_RANGE_THIS_QUARTER:
-    case FLT_RANGE_NEXT_QUARTER:
-    case FLT_RANGE_LAST_YEAR:
-    case FLT_RANGE_THIS_YEAR:
-    case FLT_RANGE_NEXT_YEAR:
-    case FLT_RANGE_YEAR_TO_DATE:
-      fy = fiscal_year_start(today);
-      fq = fy;
-      for (int q = 1; q < 4; q++) {
-        uint32_t s = jv_date_add_months(fy, 3 * q);
-        if (s <= today) fq = s;
-      }
-      break;
-    default: break;
-  }
+  int fyear = 0, fquarter = 0;
+  fiscal_quarter_of(today, &fyear, &fquarter);
   auto set = [flt](uint32_t min, uint32_t max) {
     flt->mindate = min;
     flt->maxdate = max;
+  };
+  // Quarters first to last (in quarters from the fiscal year's start).
+  auto set_quarters = [&](int first, int count) {
+    set(fiscal_quarter_start(fyear, first), fiscal_quarter_start(fyear, first + count) - 1);
   };
   switch (range) {
     case FLT_RANGE_ALL_DATE: filter_set_date_bounds(flt, kacc); break;
@@ -382,30 +375,18 @@ void filter_preset_daterange_set(Filter *flt, int32_t range, uint32_t kacc) {
       set(s, jv_date_month_align(s, 1));
       break;
     }
-    case FLT_RANGE_LAST_QUARTER:
-    case FLT_RANGE_THIS_QUARTER:
-    case FLT_RANGE_NEXT_QUARTER: {
-      uint32_t s = fq;
-      if (range == FLT_RANGE_LAST_QUARTER) s = jv_date_add_months(s, -3);
-      if (range == FLT_RANGE_NEXT_QUARTER) s = jv_date_add_months(s, 3);
-      set(s, jv_date_add_months(s, 3) - 1);
-      break;
-    }
-    case FLT_RANGE_LAST_YEAR:
-    case FLT_RANGE_THIS_YEAR:
-    case FLT_RANGE_NEXT_YEAR: {
-      uint32_t s = fy;
-      if (range == FLT_RANGE_LAST_YEAR) s = jv_date_add_years(s, -1);
-      if (range == FLT_RANGE_NEXT_YEAR) s = jv_date_add_years(s, 1);
-      set(s, jv_date_add_years(s, 1) - 1);
-      break;
-    }
+    case FLT_RANGE_LAST_QUARTER: set_quarters(fquarter - 1, 1); break;
+    case FLT_RANGE_THIS_QUARTER: set_quarters(fquarter, 1); break;
+    case FLT_RANGE_NEXT_QUARTER: set_quarters(fquarter + 1, 1); break;
+    case FLT_RANGE_LAST_YEAR: set_quarters(-4, 4); break;
+    case FLT_RANGE_THIS_YEAR: set_quarters(0, 4); break;
+    case FLT_RANGE_NEXT_YEAR: set_quarters(4, 4); break;
     case FLT_RANGE_LAST_30D: set(today - 30, today); break;
     case FLT_RANGE_LAST_60D: set(today - 60, today); break;
     case FLT_RANGE_LAST_90D: set(today - 90, today); break;
     case FLT_RANGE_LAST_12M: set(jv_date_add_months(jv_date_month_align(today, 0), -11), today); break;
     case FLT_RANGE_LAST_6M: set(jv_date_add_months(jv_date_month_align(today, 0), -5), today); break;
-    case FLT_RANGE_YEAR_TO_DATE: set(fy, today); break;
+    case FLT_RANGE_YEAR_TO_DATE: set(fiscal_quarter_start(fyear, 0), today); break;
     case FLT_RANGE_MONTH_TO_DATE: set(jv_date_month_align(today, 0), today); break;
     case FLT_RANGE_ALL_TO_DATE:
       filter_set_date_bounds(flt, kacc);
@@ -481,10 +462,7 @@ uint32_t filter_forecast_date_get() {
 std::string filter_daterange_text_get(const Filter *flt) {
   g_return_val_if_fail(flt != NULL, std::string());
   if (flt->maxdate < flt->mindate) {
-    gchar *esc = g_markup_escape_text(_("Invalid date range!"), -1);
-    std::string r(esc);
-    g_free(esc);
-    return r;
+    return take_string(g_markup_escape_text(_("Invalid date range!"), -1));
   }
   std::string from = date_text(flt->mindate);
   std::string to = date_text(flt->maxdate);

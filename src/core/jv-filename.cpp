@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 
@@ -66,19 +67,14 @@ std::string jv_filename_backup_today_get(const char *path) {
     month = g_date_get_month(&d);
     day = g_date_get_day(&d);
   }
-  gchar *name = g_strdup_printf("%s-%04d%02d%02d.bak", base.c_str(), year, month, day);
-  gchar *full = g_build_filename(PREFS->BackupPath.c_str(), name, nullptr);
-  std::string out(full);
-  g_free(full);
-  g_free(name);
-  return out;
+  return jv_build_filename(PREFS->BackupPath, take_string(g_strdup_printf("%s-%04d%02d%02d.bak", base.c_str(), year, month, day)));
 }
 
 std::vector<std::string> jv_filename_backup_list_get(const char *path) {
   std::vector<std::string> names;
   if (!path || PREFS->BackupPath.empty()) return names;
   std::string prefix = base_name(path) + "-";
-  GDir *dir = g_dir_open(PREFS->BackupPath.c_str(), 0, nullptr);
+  g_autoptr(GDir) dir = g_dir_open(PREFS->BackupPath.c_str(), 0, nullptr);
   if (!dir) return names;
 
   std::vector<std::pair<uint32_t, std::string>> found;
@@ -96,7 +92,6 @@ std::vector<std::string> jv_filename_backup_list_get(const char *path) {
     }
     if (ok) found.emplace_back(number, entry);
   }
-  g_dir_close(dir);
 
   std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
   names.reserve(found.size());

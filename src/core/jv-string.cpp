@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include "core/gown.h"
 #include "core/jv-utils.h"
 
 namespace {
@@ -22,24 +23,18 @@ int jv_string_utf8_compare(const char *a, const char *b) {
   if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
   // Decomposition leaves ASCII text unchanged.
   if (is_ascii(a) && is_ascii(b)) return g_ascii_strcasecmp(a, b);
-  gchar *na = g_utf8_normalize(a, -1, G_NORMALIZE_DEFAULT);
-  gchar *nb = g_utf8_normalize(b, -1, G_NORMALIZE_DEFAULT);
-  int r = g_ascii_strcasecmp(na ? na : a, nb ? nb : b);
-  g_free(na);
-  g_free(nb);
-  return r;
+  g_autofree gchar *na = g_utf8_normalize(a, -1, G_NORMALIZE_DEFAULT);
+  g_autofree gchar *nb = g_utf8_normalize(b, -1, G_NORMALIZE_DEFAULT);
+  return g_ascii_strcasecmp(na ? na : a, nb ? nb : b);
 }
 
 int jv_string_casecmp(const char *a, const char *b) {
   if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
   if ((is_ascii(a) && is_ascii(b)) || !g_utf8_validate(a, -1, nullptr) || !g_utf8_validate(b, -1, nullptr))
     return g_ascii_strcasecmp(a, b);
-  gchar *fa = g_utf8_casefold(a, -1);
-  gchar *fb = g_utf8_casefold(b, -1);
-  int r = strcmp(fa, fb);
-  g_free(fa);
-  g_free(fb);
-  return r;
+  g_autofree gchar *fa = g_utf8_casefold(a, -1);
+  g_autofree gchar *fb = g_utf8_casefold(b, -1);
+  return strcmp(fa, fb);
 }
 
 int jv_string_ascii_casecmp(const char *a, const char *b) { return g_ascii_strcasecmp(a ? a : "", b ? b : ""); }
@@ -48,12 +43,9 @@ bool jv_string_contains(const char *text, const char *part, bool exact) {
   if (!text || !part) return false;
   if (exact) return strstr(text, part) != nullptr;
   bool valid = g_utf8_validate(text, -1, nullptr) && g_utf8_validate(part, -1, nullptr);
-  gchar *ft = valid ? g_utf8_casefold(text, -1) : g_ascii_strdown(text, -1);
-  gchar *fp = valid ? g_utf8_casefold(part, -1) : g_ascii_strdown(part, -1);
-  bool r = strstr(ft, fp) != nullptr;
-  g_free(ft);
-  g_free(fp);
-  return r;
+  g_autofree gchar *ft = valid ? g_utf8_casefold(text, -1) : g_ascii_strdown(text, -1);
+  g_autofree gchar *fp = valid ? g_utf8_casefold(part, -1) : g_ascii_strdown(part, -1);
+  return strstr(ft, fp) != nullptr;
 }
 
 void jv_string_strip_bom(char *text) {
@@ -92,10 +84,7 @@ std::string jv_string_casefold(const char *text) {
     for (char &c : out) c = g_ascii_tolower(c);
     return out;
   }
-  gchar *f = g_utf8_casefold(text, -1);
-  std::string out(f);
-  g_free(f);
-  return out;
+  return take_string(g_utf8_casefold(text, -1));
 }
 
 std::string jv_string_casefold(const std::string &text) { return jv_string_casefold(text.c_str()); }

@@ -69,6 +69,14 @@ const char *jv_amount_color_warn_get(double amount, double threshold);
 
 // The collation of sorted name lists; NULL sorts first.
 int jv_string_utf8_compare(const char *a, const char *b);
+
+// The records of a table ordered by name with jv_string_utf8_compare (ties in
+// key order), or by key when by_name is false.
+template <class T>
+std::vector<T *> jv_table_list_sorted(const KeyedTable<T> &table, bool by_name) {
+  if (!by_name) return table.list();
+  return table.list([](const T *a, const T *b) { return jv_string_utf8_compare(a->name.c_str(), b->name.c_str()) < 0; });
+}
 // NULL sorts first; then case-insensitive without normalization.
 int jv_string_casecmp(const char *a, const char *b);
 // ASCII case-insensitive; NULL taken as "".

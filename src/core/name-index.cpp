@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "core/gown.h"
 #include "core/jv-utils.h"
 
 void NameIndex::add(uint32_t key, const std::string &name) {
@@ -39,8 +40,5 @@ void NameIndex::clear() {
 std::string NameIndex::fold(const std::string &name) { return jv_string_casefold(name); }
 
 std::string record_no_name(uint32_t key) {
-  gchar *n = g_strdup_printf("no name %d", static_cast<int>(key));
-  std::string out(n);
-  g_free(n);
-  return out;
+  return take_string(g_strdup_printf("no name %d", static_cast<int>(key)));
 }

@@ -7,6 +7,7 @@
 
 #include "core/category.h"
 #include "core/encoding.h"
+#include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/name-index.h"
 
@@ -18,11 +19,18 @@ Payee *index_find(const std::string &name) {
   return GLOBALS->payee_names.lookup(GLOBALS->payee_table, name, payee_name_of);
 }
 
+// Under a new key; nullptr (pay left with the caller) when none is free.
+Payee *payee_add(std::unique_ptr<Payee> &pay) {
+  uint32_t key = GLOBALS->payee_table.next_key();
+  if (!pay || key == 0) return nullptr;
+  pay->key = key;
+  return payee_insert(std::move(pay));
+}
+
 Payee *payee_create(const std::string &name) {
   auto pay = payee_new();
   pay->name = name;
-  pay->key = jv_table_max_key(GLOBALS->payee_table) + 1;
-  return payee_insert(std::move(pay));
+  return payee_add(pay);
 }
 
 // A field of the list file: ';' and line breaks would cut the line.
@@ -39,40 +47,25 @@ std::string list_field(const std::string &text) {
 
 bool list_file_lines_read(const char *path, std::vector<std::string> &lines, std::string *error) {
   lines.clear();
-  gchar *contents = nullptr;
+  g_autofree gchar *contents = nullptr;
   gsize length = 0;
-  GError *err = nullptr;
+  g_autoptr(GError) err = nullptr;
   if (!path || !g_file_get_contents(path, &contents, &length, &err)) {
-    if (error) {
-      gchar *msg = g_strdup_printf(_("Cannot read the file '%s': %s"), path ? path : "(null)",
-                                   err ? err->message : "");
-      *error = msg;
-      g_free(msg);
-    }
-    if (err) g_error_free(err);
+    if (error)
+      *error = take_string(g_strdup_printf(_("Cannot read the file '%s': %s"), path ? path : "(null)",
+                                           err ? err->message : ""));
     return false;
   }
   std::string text(contents, length);
-  g_free(contents);
-  const char *charset = encoding_file_detect(path);
-  if (!charset) {
-    if (error) {
-      gchar *msg = g_strdup_printf(_("Cannot read the file '%s': unknown character set"), path);
-      *error = msg;
-      g_free(msg);
-    }
+  auto unknown_charset = [&] {
+    if (error) *error = take_string(g_strdup_printf(_("Cannot read the file '%s': unknown character set"), path));
     return false;
-  }
+  };
+  const char *charset = encoding_file_detect(path);
+  if (!charset) return unknown_charset();
   if (g_ascii_strcasecmp(charset, "UTF-8") != 0) {
     std::optional<std::string> utf8 = encoding_convert_from(text.data(), static_cast<gssize>(text.size()), charset);
-    if (!utf8) {
-      if (error) {
-        gchar *msg = g_strdup_printf(_("Cannot read the file '%s': unknown character set"), path);
-        *error = msg;
-        g_free(msg);
-      }
-      return false;
-    }
+    if (!utf8) return unknown_charset();
     text = std::move(*utf8);
   }
   jv_string_strip_bom(text);
@@ -89,15 +82,11 @@ bool list_file_lines_read(const char *path, std::vector<std::string> &lines, std
 }
 
 bool list_file_write(const char *path, const std::string &text, std::string *error) {
-  GError *err = nullptr;
+  g_autoptr(GError) err = nullptr;
   if (!path || !g_file_set_contents(path, text.data(), static_cast<gssize>(text.size()), &err)) {
-    if (error) {
-      gchar *msg = g_strdup_printf(_("Cannot write the file '%s': %s"), path ? path : "(null)",
-                                   err ? err->message : "");
-      *error = msg;
-      g_free(msg);
-    }
-    if (err) g_error_free(err);
+    if (error)
+      *error = take_string(g_strdup_printf(_("Cannot write the file '%s': %s"), path ? path : "(null)",
+                                           err ? err->message : ""));
     return false;
   }
   return true;
@@ -111,7 +100,7 @@ void payee_free(std::unique_ptr<Payee> pay) { pay.reset(); }
 
 void payee_table_new() {
   payee_table_destroy();
-  GLOBALS->payee_table[0] = payee_new();
+  GLOBALS->payee_table.reset(true);
   GLOBALS->payee_names.add(0, {});
 }
 
@@ -120,13 +109,12 @@ void payee_table_destroy() {
   GLOBALS->payee_names.clear();
 }
 
-uint32_t payee_count() { return static_cast<uint32_t>(GLOBALS->payee_table.size()); }
+uint32_t payee_count() { return GLOBALS->payee_table.count(); }
 
 Payee *payee_insert(std::unique_ptr<Payee> pay) {
   if (!pay) return nullptr;
   record_name_fix(*pay);
-  Payee *p = pay.get();
-  GLOBALS->payee_table[p->key] = std::move(pay);
+  Payee *p = GLOBALS->payee_table.put(std::move(pay));
   GLOBALS->payee_names.add(p->key, p->name);
   return p;
 }
@@ -136,8 +124,7 @@ Payee *payee_append(std::unique_ptr<Payee> &pay) {
   std::string name = jv_string_trimmed(pay->name.c_str());
   if (name.empty() || index_find(name)) return nullptr;
   pay->name = std::move(name);
-  pay->key = jv_table_max_key(GLOBALS->payee_table) + 1;
-  return payee_insert(std::move(pay));
+  return payee_add(pay);
 }
 
 std::string payee_get_name(const Payee *pay) {
@@ -171,9 +158,7 @@ bool payee_rename(Payee *pay, const char *name) {
 }
 
 void payee_remove(uint32_t key) {
-  if (key == 0) return;
-  GLOBALS->payee_table.erase(key);
-  GLOBALS->payee_names.remove(key);
+  if (key != 0 && GLOBALS->payee_table.remove(key)) GLOBALS->payee_names.remove(key);
 }
 
 void payee_usage_compute() {
@@ -193,17 +178,9 @@ void payee_usage_compute() {
 
 int payee_delete_unused() {
   payee_usage_compute();
-  int removed = 0;
-  for (auto it = GLOBALS->payee_table.begin(); it != GLOBALS->payee_table.end();) {
-    if (it->first != 0 && it->second->nb_use_all == 0) {
-      GLOBALS->payee_names.remove(it->first);
-      it = GLOBALS->payee_table.erase(it);
-      ++removed;
-    } else {
-      ++it;
-    }
-  }
-  return removed;
+  auto removed = GLOBALS->payee_table.remove_where([](const Payee &pay) { return pay.nb_use_all == 0; });
+  for (uint32_t key : removed) GLOBALS->payee_names.remove(key);
+  return static_cast<int>(removed.size());
 }
 
 void payee_move(uint32_t kold, uint32_t knew) {
@@ -220,14 +197,7 @@ void payee_move(uint32_t kold, uint32_t knew) {
 }
 
 std::vector<Payee *> payee_list_sorted_get(int order) {
-  std::vector<Payee *> list;
-  list.reserve(GLOBALS->payee_table.size());
-  for (auto &[key, pay] : GLOBALS->payee_table) list.push_back(pay.get());
-  if (order == 1)
-    std::stable_sort(list.begin(), list.end(), [](const Payee *a, const Payee *b) {
-      return jv_string_utf8_compare(a->name.c_str(), b->name.c_str()) < 0;
-    });
-  return list;
+  return jv_table_list_sorted(GLOBALS->payee_table, order == 1);
 }
 
 void payee_consistency_check(Payee *pay) {
@@ -248,7 +218,7 @@ int payee_file_import(const char *path, std::string *error, int *added) {
   int created = 0;
   for (const std::string &line : lines) {
     if (line.empty()) continue;
-    gchar **fields = g_strsplit(line.c_str(), ";", -1);
+    g_auto(GStrv) fields = g_strsplit(line.c_str(), ";", -1);
     size_t n = g_strv_length(fields);
     size_t before = GLOBALS->payee_table.size();
     Payee *pay = payee_get_or_create(fields[0]);
@@ -260,7 +230,6 @@ int payee_file_import(const char *path, std::string *error, int *added) {
         GLOBALS->changes_count++;
       }
     }
-    g_strfreev(fields);
   }
   if (added) *added = created;
   return 1;

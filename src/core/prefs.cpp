@@ -12,6 +12,7 @@
 
 #include "core/callouts.h"
 #include "core/currency.h"
+#include "core/gown.h"
 #include "core/prefs-tables.h"
 #include "platform/secret.h"
 
@@ -31,10 +32,7 @@ constexpr int COLUMNS_IMP_DEFAULT[14] = {2, 5, 6, 3, 4, 9, -12, -1, -7, -8, -11,
 
 std::string prefs_file_path() {
   std::string dir = core_callouts().config_dir ? core_callouts().config_dir() : std::string();
-  char *p = g_build_filename(dir.c_str(), "preferences", nullptr);
-  std::string s(p);
-  g_free(p);
-  return s;
+  return jv_build_filename(dir, "preferences");
 }
 
 template <size_t N>
@@ -53,10 +51,9 @@ struct KeyReader {
 
   bool get_bool(const char *group, const char *key, bool &out) {
     if (!has(group, key)) return false;
-    GError *err = nullptr;
+    g_autoptr(GError) err = nullptr;
     gboolean v = g_key_file_get_boolean(kf, group, key, &err);
     if (err) {
-      g_error_free(err);
       bad = true;
       return false;
     }
@@ -66,10 +63,9 @@ struct KeyReader {
 
   bool get_int64(const char *group, const char *key, int64_t &out, int64_t min, int64_t max) {
     if (!has(group, key)) return false;
-    GError *err = nullptr;
+    g_autoptr(GError) err = nullptr;
     gint64 v = g_key_file_get_int64(kf, group, key, &err);
     if (err) {
-      g_error_free(err);
       bad = true;
       return false;
     }
@@ -92,16 +88,13 @@ struct KeyReader {
 
   bool get_string(const char *group, const char *key, std::string &out) {
     if (!has(group, key)) return false;
-    GError *err = nullptr;
-    char *v = g_key_file_get_string(kf, group, key, &err);
+    g_autoptr(GError) err = nullptr;
+    g_autofree char *v = g_key_file_get_string(kf, group, key, &err);
     if (err || !v) {
-      g_clear_error(&err);
-      g_free(v);
       bad = true;
       return false;
     }
     out = v;
-    g_free(v);
     return true;
   }
 
@@ -110,15 +103,13 @@ struct KeyReader {
     std::vector<int> r;
     if (!has(group, key)) return r;
     gsize n = 0;
-    GError *err = nullptr;
-    gint *v = g_key_file_get_integer_list(kf, group, key, &n, &err);
+    g_autoptr(GError) err = nullptr;
+    g_autofree gint *v = g_key_file_get_integer_list(kf, group, key, &n, &err);
     if (err) {
-      g_error_free(err);
       bad = true;
       return r;
     }
     r.assign(v, v + n);
-    g_free(v);
     return r;
   }
 
@@ -267,15 +258,13 @@ void read_general(KeyReader &r, Preferences *p, uint32_t v) {
   if (r.has(G, "ColumnsOpe")) {
     if (v <= 2) {
       gsize n = 0;
-      GError *err = nullptr;
-      gboolean *b = g_key_file_get_boolean_list(r.kf, G, "ColumnsOpe", &n, &err);
+      g_autoptr(GError) err = nullptr;
+      g_autofree gboolean *b = g_key_file_get_boolean_list(r.kf, G, "ColumnsOpe", &n, &err);
       if (err || n != 15) {
         r.bad = true;
       } else {
         for (size_t i = 0; i < 15; i++) p->ColumnsOpe[i] = b[i] ? static_cast<int>(i + 1) : -static_cast<int>(i + 1);
       }
-      g_clear_error(&err);
-      g_free(b);
     } else {
       std::vector<int> l = r.get_list(G, "ColumnsOpe");
       if (l.size() == PREFS_LST_NB_COLUMNS) {
@@ -655,20 +644,17 @@ void prefs_defaults_set() {
 bool prefs_load() {
   Preferences *p = PREFS;
   std::string path = prefs_file_path();
-  GKeyFile *kf = g_key_file_new();
-  GError *err = nullptr;
+  g_autoptr(GKeyFile) kf = g_key_file_new();
+  g_autoptr(GError) err = nullptr;
   bool loaded = g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, &err);
-  if (err) {
-    // a first run has no file yet: nothing to tell
-    if (!g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_NOENT))
-      g_warning("unable to load file %s: %s", path.c_str(), err->message);
-    g_error_free(err);
-  }
+  // a first run has no file yet: nothing to tell
+  if (err && !g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_NOENT))
+    g_warning("unable to load file %s: %s", path.c_str(), err->message);
   if (loaded) {
     KeyReader r{kf};
     uint32_t v = 0;
     {
-      GError *e = nullptr;
+      g_autoptr(GError) e = nullptr;
       guint64 u = g_key_file_get_uint64(kf, "General", "Version", &e);
       if (e) {
         g_clear_error(&e);
@@ -695,14 +681,13 @@ bool prefs_load() {
     api_key_after_load(p, file_key);
     if (r.bad) g_warning("preferences file %s: some values could not be used and keep their defaults", path.c_str());
   }
-  g_key_file_free(kf);
   prefs_units_update();
   return loaded;
 }
 
 bool prefs_save() {
   Preferences *p = PREFS;
-  GKeyFile *kf = g_key_file_new();
+  g_autoptr(GKeyFile) kf = g_key_file_new();
 
   const char *G = "General";
   g_key_file_set_uint64(kf, G, "Version", PREFS_FILE_VERSION);
@@ -857,11 +842,11 @@ bool prefs_save() {
   g_key_file_set_boolean(kf, X, "DoAutoAssign", p->DoAutoAssign);
 
   gsize len = 0;
-  char *data = g_key_file_to_data(kf, &len, nullptr);
+  g_autofree char *data = g_key_file_to_data(kf, &len, nullptr);
   std::string path = prefs_file_path();
-  GError *err = nullptr;
+  g_autoptr(GError) err = nullptr;
   bool ok = false;
-  char *dir = g_path_get_dirname(path.c_str());
+  g_autofree char *dir = g_path_get_dirname(path.c_str());
   if (g_mkdir_with_parents(dir, 0700) != 0) {
     g_warning("unable to save file %s: %s", path.c_str(), g_strerror(errno));
   } else {
@@ -869,14 +854,8 @@ bool prefs_save() {
     // readable by the user only (it may hold the access key)
     ok = g_file_set_contents_full(path.c_str(), data, static_cast<gssize>(len),
                                   static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT), 0600, &err);
-    if (!ok) {
-      g_warning("unable to save file %s: %s", path.c_str(), err ? err->message : "");
-      g_clear_error(&err);
-    }
+    if (!ok) g_warning("unable to save file %s: %s", path.c_str(), err ? err->message : "");
   }
-  g_free(dir);
-  g_free(data);
-  g_key_file_free(kf);
   prefs_units_update();
   return ok;
 }

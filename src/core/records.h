@@ -1,9 +1,10 @@
 // The wallet's records and the process-wide wallet record.
 //
-// Every record owns its members. Keyed tables are ordered maps from key to
-// owned record; an empty string stands for "no text". The two process-wide
-// records are reached through GLOBALS and PREFS, which the program (or a test
-// fixture) points at live objects before any core call.
+// Every record owns its members. Keyed tables (core/keyed-table.h) are
+// ordered maps from key to owned record; an empty string stands for "no
+// text". The two process-wide records are reached through GLOBALS and PREFS,
+// which the program (or a test fixture) points at live objects before any
+// core call.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@
 
 #include <glib-object.h>
 
+#include "core/keyed-table.h"
 #include "core/name-index.h"
 
 // ---------------------------------------------------------------- currencies
@@ -115,7 +117,8 @@ enum : uint8_t {
   NUM_PAYMODE_MAX = 13
 };
 
-struct Transaction {
+// The fields a transaction and a template share, with the same meaning.
+struct TxnCommon {
   double amount = 0;
   uint32_t account = 0;
   uint8_t paymode = 0;
@@ -124,15 +127,18 @@ struct Transaction {
   uint32_t payee = 0;
   uint32_t category = 0;
   std::string wording;  // memo
-  uint32_t date = 0;
-  uint16_t pos = 0;
   uint16_t st = 0;
   std::string info;
   TagArray tags;
-  uint32_t kxfer = 0;
   uint32_t dst_account = 0;
   double damt = 0;
   SplitArray splits;
+};
+
+struct Transaction : TxnCommon {
+  uint32_t date = 0;
+  uint16_t pos = 0;
+  uint32_t kxfer = 0;
   // run-time
   uint32_t kcur = 0;
   uint16_t dspflags = 0;
@@ -284,22 +290,8 @@ constexpr uint16_t TPL_DSP_PREFILLED = 0x08;
 enum : uint8_t { TPL_UNIT_DAY = 0, TPL_UNIT_WEEK = 1, TPL_UNIT_MONTH = 2, TPL_UNIT_YEAR = 3 };
 enum : uint8_t { TPL_WEEKEND_POSSIBLE = 0, TPL_WEEKEND_BEFORE = 1, TPL_WEEKEND_AFTER = 2, TPL_WEEKEND_SKIP = 3 };
 
-struct Template {
+struct Template : TxnCommon {
   uint32_t key = 0;
-  double amount = 0;
-  uint32_t account = 0;
-  uint8_t paymode = 0;
-  uint8_t grpflg = 0;
-  uint16_t flags = 0;
-  uint32_t payee = 0;
-  uint32_t category = 0;
-  std::string wording;
-  uint16_t st = 0;
-  std::string info;
-  TagArray tags;
-  uint32_t dst_account = 0;
-  double damt = 0;
-  SplitArray splits;
   uint16_t recflg = 0;
   uint8_t unit = 0;
   uint8_t every = 1;
@@ -363,9 +355,6 @@ struct Filter {
 
 // ---------------------------------------------------------------- the wallet
 
-template <class T>
-using KeyedTable = std::map<uint32_t, std::unique_ptr<T>>;
-
 struct AppGlobals {
   KeyedTable<Currency> currency_table;
   KeyedTable<Group> group_table;
@@ -418,12 +407,6 @@ extern Preferences *PREFS;
 // ---------------------------------------------------------------- lookups
 // Plain key lookups; nullptr when the key names no record.
 
-template <class T>
-inline T *jv_table_get(const KeyedTable<T> &table, uint32_t key) {
-  auto it = table.find(key);
-  return it == table.end() ? nullptr : it->second.get();
-}
-
 inline Currency *currency_get(uint32_t key) { return jv_table_get(GLOBALS->currency_table, key); }
 inline Group *group_get(uint32_t key) { return jv_table_get(GLOBALS->group_table, key); }
 inline Account *account_get(uint32_t key) { return jv_table_get(GLOBALS->account_table, key); }
@@ -433,8 +416,3 @@ inline Assignment *assign_get(uint32_t key) { return jv_table_get(GLOBALS->rule_
 inline Tag *tag_get(uint32_t key) { return jv_table_get(GLOBALS->tag_table, key); }
 inline Filter *filter_saved_get(uint32_t key) { return jv_table_get(GLOBALS->filter_table, key); }
 
-// Largest key of a table (0 when empty).
-template <class T>
-inline uint32_t jv_table_max_key(const KeyedTable<T> &table) {
-  return table.empty() ? 0 : table.rbegin()->first;
-}

@@ -4,6 +4,8 @@
 
 #include <glib.h>
 
+#include "core/gown.h"
+
 namespace {
 
 // Parts of a text split at every "||"; an empty text is one empty part.
@@ -144,10 +146,7 @@ int split_array_consistency_check(SplitArray *splits) {
 
 int split_array_anonymize(SplitArray *splits) {
   if (!splits) return 0;
-  for (size_t i = 0; i < splits->size(); ++i) {
-    gchar *memo = g_strdup_printf("memo %d", static_cast<int>(i));
-    (*splits)[i].memo = memo;
-    g_free(memo);
-  }
+  for (size_t i = 0; i < splits->size(); ++i)
+    (*splits)[i].memo = take_string(g_strdup_printf("memo %d", static_cast<int>(i)));
   return static_cast<int>(splits->size());
 }

@@ -16,18 +16,28 @@ const std::string &tag_name_of(const Tag &tag) { return tag.name; }
 
 Tag *index_find(const std::string &name) { return GLOBALS->tag_names.lookup(GLOBALS->tag_table, name, tag_name_of); }
 
-Tag *tag_create(const std::string &name) {
-  auto tag = tag_new();
-  tag->name = name;
-  tag->key = jv_table_max_key(GLOBALS->tag_table) + 1;
+// Under a new key; nullptr (tag left with the caller) when none is free.
+Tag *tag_add(std::unique_ptr<Tag> &tag) {
+  uint32_t key = GLOBALS->tag_table.next_key();
+  if (!tag || key == 0) return nullptr;
+  tag->key = key;
   return tag_insert(std::move(tag));
 }
 
+Tag *tag_create(const std::string &name) {
+  auto tag = tag_new();
+  tag->name = name;
+  return tag_add(tag);
+}
+
+// Every tag array of the wallet: transactions, templates and rules; the
+// second argument tells a transaction's.
 template <class F>
 void for_each_tag_array(F f) {
   for (auto &[key, acc] : GLOBALS->account_table)
     for (auto &txn : acc->txn_queue) f(txn->tags, true);
   for (auto &tpl : GLOBALS->templates) f(tpl->tags, false);
+  for (auto &[key, rule] : GLOBALS->rule_table) f(rule->tags, false);
 }
 
 }  // namespace
@@ -38,7 +48,7 @@ void tag_free(std::unique_ptr<Tag> tag) { tag.reset(); }
 
 void tag_table_new() {
   tag_table_destroy();
-  GLOBALS->tag_table[0] = tag_new();
+  GLOBALS->tag_table.reset(true);
   GLOBALS->tag_names.add(0, {});
 }
 
@@ -47,18 +57,17 @@ void tag_table_destroy() {
   GLOBALS->tag_names.clear();
 }
 
-uint32_t tag_count() { return static_cast<uint32_t>(GLOBALS->tag_table.size()); }
+uint32_t tag_count() { return GLOBALS->tag_table.count(); }
 
 void tag_remove(uint32_t key) {
-  if (key == 0) return;
-  GLOBALS->tag_table.erase(key);
+  if (key == 0 || !GLOBALS->tag_table.remove(key)) return;
   GLOBALS->tag_names.remove(key);
+  tag_key_remove_in_txns(key);
 }
 
 Tag *tag_insert(std::unique_ptr<Tag> tag) {
   if (!tag) return nullptr;
-  Tag *t = tag.get();
-  GLOBALS->tag_table[t->key] = std::move(tag);
+  Tag *t = GLOBALS->tag_table.put(std::move(tag));
   GLOBALS->tag_names.add(t->key, t->name);
   return t;
 }
@@ -69,8 +78,7 @@ Tag *tag_append(std::unique_ptr<Tag> &tag) {
   sanitize(name);
   if (name.empty() || index_find(name)) return nullptr;
   tag->name = std::move(name);
-  tag->key = jv_table_max_key(GLOBALS->tag_table) + 1;
-  return tag_insert(std::move(tag));
+  return tag_add(tag);
 }
 
 Tag *tag_get_by_name(const char *name) {
@@ -120,35 +128,21 @@ void tag_usage_compute() {
 
 int tag_delete_unused() {
   tag_usage_compute();
-  int removed = 0;
-  for (auto it = GLOBALS->tag_table.begin(); it != GLOBALS->tag_table.end();) {
-    if (it->first != 0 && it->second->nb_use_all == 0) {
-      GLOBALS->tag_names.remove(it->first);
-      it = GLOBALS->tag_table.erase(it);
-      ++removed;
-    } else {
-      ++it;
-    }
-  }
-  return removed;
+  auto removed = GLOBALS->tag_table.remove_where([](const Tag &tag) { return tag.nb_use_all == 0; });
+  for (uint32_t key : removed) GLOBALS->tag_names.remove(key);
+  return static_cast<int>(removed.size());
 }
 
 void tag_key_replace_in_txns(uint32_t kold, uint32_t knew) {
   // Templates and rules too: a merged tag must leave no reference behind.
   for_each_tag_array([&](TagArray &tags, bool) { tag_array_key_replace(tags, kold, knew); });
-  for (auto &[key, rule] : GLOBALS->rule_table) tag_array_key_replace(rule->tags, kold, knew);
 }
 
-std::vector<Tag *> tag_list_sorted_get(int order) {
-  std::vector<Tag *> list;
-  list.reserve(GLOBALS->tag_table.size());
-  for (auto &[key, tag] : GLOBALS->tag_table) list.push_back(tag.get());
-  if (order == 1)
-    std::stable_sort(list.begin(), list.end(), [](const Tag *a, const Tag *b) {
-      return jv_string_utf8_compare(a->name.c_str(), b->name.c_str()) < 0;
-    });
-  return list;
+void tag_key_remove_in_txns(uint32_t key) {
+  for_each_tag_array([key](TagArray &tags, bool) { tag_array_key_remove(tags, key); });
 }
+
+std::vector<Tag *> tag_list_sorted_get(int order) { return jv_table_list_sorted(GLOBALS->tag_table, order == 1); }
 
 TagArray tag_array_from_string(const char *text) {
   TagArray tags;
@@ -205,6 +199,10 @@ void tag_array_dedup(TagArray &tags) {
   for (uint32_t k : tags)
     if (std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
   tags = std::move(out);
+}
+
+void tag_array_key_remove(TagArray &tags, uint32_t key) {
+  tags.erase(std::remove(tags.begin(), tags.end(), key), tags.end());
 }
 
 void tag_array_key_replace(TagArray &tags, uint32_t kold, uint32_t knew) {

@@ -15,6 +15,7 @@ void tag_free(std::unique_ptr<Tag> tag);
 void tag_table_new();
 void tag_table_destroy();
 uint32_t tag_count();
+// Removes the tag and its key from every tag array.
 void tag_remove(uint32_t key);
 
 // Under its own key (file reader).
@@ -29,11 +30,14 @@ Tag *tag_get_or_create(const char *name);
 bool tag_rename(Tag *tag, const char *name);
 void tag_name_sanitize(Tag *tag);
 
+// Uses by transactions (nb_use_txn) and by transactions, templates and
+// assignment rules (nb_use_all).
 void tag_usage_compute();
-// Removes every unused tag other than key 0; the count.
+// Removes every tag other than key 0 that nothing uses; the count.
 int tag_delete_unused();
 // In the tags of every transaction, template and rule.
 void tag_key_replace_in_txns(uint32_t kold, uint32_t knew);
+void tag_key_remove_in_txns(uint32_t key);
 // order 1: by name; otherwise by key.
 std::vector<Tag *> tag_list_sorted_get(int order);
 
@@ -48,6 +52,8 @@ bool tag_array_equal(const TagArray &a, const TagArray &b);
 bool tag_array_contains(const TagArray &tags, uint32_t key);
 void tag_array_dedup(TagArray &tags);
 void tag_array_key_replace(TagArray &tags, uint32_t kold, uint32_t knew);
+// Takes every occurrence of the key out.
+void tag_array_key_remove(TagArray &tags, uint32_t key);
 
 // 1 on success; 0 with *error set when the file cannot be read or holds no
 // readable text. *added (when given) gets the number of tags created.

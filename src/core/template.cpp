@@ -8,22 +8,16 @@
 #include "core/category.h"
 #include "core/jv-utils.h"
 #include "core/split.h"
+#include "core/transaction.h"
 
 std::unique_ptr<Template> template_new() { return std::make_unique<Template>(); }
 
-void template_clean(Template *tpl) {
-  if (!tpl) return;
-  tpl->wording.clear();
-  tpl->info.clear();
-  tpl->tags.clear();
-  tpl->splits.clear();
-  tpl->flags &= (uint16_t)~TXN_SPLIT;
-}
+void template_clean(Template *tpl) { txn_common_clean(tpl); }
 
 std::unique_ptr<Template> template_clone(const Template *tpl) {
   if (!tpl) return nullptr;
   auto copy = std::make_unique<Template>(*tpl);
-  if (!copy->splits.empty()) copy->flags |= TXN_SPLIT;
+  txn_common_split_flag_set(*copy);
   return copy;
 }
 
@@ -44,11 +38,24 @@ Template *template_prepend(std::unique_ptr<Template> tpl) {
   return raw;
 }
 
+uint32_t template_next_key() {
+  std::vector<uint32_t> keys;
+  keys.reserve(GLOBALS->templates.size());
+  for (const auto &t : GLOBALS->templates) keys.push_back(t->key);
+  std::sort(keys.begin(), keys.end());
+  uint32_t top = 0;
+  for (uint32_t k : keys)
+    if (k <= JV_KEY_MAX) top = k;
+  if (top < JV_KEY_MAX) return top + 1;
+  uint32_t want = 1;
+  for (uint32_t k : keys)
+    if (k == want) ++want;
+  return want <= JV_KEY_MAX ? want : 0;
+}
+
 Template *template_append(std::unique_ptr<Template> tpl) {
   if (!tpl) return nullptr;
-  uint32_t max = 0;
-  for (const auto &t : GLOBALS->templates) max = std::max(max, t->key);
-  tpl->key = max + 1;
+  tpl->key = template_next_key();
   Template *raw = tpl.get();
   GLOBALS->templates.push_back(std::move(tpl));
   return raw;
@@ -57,8 +64,11 @@ Template *template_append(std::unique_ptr<Template> tpl) {
 TemplateList &template_list_sort(int order) {
   (void)order;
   auto &list = GLOBALS->templates;
+  // Ties by key: equal memos keep one order whatever order they came in, so
+  // a file gives the same bytes back after a load and a save.
   std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
-    return jv_string_utf8_compare(a->wording.c_str(), b->wording.c_str()) < 0;
+    int c = jv_string_utf8_compare(a->wording.c_str(), b->wording.c_str());
+    return c != 0 ? c < 0 : a->key < b->key;
   });
   return list;
 }
@@ -82,22 +92,7 @@ std::string template_label_get(const Template *tpl) {
 
 void template_init_from_txn(Template *tpl, const Transaction *txn, bool prefilled) {
   if (!tpl || !txn) return;
-  template_clean(tpl);
-  tpl->amount = txn->amount;
-  tpl->account = txn->account;
-  tpl->damt = txn->damt;
-  tpl->dst_account = txn->dst_account;
-  tpl->paymode = txn->paymode;
-  tpl->grpflg = txn->grpflg;
-  tpl->flags = txn->flags & (uint16_t)~(TXN_IMPORTED | TXN_PENDING | TXN_SPLIT);
-  tpl->st = txn->st;
-  tpl->payee = txn->payee;
-  tpl->category = txn->category;
-  tpl->wording = txn->wording;
-  tpl->info = txn->info;
-  tpl->tags = txn->tags;
-  tpl->splits = txn->splits;
-  if (!tpl->splits.empty()) tpl->flags |= TXN_SPLIT;
+  txn_common_assign(*tpl, *txn);
   if (prefilled) tpl->dspflags |= TPL_DSP_PREFILLED;
 }
 

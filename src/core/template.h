@@ -20,9 +20,11 @@ size_t template_count();
 Template *template_get(uint32_t key);
 // At the head (file reader); the key is kept.
 Template *template_prepend(std::unique_ptr<Template> tpl);
+// A free template key: largest + 1 while it stays in range (keyed-table.h).
+uint32_t template_next_key();
 // At the end with key = largest + 1.
 Template *template_append(std::unique_ptr<Template> tpl);
-// By memo; both orders give the same.
+// By memo, equal memos by key; both orders give the same.
 TemplateList &template_list_sort(int order);
 void template_counts_get(int *plain, int *scheduled);
 

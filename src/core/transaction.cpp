@@ -65,6 +65,13 @@ void pending_count_add(Account *acc, const Transaction *txn, int delta) {
   account_flags_eval(acc);
 }
 
+// An entry of that date in the account awaits approval: before the account's
+// reconciliation date (SafePendRecon), or older than SafePendPastDays.
+bool pending_by_rules(const Account *acc, uint32_t date) {
+  return (PREFS->SafePendRecon && acc->rdate != 0 && date < acc->rdate) ||
+         (PREFS->SafePendPast && (int64_t)date < (int64_t)GLOBALS->today - PREFS->SafePendPastDays);
+}
+
 // The number at the start of a text, 0 without one.
 uint32_t leading_number(const std::string &text) {
   uint64_t n = 0;
@@ -130,21 +137,33 @@ uint32_t txn_date_max() {
 
 // ---------------------------------------------------------------- records
 
+void txn_common_clean(TxnCommon *rec) {
+  if (!rec) return;
+  rec->wording.clear();
+  rec->info.clear();
+  rec->tags.clear();
+  rec->splits.clear();
+  rec->flags &= (uint16_t)~TXN_SPLIT;
+}
+
+void txn_common_split_flag_set(TxnCommon &rec) {
+  if (!rec.splits.empty()) rec.flags |= TXN_SPLIT;
+}
+
+void txn_common_assign(TxnCommon &dst, const TxnCommon &src) {
+  dst = src;
+  dst.flags &= (uint16_t)~(TXN_IMPORTED | TXN_PENDING | TXN_SPLIT);
+  txn_common_split_flag_set(dst);
+}
+
 std::unique_ptr<Transaction> txn_new() { return std::make_unique<Transaction>(); }
 
-void txn_clean(Transaction *txn) {
-  if (!txn) return;
-  txn->wording.clear();
-  txn->info.clear();
-  txn->tags.clear();
-  txn->splits.clear();
-  txn->flags &= (uint16_t)~TXN_SPLIT;
-}
+void txn_clean(Transaction *txn) { txn_common_clean(txn); }
 
 std::unique_ptr<Transaction> txn_clone(const Transaction *txn) {
   if (!txn) return nullptr;
   auto copy = std::make_unique<Transaction>(*txn);
-  if (!copy->splits.empty()) copy->flags |= TXN_SPLIT;
+  txn_common_split_flag_set(*copy);
   return copy;
 }
 
@@ -167,25 +186,13 @@ void txn_init_from_template(Transaction *txn, const Template *tpl) {
   uint32_t account = txn->account;
   uint32_t kcur = txn->kcur;
   *txn = Transaction{};
+  txn_common_assign(*txn, *tpl);
   txn->date = date;
-  txn->account = tpl->account ? tpl->account : account;
   txn->kcur = kcur;
-  if (tpl->account)
-    if (Account *acc = account_get(tpl->account)) txn->kcur = acc->curr;
-  txn->amount = tpl->amount;
-  txn->paymode = tpl->paymode;
-  txn->grpflg = tpl->grpflg;
-  txn->flags = tpl->flags & (uint16_t)~(TXN_IMPORTED | TXN_PENDING | TXN_SPLIT);
-  txn->st = tpl->st;
-  txn->payee = tpl->payee;
-  txn->category = tpl->category;
-  txn->dst_account = tpl->dst_account;
-  txn->damt = tpl->damt;
-  txn->wording = tpl->wording;
-  txn->info = tpl->info;
-  txn->tags = tpl->tags;
-  txn->splits = tpl->splits;
-  if (!txn->splits.empty()) txn->flags |= TXN_SPLIT;
+  if (!tpl->account)
+    txn->account = account;
+  else if (Account *acc = account_get(tpl->account))
+    txn->kcur = acc->curr;
 }
 
 // ---------------------------------------------------------------- add, delete, move
@@ -228,15 +235,23 @@ Transaction *txn_add(void *parent, bool interactive, Transaction *txn) {
   Transaction *stored = txn_queue_insert(std::move(copy));
   stored->dspflags |= TXN_DSP_ADDED;
 
-  const uint32_t today = GLOBALS->today;
-  bool pending = (PREFS->SafePendRecon && acc->rdate != 0 && stored->date < acc->rdate) ||
-                 (PREFS->SafePendPast && (int64_t)stored->date < (int64_t)today - PREFS->SafePendPastDays);
+  // The two sides of a transfer share the pending state: either side's
+  // account rules make both wait for approval, out of the balances.
+  Transaction *partner = xfer ? txn_xfer_partner_get(stored) : nullptr;
+  Account *pacc = partner ? account_get(partner->account) : nullptr;
+  const bool pending = pending_by_rules(acc, stored->date) || (pacc && pending_by_rules(pacc, partner->date));
   if (pending) stored->flags |= TXN_PENDING;
   pending_count_add(acc, stored, +1);
+  if (pending && pacc && !(partner->flags & TXN_PENDING)) {
+    const bool counted = (partner->flags & TXN_IMPORTED) != 0;
+    account_balances_txn_remove(partner);
+    partner->flags |= TXN_PENDING;
+    if (!counted) pending_count_add(pacc, partner, +1);
+  }
 
   account_balances_txn_add(stored);
 
-  if (stored->st == TXN_STATUS_RECONCILED) acc->rdate = today;
+  if (stored->st == TXN_STATUS_RECONCILED) acc->rdate = GLOBALS->today;
   return stored;
 }
 

@@ -13,6 +13,15 @@ struct Template;
 
 // ---------------------------------------------------------------- records
 
+// The fields transactions and templates share. Clean releases memo, info,
+// tags and splits and clears TXN_SPLIT (NULL-safe); assign copies every
+// shared field but the imported and pending flags, TXN_SPLIT following the
+// splits copied.
+void txn_common_clean(TxnCommon *rec);
+void txn_common_assign(TxnCommon &dst, const TxnCommon &src);
+// TXN_SPLIT set when the record holds splits.
+void txn_common_split_flag_set(TxnCommon &rec);
+
 std::unique_ptr<Transaction> txn_new();
 // Releases memo, info, tags and splits; clears TXN_SPLIT. NULL-safe.
 void txn_clean(Transaction *txn);

@@ -7,6 +7,7 @@
 #include "core/account.h"
 #include "core/callouts.h"
 #include "core/category.h"
+#include "core/gown.h"
 #include "core/payee.h"
 #include "core/prefs.h"
 #include "core/split.h"
@@ -33,12 +34,7 @@ std::vector<Transaction *> wallet_txn_queue_get(uint32_t min, uint32_t max, uint
   return result;
 }
 
-std::string printf_str(const char *fmt, int n) {
-  gchar *s = g_strdup_printf(fmt, n);
-  std::string out(s);
-  g_free(s);
-  return out;
-}
+std::string printf_str(const char *fmt, int n) { return take_string(g_strdup_printf(fmt, n)); }
 
 }  // namespace
 
@@ -86,9 +82,7 @@ void wallet_anonymize() {
   GLOBALS->title = "An0nym0us";
   changes++;
   GLOBALS->is_new = true;
-  gchar *path = g_build_filename(PREFS->WalletPath.c_str(), "anonymized.xjv", nullptr);
-  GLOBALS->path = path;
-  g_free(path);
+  GLOBALS->path = jv_build_filename(PREFS->WalletPath, "anonymized.xjv");
 
   for (auto &[key, acc] : GLOBALS->account_table) {
     account_anonymize(acc.get());

@@ -7,6 +7,7 @@
 #include "core/callouts.h"
 #include "core/category.h"
 #include "core/currency.h"
+#include "core/gown.h"
 #include "core/group.h"
 #include "core/jv-utils.h"
 #include "core/payee.h"
@@ -22,7 +23,7 @@ void wallet_setup(int mode) {
   category_table_new();
   tag_table_new();
   g->rule_table.clear();
-  if (g->filter_model) g_object_unref(g->filter_model);
+  g_clear_object(&g->filter_model);
   g->filter_model = core_callouts().filter_model_new ? core_callouts().filter_model_new() : nullptr;
   g->filter_table.clear();
   g->memo_set.clear();
@@ -54,10 +55,7 @@ void wallet_cleanup(bool free_path) {
   g->templates.clear();
   g->memo_set.clear();
   g->filter_table.clear();
-  if (g->filter_model) {
-    g_object_unref(g->filter_model);
-    g->filter_model = nullptr;
-  }
+  g_clear_object(&g->filter_model);
   g->rule_table.clear();
   tag_table_destroy();
   category_table_destroy();
@@ -76,9 +74,7 @@ void wallet_path_set(const char *text) { GLOBALS->path = text ? text : ""; }
 void wallet_path_set_untitled() {
   AppGlobals *g = GLOBALS;
   const char *folder = PREFS ? PREFS->WalletPath.c_str() : "";
-  char *p = g_build_filename(folder, "untitled.xjv", nullptr);
-  g->path = p;
-  g_free(p);
+  g->path = jv_build_filename(folder, "untitled.xjv");
   g->is_new = true;
   g->is_backup = false;
   g->file_mtime = 0;
@@ -102,15 +98,10 @@ bool wallet_prevfile_exists() {
 
 uint64_t wallet_file_mtime_get(const char *path) {
   if (!path || !*path) return 0;
-  GFile *file = g_file_new_for_path(path);
-  GFileInfo *info = g_file_query_info(file, G_FILE_ATTRIBUTE_TIME_MODIFIED, G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
-  uint64_t mtime = 0;
-  if (info) {
-    mtime = g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED);
-    g_object_unref(info);
-  }
-  g_object_unref(file);
-  return mtime;
+  g_autoptr(GFile) file = g_file_new_for_path(path);
+  g_autoptr(GFileInfo) info =
+      g_file_query_info(file, G_FILE_ATTRIBUTE_TIME_MODIFIED, G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+  return info ? g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED) : 0;
 }
 
 void wallet_base_currency_replace(const IsoCurrency *row) {

@@ -42,9 +42,19 @@ void txn_requeue(Transaction *txn) {
   if (owned) txn_queue_insert(std::move(owned));
 }
 
+uint32_t *kxfer_scope_max = nullptr;  // the innermost XferKeyScope's number
+
 }  // namespace
 
+XferKeyScope::XferKeyScope() : max_(txn_xfer_get_max_kxfer()), outer_(kxfer_scope_max) { kxfer_scope_max = &max_; }
+
+XferKeyScope::~XferKeyScope() {
+  kxfer_scope_max = outer_;
+  if (outer_ && *outer_ < max_) *outer_ = max_;
+}
+
 uint32_t txn_xfer_get_max_kxfer() {
+  if (kxfer_scope_max) return *kxfer_scope_max;
   uint32_t max = 0;
   for (const auto &[key, acc] : GLOBALS->account_table)
     for (const auto &t : acc->txn_queue)
@@ -101,20 +111,13 @@ std::vector<Transaction *> txn_xfer_candidates_get(const Transaction *src, uint3
   return list;
 }
 
-void txn_xfer_link(Transaction *src, Transaction *other) {
-  if (!src || !other || src == other) return;
-  const uint32_t k = txn_xfer_get_max_kxfer() + 1;
+void txn_xfer_link_fields(Transaction *src, Transaction *other, uint32_t kxfer) {
+  if (kxfer_scope_max && *kxfer_scope_max < kxfer) *kxfer_scope_max = kxfer;
   src->flags |= TXN_INTXFER;
   other->flags |= TXN_INTXFER;
-  src->dspflags |= TXN_DSP_CHANGED;
-  other->dspflags |= TXN_DSP_CHANGED;
-  if (Account *oacc = account_get(other->account)) oacc->dspflags |= ACC_TXN_CHANGED;
-  src->kxfer = other->kxfer = k;
+  src->kxfer = other->kxfer = kxfer;
   src->dst_account = other->account;
   other->dst_account = src->account;
-
-  // The other side's amount may change: keep its balances in step.
-  account_balances_txn_remove(other);
   if (account_currency(src->account) == account_currency(other->account)) {
     other->amount = -src->amount;
   } else {
@@ -124,6 +127,16 @@ void txn_xfer_link(Transaction *src, Transaction *other) {
     src->damt = other->amount;
     src->flags |= TXN_ADVXFER;
   }
+}
+
+void txn_xfer_link(Transaction *src, Transaction *other) {
+  if (!src || !other || src == other) return;
+  src->dspflags |= TXN_DSP_CHANGED;
+  other->dspflags |= TXN_DSP_CHANGED;
+  if (Account *oacc = account_get(other->account)) oacc->dspflags |= ACC_TXN_CHANGED;
+  // The other side's amount may change: keep its balances in step.
+  account_balances_txn_remove(other);
+  txn_xfer_link_fields(src, other, txn_xfer_get_max_kxfer() + 1);
   account_balances_txn_add(other);
 }
 
@@ -158,6 +171,7 @@ int txn_xfer_pair_create(Transaction *src) {
   m->dspflags = TXN_DSP_ADDED;
   dst->dspflags |= ACC_TXN_ADDED;
   const uint32_t k = txn_xfer_get_max_kxfer() + 1;
+  if (kxfer_scope_max) *kxfer_scope_max = k;
   src->kxfer = m->kxfer = k;
   Transaction *stored = txn_queue_insert(std::move(m));
   if (!stored) return 0;

@@ -1,13 +1,13 @@
 // The data file: one XML document holding the whole wallet.
 //
-// xml_file_save writes the document atomically (temporary file in the same
-// folder, fsync, rename); xml_file_load reads it into the open wallet and
-// brings older documents up to date.
+// xml_file_save writes the document atomically (hidden temporary file in the
+// same folder, fsync, rename); xml_file_load reads it into the open wallet
+// and brings older documents up to date. The value forms and the writer's
+// test seam are in xml-file-internal.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 // Results of xml_file_load.
@@ -43,17 +43,5 @@ std::string xml_document_build();
 // data versions (version 0 becomes 0.1, version 5 becomes 1.0).
 bool xml_header_parse(const char *data, size_t len, double *version, int *dataversion);
 
-// The text form of an attribute value: markup escaped, tab, line feed and
-// carriage return as character references, invalid UTF-8 replaced by U+FFFD.
-void xml_text_escape_append(std::string &out, const char *text, size_t len);
+// The notes form of a text (markup escaped, line breaks as references).
 std::string xml_notes_escape(const char *text);
-
-// Appends a double in the amount form (17 significant digits, C locale).
-void xml_amount_append(std::string &out, double v);
-
-// Integer reading like atoi, bounded: saturates at the int32 range.
-int32_t xml_atoi(const char *text);
-
-// Test seam: replaces write(2) for the data file (nullptr restores it).
-using XmlWriteFn = std::function<long(int fd, const void *buf, size_t len)>;
-void xml_save_write_fn_set(XmlWriteFn fn);

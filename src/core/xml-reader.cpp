@@ -1,13 +1,13 @@
-// Reader of the data file and the upgrades of older documents.
+// Reader of the data file: the header test, the text repair and the element
+// readers. The upgrade chain of older documents is in xml-upgrade.cpp.
 #include <algorithm>
 #include <climits>
-#include <limits>
-#include <set>
-#include <type_traits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
+#include <limits>
+#include <set>
+#include <type_traits>
 #include <vector>
 
 #include <glib.h>
@@ -18,16 +18,17 @@
 #include "core/callouts.h"
 #include "core/category.h"
 #include "core/currency.h"
+#include "core/encoding.h"
 #include "core/filter.h"
+#include "core/gown.h"
 #include "core/group.h"
 #include "core/payee.h"
 #include "core/split.h"
 #include "core/tag.h"
 #include "core/template.h"
 #include "core/transaction.h"
-#include "core/encoding.h"
 #include "core/records.h"
-#include "core/wallet.h"
+#include "core/xml-file-internal.h"
 #include "core/xml-file.h"
 #include "core/xml-utf8.h"
 
@@ -168,19 +169,15 @@ void get_text(std::string &field, const char *v, bool not_null = false) {
     field.assign(v);
 }
 
-// ---------------------------------------------------------------- load context
+using Ctx = XmlLoadCtx;
 
-struct Ctx {
-  double version = 0;
-  int dataversion = 0;
-  std::vector<std::unique_ptr<Template>> templates;  // document order
-  std::vector<std::unique_ptr<Transaction>> pending;  // account not known yet
-  Account *last_acc = nullptr;  // the account of the previous transaction
-};
-
-}  // namespace
-
-namespace {
+// A record of a key outside the range waits aside; true when it did.
+template <class T>
+bool key_aside(Ctx &ctx, XmlKeyKind kind, std::unique_ptr<T> &rec, std::vector<std::unique_ptr<T>> &aside) {
+  if (ctx.key_ok(kind, rec->key)) return false;
+  aside.push_back(std::move(rec));
+  return true;
+}
 
 // ---------------------------------------------------------------- element readers
 
@@ -202,7 +199,7 @@ void read_properties(Ctx &, const char **names, const char **values) {
   }
 }
 
-void read_cur(Ctx &, const char **names, const char **values) {
+void read_cur(Ctx &ctx, const char **names, const char **values) {
   auto c = std::make_unique<Currency>();
   ATTRS_LOOP {
     const char *v = values[i];
@@ -218,16 +215,16 @@ void read_cur(Ctx &, const char **names, const char **values) {
     else if (IS("rate")) c->rate = get_amount(v);
     else if (IS("mdate")) get_int(c->mdate, v);
   }
-  currency_insert(std::move(c));
+  if (!key_aside(ctx, XK_CUR, c, ctx.aside_cur)) currency_insert(std::move(c));
 }
 
-void read_grp(Ctx &, const char **names, const char **values) {
+void read_grp(Ctx &ctx, const char **names, const char **values) {
   auto g = std::make_unique<Group>();
   ATTRS_LOOP {
     if (IS("key")) get_int(g->key, values[i]);
     else if (IS("name")) get_text(g->name, values[i]);
   }
-  group_insert(std::move(g));
+  if (!key_aside(ctx, XK_GRP, g, ctx.aside_grp)) group_insert(std::move(g));
 }
 
 void read_account(Ctx &ctx, const char **names, const char **values) {
@@ -255,6 +252,7 @@ void read_account(Ctx &ctx, const char **names, const char **values) {
     else if (IS("ccday")) get_int(a->ccday, v);
     else if (IS("rdate")) get_int(a->rdate, v);
   }
+  if (key_aside(ctx, XK_ACC, a, ctx.aside_acc)) return;
   if (Account *prev = account_get(a->key)) {  // a repeated key keeps the transactions read
     for (auto &t : prev->txn_queue) a->txn_queue.push_back(std::move(t));
     prev->txn_queue.clear();
@@ -262,7 +260,7 @@ void read_account(Ctx &ctx, const char **names, const char **values) {
   account_insert(std::move(a));
 }
 
-void read_pay(Ctx &, const char **names, const char **values) {
+void read_pay(Ctx &ctx, const char **names, const char **values) {
   auto p = std::make_unique<Payee>();
   ATTRS_LOOP {
     const char *v = values[i];
@@ -273,7 +271,7 @@ void read_pay(Ctx &, const char **names, const char **values) {
     else if (IS("paymode")) get_int(p->paymode, v);
     else if (IS("notes")) get_text(p->notes, v, true);
   }
-  payee_insert(std::move(p));
+  if (!key_aside(ctx, XK_PAY, p, ctx.aside_pay)) payee_insert(std::move(p));
 }
 
 // The month of a budget attribute "b0" ... "b12"; -1 for any other name.
@@ -284,7 +282,7 @@ int budget_month(const char *n) {
   return -1;
 }
 
-void read_cat(Ctx &, const char **names, const char **values) {
+void read_cat(Ctx &ctx, const char **names, const char **values) {
   auto c = std::make_unique<Category>();
   bool budget = false;
   ATTRS_LOOP {
@@ -298,16 +296,16 @@ void read_cat(Ctx &, const char **names, const char **values) {
   for (double b : c->budget)
     if (b != 0) budget = true;
   if (budget) c->flags |= CAT_BUDGET;
-  category_insert(std::move(c));
+  if (!key_aside(ctx, XK_CAT, c, ctx.aside_cat)) category_insert(std::move(c));
 }
 
-void read_tag(Ctx &, const char **names, const char **values) {
+void read_tag(Ctx &ctx, const char **names, const char **values) {
   auto t = std::make_unique<Tag>();
   ATTRS_LOOP {
     if (IS("key")) get_int(t->key, values[i]);
     else if (IS("name")) get_text(t->name, values[i]);
   }
-  tag_insert(std::move(t));
+  if (!key_aside(ctx, XK_TAG, t, ctx.aside_tag)) tag_insert(std::move(t));
 }
 
 void read_asg(Ctx &ctx, const char **names, const char **values) {
@@ -331,7 +329,7 @@ void read_asg(Ctx &ctx, const char **names, const char **values) {
     }
   }
   if (ctx.version <= 0.7) r->flags = (uint16_t)(ASGF_DOPAY | ASGF_DOCAT | (exact > 0 ? ASGF_EXACT : 0));
-  assign_insert(std::move(r));
+  if (!key_aside(ctx, XK_ASG, r, ctx.aside_asg)) assign_insert(std::move(r));
 }
 
 // Attribute names of templates and transactions.
@@ -372,8 +370,7 @@ struct SplitAttrs {
 };
 
 // Shared by templates and transactions; false for the names it does not know.
-template <class T>
-bool read_txn_field(Ctx &, T *t, TxnAttr id, const char *v, SplitAttrs &sa) {
+bool read_txn_field(TxnCommon *t, TxnAttr id, const char *v, SplitAttrs &sa) {
   switch (id) {
     case TA_AMOUNT: t->amount = get_amount(v); break;
     case TA_ACCOUNT: get_int(t->account, v); break;
@@ -398,8 +395,7 @@ bool read_txn_field(Ctx &, T *t, TxnAttr id, const char *v, SplitAttrs &sa) {
   return true;
 }
 
-template <class T>
-void attach_splits(T *t, const char *scat, const char *samt, const char *smem) {
+void attach_splits(TxnCommon *t, const char *scat, const char *samt, const char *smem) {
   if (!scat && !samt && !smem) return;
   split_array_parse(&t->splits, scat, samt, smem);
   // a failed parse adds no line: the flag must not claim splits that are not there
@@ -413,7 +409,7 @@ void read_fav(Ctx &ctx, const char **names, const char **values) {
   for (size_t i = 0; names[i]; i++) {
     const char *v = values[i];
     TxnAttr id = txn_attr_id(names[i]);
-    if (read_txn_field(ctx, t.get(), id, v, sa)) continue;
+    if (read_txn_field(t.get(), id, v, sa)) continue;
     switch (id) {
       case TA_KEY: get_int(t->key, v); break;
       case TA_RECFLG: get_int(t->recflg, v); break;
@@ -439,7 +435,7 @@ void read_ope(Ctx &ctx, const char **names, const char **values) {
   for (size_t i = 0; names[i]; i++) {
     const char *v = values[i];
     TxnAttr id = txn_attr_id(names[i]);
-    if (read_txn_field(ctx, t.get(), id, v, sa)) continue;
+    if (read_txn_field(t.get(), id, v, sa)) continue;
     if (id == TA_DATE) get_int(t->date, v);
     else if (id == TA_KXFER) get_int(t->kxfer, v);
   }
@@ -453,7 +449,7 @@ void read_ope(Ctx &ctx, const char **names, const char **values) {
   }
 }
 
-void read_flt(Ctx &, const char **names, const char **values) {
+void read_flt(Ctx &ctx, const char **names, const char **values) {
   auto f = filter_new();
   ATTRS_LOOP {
     const char *v = values[i];
@@ -474,6 +470,7 @@ void read_flt(Ctx &, const char **names, const char **values) {
     f->option[FLT_GRP_DATE] = FLT_INCLUDE;
     f->range = 2;
   }
+  if (key_aside(ctx, XK_FLT, f, ctx.aside_flt)) return;
   if (filter_saved_get(f->key)) {  // a repeated key replaces the earlier filter
     if (core_callouts().filter_model_remove) core_callouts().filter_model_remove(GLOBALS->filter_model, f->key);
     GLOBALS->filter_table.erase(f->key);
@@ -511,300 +508,122 @@ void xml_start_element(GMarkupParseContext *, const gchar *name, const gchar **n
   }
 }
 
-// ---------------------------------------------------------------- upgrades
+// ---------------------------------------------------------------- keys out of range
 
-template <class F>
-void each_txn(Ctx &c, F f) {
-  for (auto &[k, a] : GLOBALS->account_table)
-    for (auto &t : a->txn_queue) f(t.get());
-  for (auto &t : c.pending) f(t.get());
-}
-
-// txn_consistency_check on every transaction; a repair may move one into
-// another queue, so each queue is walked through a copy.
-void txns_consistency_check() {
-  std::vector<uint32_t> keys;
-  keys.reserve(GLOBALS->account_table.size());
-  for (auto &[k, a] : GLOBALS->account_table) keys.push_back(k);
-  std::vector<Transaction *> txns;
-  for (uint32_t k : keys) {
-    Account *a = account_get(k);
-    if (!a) continue;
-    txns.clear();
-    for (auto &t : a->txn_queue) txns.push_back(t.get());
-    for (Transaction *t : txns) txn_consistency_check(t);
+// Gives each record set aside a free key, in document order, and notes the
+// key it had. place(record) stores it and gives the key it ended under.
+template <class T, class Place>
+void aside_place(Ctx &ctx, XmlKeyKind kind, std::vector<std::unique_ptr<T>> &aside, const KeyedTable<T> &table,
+                 Place place) {
+  for (auto &rec : aside) {
+    const uint32_t read = rec->key;
+    const uint32_t key = table.next_key(ctx.key_max(kind));
+    if (key == 0) continue;  // every key taken
+    rec->key = key;
+    ctx.moved[kind][read] = place(std::move(rec));
   }
+  aside.clear();
 }
 
-void templates_consistency_check() {
-  for (auto &t : GLOBALS->templates) template_consistency_check(t.get());
+uint32_t follow(const Ctx &ctx, XmlKeyKind kind, uint32_t key, bool zero_too = false) {
+  if (key == 0 && !zero_too) return 0;  // none stays none
+  const auto &m = ctx.moved[kind];
+  auto it = m.find(key);
+  return it == m.end() ? key : it->second;
 }
 
-// v <= 0.2, and the first half of v <= 0.5
-void xml_upgrade_v02() {
-  txns_consistency_check();
-  templates_consistency_check();
+void common_follow(const Ctx &ctx, TxnCommon *t) {
+  t->dst_account = follow(ctx, XK_ACC, t->dst_account);
+  t->payee = follow(ctx, XK_PAY, t->payee);
+  t->category = follow(ctx, XK_CAT, t->category);
+  for (Split &s : t->splits) s.kcat = follow(ctx, XK_CAT, s.kcat);
 }
 
-void xml_upgrade_v01(Ctx &c) {
-  KeyedTable<Account> old;
-  old.swap(GLOBALS->account_table);
-  for (auto &[k, a] : old) {
-    a->key += 1;
-    a->pos += 1;
-    uint32_t nk = a->key;
-    GLOBALS->account_table[nk] = std::move(a);
-  }
-  each_txn(c, [](Transaction *t) {
-    t->account += 1;
-    t->dst_account += 1;
-  });
-  for (auto &t : GLOBALS->templates) {
-    t->account += 1;
-    t->dst_account += 1;
-  }
-}
-
-uint32_t kxfer_max(Ctx &c) {
-  uint32_t m = 0;
-  each_txn(c, [&](Transaction *t) { m = std::max(m, t->kxfer); });
-  return m;
-}
-
-void xml_upgrade_v05_xfer(Ctx &c) {
-  // index of the old-kind transfers by (account, date)
-  std::unordered_multimap<uint64_t, Transaction *> idx;
-  each_txn(c, [&](Transaction *t) {
-    if (t->paymode == PAYMODE_INTXFER && t->kxfer == 0) idx.emplace(((uint64_t)t->account << 32) | t->date, t);
-  });
-  uint32_t next = kxfer_max(c);
-  std::vector<Transaction *> order;
-  each_txn(c, [&](Transaction *t) { order.push_back(t); });
-  for (Transaction *t : order) {
-    if (t->paymode != PAYMODE_INTXFER || t->kxfer != 0) continue;
-    auto range = idx.equal_range(((uint64_t)t->dst_account << 32) | t->date);
-    Transaction *other = nullptr;
-    for (auto it = range.first; it != range.second; ++it) {
-      Transaction *o = it->second;
-      if (o != t && o->kxfer == 0 && o->paymode == PAYMODE_INTXFER && o->dst_account == t->account &&
-          std::fabs(o->amount) == std::fabs(t->amount)) {
-        other = o;
-        break;
-      }
-    }
-    if (!other) continue;
-    ++next;
-    t->flags |= TXN_INTXFER;
-    other->flags |= TXN_INTXFER;
-    t->kxfer = other->kxfer = next;
-    t->dst_account = other->account;
-    other->dst_account = t->account;
-    if (t->kcur == other->kcur) {
-      other->amount = -t->amount;
-    } else {
-      other->damt = t->amount;
-      other->flags |= TXN_ADVXFER;
-    }
-  }
-  txns_consistency_check();
-  for (auto &[k, r] : GLOBALS->rule_table) {
-    if (!category_get(r->category)) r->category = 0;
-    if (!payee_get(r->payee)) r->payee = 0;
-  }
-}
-
-void xml_upgrade_v06() {
-  for (auto &[k, a] : GLOBALS->account_table) {
-    if (a->flags & 0x01)
-      a->flags &= (uint16_t)~0x01;
-    else
-      a->flags |= ACC_NOBUDGET;
-  }
-}
-
-template <class T>
-void status_from_flags(T *t) {
-  t->st = (t->flags & 0x01) ? TXN_STATUS_RECONCILED : (t->flags & 0x20) ? TXN_STATUS_VOID : TXN_STATUS_NONE;
-  t->flags &= (uint16_t)~(0x01 | 0x20);
-}
-
-void xml_upgrade_d50599() {
+// The records whose keys were out of range get free keys; what refers to
+// them in the same file follows them. A transaction's account key follows
+// even from 0, since a transaction always belongs to an account.
+void keys_out_of_range_fix(Ctx &ctx) {
   AppGlobals *g = GLOBALS;
-  if (g->auto_smode == 0)
-    g->auto_smode = 1;
-  else if (g->auto_smode == 1)
-    g->auto_smode = g->auto_nbdays != 0 ? 2 : 0;
-  else
-    g->auto_smode = 0;
-}
-
-void xml_upgrade_d50899(Ctx &c) {
-  for (auto &t : GLOBALS->templates) {
-    if (t->flags & (0x04 | 0x80)) {
-      t->recflg = (uint16_t)(((t->flags & 0x04) ? 1 : 0) + ((t->flags & 0x80) ? 2 : 0));
-      t->flags &= (uint16_t)~(0x04 | 0x80);
-    }
-    t->flags &= (uint16_t)~(0x200 | 0x400);
+  auto keep = [](auto put) { return [put](auto rec) { return put(std::move(rec))->key; }; };
+  aside_place(ctx, XK_CUR, ctx.aside_cur, g->currency_table, keep(currency_insert));
+  aside_place(ctx, XK_GRP, ctx.aside_grp, g->group_table, keep(group_insert));
+  aside_place(ctx, XK_ACC, ctx.aside_acc, g->account_table, keep(account_insert));
+  aside_place(ctx, XK_PAY, ctx.aside_pay, g->payee_table, keep(payee_insert));
+  aside_place(ctx, XK_CAT, ctx.aside_cat, g->category_table, keep(category_insert));
+  aside_place(ctx, XK_TAG, ctx.aside_tag, g->tag_table, [](std::unique_ptr<Tag> rec) {
+    // a tag of that name may have been made from a tag text meanwhile
+    if (Tag *same = tag_get_by_name(rec->name.c_str())) return same->key;
+    return tag_insert(std::move(rec))->key;
+  });
+  aside_place(ctx, XK_ASG, ctx.aside_asg, g->rule_table, [](std::unique_ptr<Assignment> rec) {
+    uint32_t key = rec->key;
+    assign_insert(std::move(rec));
+    return key;
+  });
+  aside_place(ctx, XK_FLT, ctx.aside_flt, g->filter_table, [](std::unique_ptr<Filter> rec) {
+    uint32_t key = rec->key;
+    filter_saved_insert(std::move(rec));
+    return key;
+  });
+  std::set<uint32_t> tpl_keys;
+  for (auto &t : ctx.templates)
+    if (ctx.key_ok(XK_TPL, t->key)) tpl_keys.insert(t->key);
+  for (auto &t : ctx.templates) {
+    if (ctx.key_ok(XK_TPL, t->key)) continue;
+    uint32_t key = tpl_keys.empty() ? 1 : *tpl_keys.rbegin() + 1;
+    if (key > JV_KEY_MAX)
+      for (key = 1; tpl_keys.count(key); ++key) {
+      }
+    ctx.moved[XK_TPL][t->key] = key;
+    t->key = key;
+    tpl_keys.insert(key);
   }
-  each_txn(c, [](Transaction *t) {
-    t->flags &= (uint16_t)~(0x04 | 0x20 | 0x80);
-    if (t->st == 3) {
-      t->flags |= TXN_REMIND;
-      t->st = TXN_STATUS_NONE;
-    } else if (t->st == 4) {
-      t->st = TXN_STATUS_VOID;
-    }
+
+  bool any = false;
+  for (const auto &m : ctx.moved) any = any || !m.empty();
+  if (!any) return;
+  g->curr = follow(ctx, XK_CUR, g->curr);
+  g->car_category = follow(ctx, XK_CAT, g->car_category);
+  for (auto &[k, a] : g->account_table) {
+    a->curr = follow(ctx, XK_CUR, a->curr);
+    a->grp = follow(ctx, XK_GRP, a->grp);
+    a->tpl = follow(ctx, XK_TPL, a->tpl);
+  }
+  for (auto &[k, p] : g->payee_table) p->category = follow(ctx, XK_CAT, p->category);
+  std::vector<uint32_t> reparented;
+  for (auto &[k, c] : g->category_table)
+    if (k != 0 && follow(ctx, XK_CAT, c->parent) != c->parent) reparented.push_back(k);
+  for (uint32_t k : reparented) {  // inserted again: name index and full name follow the parent
+    auto rec = std::move(g->category_table[k]);
+    g->category_table.erase(k);
+    rec->parent = follow(ctx, XK_CAT, rec->parent);
+    category_insert(std::move(rec));
+  }
+  for (auto &[k, r] : g->rule_table) {
+    r->payee = follow(ctx, XK_PAY, r->payee);
+    r->category = follow(ctx, XK_CAT, r->category);
+  }
+  for (auto &t : ctx.templates) {
+    t->account = follow(ctx, XK_ACC, t->account);
+    common_follow(ctx, t.get());
+  }
+  xml_each_txn(ctx, [&](Transaction *t) {
+    t->account = follow(ctx, XK_ACC, t->account, true);
+    common_follow(ctx, t);
   });
 }
 
-void xml_upgrade_d50900() {
-  for (auto &t : GLOBALS->templates) {
-    if ((t->recflg & TPL_LIMIT) && (t->limit > 365 || t->nextdate > 803532)) {
-      t->recflg &= (uint16_t)~(TPL_SCHEDULED | TPL_LIMIT);
-      t->limit = 0;
-      t->nextdate = GLOBALS->today;
-    }
-  }
-}
+}  // namespace
 
-void xml_upgrade_d50903() {
-  std::vector<Account *> v;
-  for (auto &[k, a] : GLOBALS->account_table) v.push_back(a.get());
-  std::stable_sort(v.begin(), v.end(), [](Account *a, Account *b) { return a->pos < b->pos; });
-  uint32_t pos = 1;
-  for (Account *a : v) a->pos = pos++;
-}
-
-void xml_upgrade_d51002() {
-  std::set<uint32_t> used;
-  for (auto &t : GLOBALS->templates) {
-    while (used.count(t->key)) {
-      t->key++;
-      GLOBALS->changes_count++;
-    }
-    used.insert(t->key);
-  }
-  for (auto &[k, f] : GLOBALS->filter_table) {
-    if (k != 0 && f->option[FLT_GRP_DATE] == 2) {
-      f->option[FLT_GRP_DATE] = 1;
-      GLOBALS->changes_count++;
-    }
-  }
-}
-
-void xml_upgrade_d51003(Ctx &c) {
-  each_txn(c, [](Transaction *t) {
-    if (t->splits.empty()) return;
-    split_array_consistency_check(&t->splits);
-    if (t->category != 0) {
-      g_warning("txn consistency: fixed invalid cat %d for split txn", (int)t->category);
-      t->category = 0;
-      GLOBALS->changes_count++;
-    }
-  });
-}
-
-// A transaction whose account does not exist goes to "orphaned transactions".
-void pending_place(Ctx &c) {
-  Account *orphan = nullptr;
-  for (auto &t : c.pending) {
-    Account *acc = account_get(t->account);
-    if (!acc) {
-      if (!orphan) orphan = account_get_by_name("orphaned transactions");
-      if (!orphan) {
-        auto a = account_new();
-        a->name = "orphaned transactions";
-        orphan = account_append(a);
-      }
-      if (!orphan) {  // cannot happen with a free name; never drop the transaction
-        auto a = account_new();
-        a->key = jv_table_max_key(GLOBALS->account_table) + 1;
-        a->name = "orphaned transactions";
-        orphan = account_insert(std::move(a));
-      }
-      g_warning("txn consistency: fixed invalid acc %d", (int)t->account);
-      g_warning("txn consistency: moving to orphan %d '%s' %.2f", (int)t->date, t->wording.c_str(), t->amount);
-      t->account = orphan->key;
-      GLOBALS->changes_count++;
-      acc = orphan;
-    }
-    txn_queue_append(std::move(t));
-  }
-  c.pending.clear();
-}
-
-void upgrade_chain(Ctx &c) {
-  const double v = c.version;
-  const int d = c.dataversion;
-  bool asks = false;
-  AppGlobals *g = GLOBALS;
-  if (v <= 0.1) xml_upgrade_v01(c);
-  // account keys are final now: every later step sees the kept orphans
-  pending_place(c);
-  if (v <= 0.2) xml_upgrade_v02();
-  if (v <= 0.3) template_list_sort(0);
-  if (v <= 0.4) templates_consistency_check();
-  if (v <= 0.5) {
-    xml_upgrade_v02();
-    xml_upgrade_v05_xfer(c);
-  }
-  if (v <= 0.6) {
-    xml_upgrade_v06();
-    wallet_consistency_check();
-  }
-  if (v <= 0.7) txns_consistency_check();
-  if (v <= 0.8) asks = true;
-  if (v <= 0.9) {
-    each_txn(c, [](Transaction *t) { status_from_flags(t); });
-    asks = true;
-  }
-  if (v <= 1.0) {
-    for (auto &t : g->templates) status_from_flags(t.get());
-    asks = true;
-  }
-  if (d <= 50005) asks = true;
-  if (v <= 1.1) {
-    if (core_callouts().base_currency_ask) core_callouts().base_currency_ask();
-    for (auto &[k, a] : g->account_table) a->curr = g->curr;
-    each_txn(c, [&](Transaction *t) { t->kcur = g->curr; });
-    asks = true;
-  }
-  if (d <= 50106)
-    for (auto &[k, a] : g->account_table)
-      if (a->flags & ACC_CLOSED) a->flags |= ACC_NOSUMMARY | ACC_NOBUDGET | ACC_NOREPORT;
-  if (v < 1.3) {
-    uint32_t k = 1;
-    for (auto &t : g->templates) t->key = k++;
-    asks = true;
-  }
-  if (d <= 50203) asks = true;
-  if (v < 1.4) {
-    each_txn(c, [](Transaction *t) {
-      if (t->paymode == PAYMODE_INTXFER) {
-        t->flags |= TXN_INTXFER;
-        t->paymode = PAYMODE_NONE;
-      }
-    });
-    for (auto &t : g->templates)
-      if (t->paymode == PAYMODE_INTXFER) {
-        t->flags |= TXN_INTXFER;
-        t->paymode = PAYMODE_NONE;
-      }
-    for (auto &[k, r] : g->rule_table) r->pos = r->key;
-    asks = true;
-  }
-  if (d <= 50401) asks = true;
-  if (d <= 50599) xml_upgrade_d50599();
-  if (d <= 50603) asks = true;
-  if (d <= 50899) xml_upgrade_d50899(c);
-  if (d == 50900 || d == 50901) xml_upgrade_d50900();
-  if (d <= 50903) xml_upgrade_d50903();
-  if (d <= 51002) xml_upgrade_d51002();
-  if (d <= 51003) xml_upgrade_d51003(c);
-  if (asks) wallet_consistency_check();
-}
+namespace {
 
 int load_contents(const char *raw, size_t rawlen, const char *name) {
+  // a byte-order mark, as some editors write, is no part of the document
+  static const char kBom[] = "\xEF\xBB\xBF";
+  if (rawlen >= 3 && memcmp(raw, kBom, 3) == 0) {
+    raw += 3;
+    rawlen -= 3;
+  }
   double version = 0;
   int dataversion = 0;
   if (!xml_header_parse(raw, rawlen, &version, &dataversion)) return XML_LOAD_NOT_DATAFILE;
@@ -825,18 +644,19 @@ int load_contents(const char *raw, size_t rawlen, const char *name) {
   ctx.version = version;
   ctx.dataversion = dataversion;
   GMarkupParser parser = {xml_start_element, nullptr, nullptr, nullptr, nullptr};
-  GMarkupParseContext *pc = g_markup_parse_context_new(&parser, (GMarkupParseFlags)0, &ctx, nullptr);
-  GError *err = nullptr;
   bool damaged = false;
-  if (!g_markup_parse_context_parse(pc, text, (gssize)textlen, &err) ||
-      !g_markup_parse_context_end_parse(pc, &err)) {
-    printf("failed: %s\n", err ? err->message : "?");
-    g_warning("damaged data file %s: %s", name, err ? err->message : "?");
-    g_clear_error(&err);
-    damaged = true;
+  {
+    g_autoptr(GMarkupParseContext) pc = g_markup_parse_context_new(&parser, (GMarkupParseFlags)0, &ctx, nullptr);
+    g_autoptr(GError) err = nullptr;
+    if (!g_markup_parse_context_parse(pc, text, (gssize)textlen, &err) ||
+        !g_markup_parse_context_end_parse(pc, &err)) {
+      printf("failed: %s\n", err ? err->message : "?");
+      g_warning("damaged data file %s: %s", name, err ? err->message : "?");
+      damaged = true;
+    }
   }
-  g_markup_parse_context_free(pc);
   std::string().swap(fixed);
+  keys_out_of_range_fix(ctx);
 
   // the template list is in reverse document order, as if each were prepended
   auto &tl = GLOBALS->templates;
@@ -844,7 +664,7 @@ int load_contents(const char *raw, size_t rawlen, const char *name) {
   tl.insert(tl.begin(), std::make_move_iterator(ctx.templates.begin()), std::make_move_iterator(ctx.templates.end()));
   ctx.templates.clear();
 
-  upgrade_chain(ctx);
+  xml_upgrade_chain(ctx);
   if (damaged) {
     // a plain save must not overwrite the damaged original
     GLOBALS->is_backup = true;
@@ -863,15 +683,12 @@ int xml_buffer_load(const char *data, size_t len, const char *name) {
 int xml_file_load(const char *path) {
   g_return_val_if_fail(path != nullptr, XML_LOAD_UNREADABLE);
   g_return_val_if_fail(GLOBALS != nullptr, XML_LOAD_UNREADABLE);
-  gchar *contents = nullptr;
+  g_autofree gchar *contents = nullptr;
   gsize len = 0;
-  GError *err = nullptr;
+  g_autoptr(GError) err = nullptr;
   if (!g_file_get_contents(path, &contents, &len, &err)) {
     g_warning("unable to load file %s: %s", path, err ? err->message : "?");
-    g_clear_error(&err);
     return XML_LOAD_UNREADABLE;
   }
-  int rc = load_contents(contents, len, path);
-  g_free(contents);
-  return rc;
+  return load_contents(contents, len, path);
 }

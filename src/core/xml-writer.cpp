@@ -16,10 +16,12 @@
 #include <glib/gstdio.h>
 
 #include "core/filter.h"
+#include "core/gown.h"
 #include "core/records.h"
 #include "core/split.h"
 #include "core/tag.h"
 #include "core/template.h"
+#include "core/xml-file-internal.h"
 #include "core/xml-file.h"
 #include "core/xml-utf8.h"
 
@@ -351,8 +353,7 @@ void xml_write_asg(Out &o, Assignment *r) {
 }
 
 // The attributes that templates and transactions share, in their order.
-template <class Rec>
-void append_txn_fields(std::string &b, const Rec *t) {
+void append_txn_fields(std::string &b, const TxnCommon *t) {
   xml_attr_append_amount(b, "amount", t->amount);
   xml_attr_append_int_nz(b, "account", (int32_t)t->account);
   if (t->flags & TXN_ADVXFER) xml_attr_append_amount(b, "damt", t->damt);
@@ -470,19 +471,58 @@ std::string xml_document_build() {
   return doc;
 }
 
+std::string xml_save_temp_prefix(const std::string &target) {
+  return "." + take_string(g_path_get_basename(target.c_str())) + ".jvsave-";
+}
+
+namespace {
+
+// The file a path names once its links are followed; a link to a missing
+// file gives the path of that file, which the save then creates. False for
+// a loop of links.
+bool link_target_resolve(std::string &path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat lst;
+    if (::lstat(path.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return true;
+    g_autofree gchar *to = g_file_read_link(path.c_str(), nullptr);
+    if (!to) return false;
+    if (g_path_is_absolute(to))
+      path = to;
+    else
+      path = jv_build_filename(take_string(g_path_get_dirname(path.c_str())), std::string(to));
+  }
+  return false;
+}
+
+// Removes the leftovers of killed saves of the target: files of the
+// temporary-name pattern beside it, older than XML_SAVE_LEFTOVER_AGE.
+void leftovers_remove(const std::string &target) {
+  const std::string dir = take_string(g_path_get_dirname(target.c_str()));
+  const std::string prefix = xml_save_temp_prefix(target);
+  const gint64 now = g_get_real_time() / G_USEC_PER_SEC;
+  g_autoptr(GDir) d = g_dir_open(dir.c_str(), 0, nullptr);
+  if (!d) return;
+  while (const gchar *name = g_dir_read_name(d)) {
+    if (!g_str_has_prefix(name, prefix.c_str()) || strlen(name) != prefix.size() + 6) continue;
+    std::string p = jv_build_filename(dir, std::string(name));
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - (gint64)st.st_mtime >= XML_SAVE_LEFTOVER_AGE) ::unlink(p.c_str());
+  }
+}
+
+}  // namespace
+
 int xml_file_save(const char *path) {
   g_return_val_if_fail(path != nullptr, XML_SAVE_FAILED);
   if (GLOBALS == nullptr) return XML_SAVE_FAILED;
 
-  // a link is followed: the file it names is replaced, the link stays
+  // a link is followed: the file it names is written (or created), the link
+  // stays
   std::string target = path;
-  struct stat lst;
-  if (::lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char *real = ::realpath(path, nullptr);
-    if (real) {
-      target = real;
-      free(real);
-    }
+  if (!link_target_resolve(target)) {
+    g_warning("unable to save file %s: %s", path, "too many levels of links");
+    return XML_SAVE_FAILED;
   }
   path = target.c_str();
 
@@ -499,7 +539,7 @@ int xml_file_save(const char *path) {
     if (::access(path, W_OK) != 0 && errno == EACCES) return XML_SAVE_NOT_WRITABLE;
   }
 
-  std::string tmpl = std::string(path) + ".XXXXXX";
+  std::string tmpl = jv_build_filename(take_string(g_path_get_dirname(path)), xml_save_temp_prefix(target) + "XXXXXX");
   std::vector<char> tmp(tmpl.begin(), tmpl.end());
   tmp.push_back('\0');
   int fd = g_mkstemp_full(tmp.data(), O_WRONLY | O_CLOEXEC, 0600);
@@ -522,12 +562,12 @@ int xml_file_save(const char *path) {
     return XML_SAVE_FAILED;
   }
   // make the rename itself durable
-  gchar *dir = g_path_get_dirname(path);
-  int dfd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string dir = take_string(g_path_get_dirname(path));
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     (void)::fsync(dfd);
     ::close(dfd);
   }
-  g_free(dir);
+  leftovers_remove(target);
   return XML_SAVE_OK;
 }

@@ -22,11 +22,9 @@ std::string to_utf8(const char *text, const char *codeset) {
     return g_utf8_validate(text, -1, nullptr) ? std::string(text) : std::string();
   }
   gsize written = 0;
-  char *out = g_convert(text, -1, "UTF-8", codeset, nullptr, &written, nullptr);
+  g_autofree char *out = g_convert(text, -1, "UTF-8", codeset, nullptr, &written, nullptr);
   if (!out) return {};
-  std::string s(out, written);
-  g_free(out);
-  return s;
+  return std::string(out, written);
 }
 
 LocaleCurrency query_locale() {
@@ -39,9 +37,8 @@ LocaleCurrency query_locale() {
   const char *codeset = nl_langinfo_l(CODESET, loc);
 #endif
   std::string code = to_utf8(nl_langinfo_l(INT_CURR_SYMBOL, loc), codeset);
-  char *trimmed = g_strstrip(g_strdup(code.c_str()));
+  g_autofree char *trimmed = g_strstrip(g_strdup(code.c_str()));
   lc.int_symbol = trimmed;
-  g_free(trimmed);
   lc.symbol = to_utf8(nl_langinfo_l(CURRENCY_SYMBOL, loc), codeset);
   lc.dchar = to_utf8(nl_langinfo_l(MON_DECIMAL_POINT, loc), codeset);
   lc.gchar = to_utf8(nl_langinfo_l(MON_THOUSANDS_SEP, loc), codeset);

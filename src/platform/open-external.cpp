@@ -8,10 +8,7 @@
 namespace {
 
 bool launch_default(const std::string &uri) {
-  GError *err = nullptr;
-  gboolean ok = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &err);
-  if (!ok) g_clear_error(&err);
-  return ok;
+  return g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
 }
 
 std::function<bool(const std::string &)> &launcher() {
@@ -32,11 +29,8 @@ std::string jv_open_external_uri(const char *text) {
   for (const char *p = text; *p; ++p)
     if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) return {};
 
-  char *scheme = g_uri_parse_scheme(text);
-  if (scheme) {
-    bool ok = scheme_allowed(scheme);
-    g_free(scheme);
-    if (!ok) return {};
+  if (g_autofree char *scheme = g_uri_parse_scheme(text)) {
+    if (!scheme_allowed(scheme)) return {};
     // A well-formed address only: characters that must be escaped in one
     // are refused rather than guessed at.
     for (const char *p = text; *p; ++p)
@@ -46,13 +40,9 @@ std::string jv_open_external_uri(const char *text) {
   }
 
   // Anything without a scheme is a file path, made absolute.
-  char *abs = g_path_is_absolute(text) ? g_strdup(text) : g_canonicalize_filename(text, nullptr);
-  char *uri = g_filename_to_uri(abs, nullptr, nullptr);
-  g_free(abs);
-  if (!uri) return {};
-  std::string out(uri);
-  g_free(uri);
-  return out;
+  g_autofree char *abs = g_path_is_absolute(text) ? g_strdup(text) : g_canonicalize_filename(text, nullptr);
+  g_autofree char *uri = g_filename_to_uri(abs, nullptr, nullptr);
+  return uri ? std::string(uri) : std::string();
 }
 
 bool jv_open_external(const char *text) {

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <memory>
+
 #ifdef JV_HAVE_LIBSECRET
 #include <libsecret/secret.h>
 #endif
@@ -37,10 +39,8 @@ bool session_bus_present() {
   if (addr && *addr) return true;
   const char *runtime = g_getenv("XDG_RUNTIME_DIR");
   if (!runtime || !*runtime) return false;
-  char *bus = g_build_filename(runtime, "bus", nullptr);
-  bool ok = g_file_test(bus, G_FILE_TEST_EXISTS);
-  g_free(bus);
-  return ok;
+  g_autofree char *bus = g_build_filename(runtime, "bus", nullptr);
+  return g_file_test(bus, G_FILE_TEST_EXISTS);
 }
 
 bool system_available() {
@@ -48,13 +48,8 @@ bool system_available() {
   if (s.system_state < 0) {
     s.system_state = 0;
     if (session_bus_present()) {
-      GError *err = nullptr;
-      SecretService *service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &err);
-      if (service) {
-        s.system_state = 1;
-        g_object_unref(service);
-      }
-      g_clear_error(&err);
+      g_autoptr(SecretService) service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
+      if (service) s.system_state = 1;
     }
   }
   return s.system_state == 1;
@@ -96,7 +91,7 @@ bool secret_api_key_store(const std::string &key) {
   }
 #ifdef JV_HAVE_LIBSECRET
   if (s.mode == SecretStoreMode::System && system_available()) {
-    GError *err = nullptr;
+    g_autoptr(GError) err = nullptr;
     bool ok;
     if (key.empty()) {
       secret_password_clear_sync(api_key_schema(), nullptr, &err, "service", SERVICE, nullptr);
@@ -107,7 +102,6 @@ bool secret_api_key_store(const std::string &key) {
     }
     if (err) {
       g_warning("secret store: %s", err->message);
-      g_error_free(err);
       ok = false;
     }
     return ok;
@@ -121,16 +115,12 @@ std::optional<std::string> secret_api_key_lookup() {
   if (s.mode == SecretStoreMode::Memory) return s.memory;
 #ifdef JV_HAVE_LIBSECRET
   if (s.mode == SecretStoreMode::System && system_available()) {
-    GError *err = nullptr;
-    gchar *pw = secret_password_lookup_sync(api_key_schema(), nullptr, &err, "service", SERVICE, nullptr);
-    if (err) {
-      g_warning("secret store: %s", err->message);
-      g_error_free(err);
-    }
+    g_autoptr(GError) err = nullptr;
+    std::unique_ptr<gchar, void (*)(gchar *)> pw(
+        secret_password_lookup_sync(api_key_schema(), nullptr, &err, "service", SERVICE, nullptr), secret_password_free);
+    if (err) g_warning("secret store: %s", err->message);
     if (!pw) return std::nullopt;
-    std::string v(pw);
-    secret_password_free(pw);
-    return v;
+    return std::string(pw.get());
   }
 #endif
   return std::nullopt;

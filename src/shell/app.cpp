@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/callouts.h"
+#include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 #include "core/records.h"
@@ -37,18 +38,10 @@ std::string s_cmdline_file;
 GtkCssProvider *s_theme_provider = nullptr;
 
 // Set in the environment by the start and stop tests: message dialogs answer
-// themselves and the main window closes once it has been shown.
+// themselves and the main window closes once the main loop runs.
 bool test_autoclose() {
   const char *v = g_getenv("JARVELLE_TEST_AUTOCLOSE");
   return v && *v && g_strcmp0(v, "0") != 0;
-}
-
-std::string build_path(const std::string &a, const char *b, const char *c = nullptr,
-                       const char *d = nullptr) {
-  char *p = g_build_filename(a.c_str(), b, c, d, nullptr);
-  std::string s(p);
-  g_free(p);
-  return s;
 }
 
 void events_process_pending() {
@@ -58,23 +51,18 @@ void events_process_pending() {
 // Writes data through a temporary file renamed into place, so the target is
 // either the old or the complete new content.
 bool file_write_atomic(const char *path, const char *data, gsize len, int mode) {
-  GError *err = nullptr;
-  gboolean ok = g_file_set_contents_full(path, data, static_cast<gssize>(len),
-                                         G_FILE_SET_CONTENTS_CONSISTENT, mode, &err);
-  if (!ok) g_clear_error(&err);
-  return ok;
+  return g_file_set_contents_full(path, data, static_cast<gssize>(len), G_FILE_SET_CONTENTS_CONSISTENT, mode,
+                                  nullptr);
 }
 
 // Copies a whole file; the destination keeps the source's permissions.
 bool app_file_copy(const char *src, const char *dst) {
-  char *data = nullptr;
+  g_autofree char *data = nullptr;
   gsize len = 0;
   if (!g_file_get_contents(src, &data, &len, nullptr)) return false;
   GStatBuf st;
   int mode = (g_stat(src, &st) == 0) ? static_cast<int>(st.st_mode & 0777) : 0600;
-  bool ok = file_write_atomic(dst, data, len, mode);
-  g_free(data);
-  return ok;
+  return file_write_atomic(dst, data, len, mode);
 }
 
 // "<base>-" eight digits ".bak", compared literally.
@@ -89,10 +77,8 @@ bool is_dated_backup_name(const std::string &name, const std::string &base) {
 
 // The file name without folder and extension, as the backup names use it.
 std::string file_base_name(const char *path) {
-  char *b = g_path_get_basename(path);
-  std::string s = jv_filename_strip_extension(b);
-  g_free(b);
-  return s;
+  g_autofree char *b = g_path_get_basename(path);
+  return jv_filename_strip_extension(b);
 }
 
 // Stand-in for the common message dialog until that module exists.
@@ -111,8 +97,10 @@ void message_dialog_show(GtkWindow *parent, GtkMessageType type, const char *pri
                        }, w);
                      }), nullptr);
   }
-  gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
+  // Held while it runs: a parent destroyed meanwhile destroys it too.
+  g_autoptr(GtkWidget) hold = GTK_WIDGET(g_object_ref(dialog));
+  gtk_dialog_run(GTK_DIALOG(hold));
+  gtk_widget_destroy(hold);
 }
 
 // ---------------------------------------------------------------- splash
@@ -130,7 +118,7 @@ GtkWidget *app_splash_new() {
   gtk_container_add(GTK_CONTAINER(window), frame);
   GtkWidget *vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(frame), vbox);
-  std::string image = build_path(s_dirs.images, "splash.png");
+  std::string image = jv_build_filename(s_dirs.images, "splash.png");
   gtk_box_pack_start(GTK_BOX(vbox), gtk_image_new_from_file(image.c_str()), FALSE, FALSE, 0);
 
   gtk_window_set_auto_startup_notification(FALSE);
@@ -152,12 +140,12 @@ void app_splash_destroy(GtkWidget *splash) {
 
 void app_theme_changed_cb(GtkSettings *settings, GParamSpec *pspec, gpointer) {
   if (pspec && g_strcmp0(g_param_spec_get_name(pspec), "gtk-theme-name") != 0) return;
-  char *theme = nullptr;
+  g_autofree char *theme = nullptr;
   g_object_get(settings, "gtk-theme-name", &theme, nullptr);
   GdkScreen *screen = gdk_screen_get_default();
   if (g_strcmp0(theme, "gtk-win32") == 0) {
     if (!s_theme_provider) {
-      std::string css = build_path(s_dirs.datas, "jarvelle-gtk-win32.css");
+      std::string css = jv_build_filename(s_dirs.datas, "jarvelle-gtk-win32.css");
       if (g_file_test(css.c_str(), G_FILE_TEST_EXISTS)) {
         s_theme_provider = gtk_css_provider_new();
         gtk_css_provider_load_from_path(s_theme_provider, css.c_str(), nullptr);
@@ -171,7 +159,6 @@ void app_theme_changed_cb(GtkSettings *settings, GParamSpec *pspec, gpointer) {
       gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(s_theme_provider));
     g_clear_object(&s_theme_provider);
   }
-  g_free(theme);
 }
 
 void app_theme_watch_setup() {
@@ -208,7 +195,9 @@ void app_cleanup() {
 
 void on_main_window_destroy(GtkWidget *, gpointer) {
   GLOBALS->main_window = nullptr;
-  gtk_main_quit();
+  // The window may go while a message of the start sequence runs its own
+  // loop, before the main loop: that one is then never entered.
+  if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 // The plain top-level window that stands in until the main window exists.
@@ -218,14 +207,6 @@ GtkWidget *main_window_placeholder_new(GtkApplication *app) {
   const WindowGeometry &g = PREFS->Wal;
   gtk_window_set_default_size(GTK_WINDOW(window), g.w > 0 ? g.w : 1024, g.h > 0 ? g.h : 600);
   g_signal_connect(window, "destroy", G_CALLBACK(on_main_window_destroy), nullptr);
-  if (test_autoclose()) {
-    g_signal_connect(window, "map", G_CALLBACK(+[](GtkWidget *w, gpointer) {
-                       g_timeout_add(100, +[](gpointer d) -> gboolean {
-                         gtk_window_close(GTK_WINDOW(d));
-                         return G_SOURCE_REMOVE;
-                       }, w);
-                     }), nullptr);
-  }
   gtk_widget_show_all(window);
   GLOBALS->main_window = window;
   return window;
@@ -243,18 +224,15 @@ gint app_handle_local_options(GApplication *, GVariantDict *options, gpointer) {
 
 gint app_command_line(GApplication *application, GApplicationCommandLine *cmdline, gpointer) {
   GVariantDict *options = g_application_command_line_get_options_dict(cmdline);
-  const char **files = nullptr;
+  g_autofree const char **files = nullptr;  // the array only: its strings belong to the options
   if (g_variant_dict_lookup(options, G_OPTION_REMAINING, "^a&ay", &files)) {
     if (files && files[0]) {
       // Only the first file counts; a relative name is taken from the
       // folder of the launch.
-      GFile *file = g_application_command_line_create_file_for_arg(cmdline, files[0]);
-      char *path = g_file_get_path(file);
+      g_autoptr(GFile) file = g_application_command_line_create_file_for_arg(cmdline, files[0]);
+      g_autofree char *path = g_file_get_path(file);
       s_cmdline_file = path ? path : files[0];
-      g_free(path);
-      g_object_unref(file);
     }
-    g_free(files);
   }
   g_application_activate(application);
   return 0;
@@ -297,7 +275,16 @@ void app_activate(GApplication *application, gpointer) {
     }
 
     if (!s_portable) app_backup_dir_check(GTK_WINDOW(window));
-    gtk_main();
+    if (GLOBALS->main_window) {
+      // Armed once the start sequence is through: a close sent while a
+      // message of it holds the modal grab would be dropped.
+      if (test_autoclose())
+        g_timeout_add(100, +[](gpointer w) -> gboolean {
+          gtk_window_close(GTK_WINDOW(w));
+          return G_SOURCE_REMOVE;
+        }, window);
+      gtk_main();
+    }
   }
   app_splash_destroy(splash);
   app_cleanup();
@@ -311,19 +298,19 @@ AppDirs app_dirs_compute(const std::string &install_dir, bool portable,
                          const std::string &user_config_dir) {
   AppDirs d;
   if (jv_install_dir_has_share(install_dir)) {
-    d.images = build_path(install_dir, "share", "jarvelle", "images");
-    d.icons = build_path(install_dir, "share", "jarvelle", "icons");
-    d.locale = build_path(install_dir, "share", "locale");
-    d.help = build_path(install_dir, "share", "jarvelle", "help");
-    d.datas = build_path(install_dir, "share", "jarvelle", "datas");
+    d.images = jv_build_filename(install_dir, "share", "jarvelle", "images");
+    d.icons = jv_build_filename(install_dir, "share", "jarvelle", "icons");
+    d.locale = jv_build_filename(install_dir, "share", "locale");
+    d.help = jv_build_filename(install_dir, "share", "jarvelle", "help");
+    d.datas = jv_build_filename(install_dir, "share", "jarvelle", "datas");
   } else {
-    d.images = build_path(JV_SOURCE_SHARE, "jarvelle", "images");
-    d.icons = build_path(JV_SOURCE_SHARE, "jarvelle", "icons");
+    d.images = jv_build_filename(JV_SOURCE_SHARE, "jarvelle", "images");
+    d.icons = jv_build_filename(JV_SOURCE_SHARE, "jarvelle", "icons");
     d.locale = JV_LOCALE_BUILD;
-    d.help = build_path(JV_SOURCE_SHARE, "jarvelle", "help");
-    d.datas = build_path(JV_SOURCE_SHARE, "jarvelle", "datas");
+    d.help = jv_build_filename(JV_SOURCE_SHARE, "jarvelle", "help");
+    d.datas = jv_build_filename(JV_SOURCE_SHARE, "jarvelle", "datas");
   }
-  d.config = portable ? build_path(install_dir, "config") : build_path(user_config_dir, "jarvelle");
+  d.config = portable ? jv_build_filename(install_dir, "config") : jv_build_filename(user_config_dir, "jarvelle");
   return d;
 }
 
@@ -358,11 +345,10 @@ const std::string &app_help_dir_get() { return s_dirs.help; }
 const std::string &app_datas_dir_get() { return s_dirs.datas; }
 
 bool app_config_file_move(const char *src, const char *dst) {
-  char *data = nullptr;
+  g_autofree char *data = nullptr;
   gsize len = 0;
   if (!g_file_get_contents(src, &data, &len, nullptr)) return false;
   bool ok = file_write_atomic(dst, data, len, 0600);
-  g_free(data);
   if (ok) g_remove(src);
   return ok;
 }
@@ -382,11 +368,11 @@ void app_config_dir_setup() {
   }
   g_chmod(dir, 0700);
 
-  std::string old = build_path(g_get_home_dir(), ".jarvelle");
+  std::string old = jv_build_filename(g_get_home_dir(), ".jarvelle");
   if (g_file_test(old.c_str(), G_FILE_TEST_IS_DIR)) {
     bool moved = true;
     for (const char *name : {"preferences", "lastopenedfiles"}) {
-      std::string from = build_path(old, name), to = build_path(s_dirs.config, name);
+      std::string from = jv_build_filename(old, name), to = jv_build_filename(s_dirs.config, name);
       if (!app_config_file_move(from.c_str(), to.c_str())) moved = false;
     }
     // Only an emptied folder goes; anything else left in it stays.
@@ -408,11 +394,13 @@ void app_file_backup() {
   if (path.empty()) return;
   const bool exists = g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
 
-  // Previous copy: replaced only by a complete new copy.
-  if (exists) {
-    std::string prev = jv_filename_new_with_extension(path.c_str(), "xjv~");
+  // Previous copy: replaced only by a complete new copy; without a data file
+  // an old one is removed, so that Revert never reloads an unrelated file.
+  const std::string prev = jv_filename_new_with_extension(path.c_str(), "xjv~");
+  if (exists)
     app_file_copy(path.c_str(), prev.c_str());
-  }
+  else
+    g_remove(prev.c_str());
 
   // Without a backup folder the dated copies would land in the current
   // folder: none are taken.
@@ -427,47 +415,39 @@ void app_file_backup() {
   std::vector<std::string> list = jv_filename_backup_list_get(path.c_str());
   for (size_t i = static_cast<size_t>(keep); i < list.size(); ++i) {
     if (!is_dated_backup_name(list[i], base)) continue;
-    std::string victim = build_path(PREFS->BackupPath, list[i].c_str());
+    std::string victim = jv_build_filename(PREFS->BackupPath, list[i].c_str());
     g_remove(victim.c_str());
   }
 }
 
 std::string app_lastopened_get() {
-  std::string file = build_path(s_dirs.config, "lastopenedfiles");
-  GKeyFile *kf = g_key_file_new();
-  GError *err = nullptr;
+  std::string file = jv_build_filename(s_dirs.config, "lastopenedfiles");
+  g_autoptr(GKeyFile) kf = g_key_file_new();
+  g_autoptr(GError) err = nullptr;
   std::string out;
   if (g_key_file_load_from_file(kf, file.c_str(), G_KEY_FILE_NONE, &err)) {
     if (g_key_file_has_key(kf, kLastOpenedGroup, kLastOpenedKey, nullptr)) {
-      char *last = g_key_file_get_string(kf, kLastOpenedGroup, kLastOpenedKey, nullptr);
+      g_autofree char *last = g_key_file_get_string(kf, kLastOpenedGroup, kLastOpenedKey, nullptr);
       if (last && *last && g_file_test(last, G_FILE_TEST_EXISTS)) out = last;
-      g_free(last);
     }
-  } else {
-    // A store not written yet is no error.
-    if (!g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_NOENT)) g_printerr("failed: %s\n", err->message);
-    g_clear_error(&err);
+  } else if (!g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_NOENT)) {  // a store not written yet is no error
+    g_printerr("failed: %s\n", err->message);
   }
-  g_key_file_free(kf);
   return out;
 }
 
 void app_lastopened_save() {
   const std::string &path = GLOBALS->path;
   if (path.empty() || wallet_path_is_backup(path.c_str())) return;
-  GKeyFile *kf = g_key_file_new();
+  g_autoptr(GKeyFile) kf = g_key_file_new();
   g_key_file_set_string(kf, kLastOpenedGroup, kLastOpenedKey, path.c_str());
   gsize len = 0;
-  char *data = g_key_file_to_data(kf, &len, nullptr);
-  std::string file = build_path(s_dirs.config, "lastopenedfiles");
-  GError *err = nullptr;
-  if (!g_file_set_contents_full(file.c_str(), data, static_cast<gssize>(len),
-                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &err)) {
+  g_autofree char *data = g_key_file_to_data(kf, &len, nullptr);
+  std::string file = jv_build_filename(s_dirs.config, "lastopenedfiles");
+  g_autoptr(GError) err = nullptr;
+  if (!g_file_set_contents_full(file.c_str(), data, static_cast<gssize>(len), G_FILE_SET_CONTENTS_CONSISTENT, 0600,
+                                &err))
     g_printerr("failed: %s\n", err->message);
-    g_clear_error(&err);
-  }
-  g_free(data);
-  g_key_file_free(kf);
 }
 
 GtkWindow *jarvelle_app_find_window(int needle_key) {
@@ -495,10 +475,9 @@ bool app_today_refresh() {
 bool app_backup_dir_check(GtkWindow *parent) {
   if (!PREFS->BakIsAutomatic) return false;
   if (g_file_test(PREFS->BackupPath.c_str(), G_FILE_TEST_EXISTS)) return false;
-  char *secondary = g_strdup_printf(_("The files backup will not work, directory is:\n'%s'."),
-                                    PREFS->BackupPath.c_str());
+  g_autofree char *secondary =
+      g_strdup_printf(_("The files backup will not work, directory is:\n'%s'."), PREFS->BackupPath.c_str());
   message_dialog_show(parent, GTK_MESSAGE_ERROR, _("Invalid Backup directory."), secondary);
-  g_free(secondary);
   return true;
 }
 
@@ -514,7 +493,7 @@ int jarvelle_main(int argc, char **argv, bool portable) {
   app_secret_store_setup(portable);
   app_gettext_setup(app_locale_dir_get().c_str());
 
-  GtkApplication *app = gtk_application_new(kAppId, G_APPLICATION_HANDLES_COMMAND_LINE);
+  g_autoptr(GtkApplication) app = gtk_application_new(kAppId, G_APPLICATION_HANDLES_COMMAND_LINE);
   static const GOptionEntry entries[] = {
       {"version", 'V', 0, G_OPTION_ARG_NONE, nullptr, N_("Show the application’s version"), nullptr},
       {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, nullptr, nullptr, "[FILE]"},
@@ -531,7 +510,7 @@ int jarvelle_main(int argc, char **argv, bool portable) {
   g_signal_connect(app, "shutdown", G_CALLBACK(+[](GApplication *, gpointer) {}), nullptr);
 
   int status = g_application_run(G_APPLICATION(app), argc, argv);
-  g_object_unref(app);
+  g_clear_object(&app);  // before the records it used go
 
   g_clear_object(&s_theme_provider);
   app_dirs_cleanup();

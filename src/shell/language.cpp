@@ -239,9 +239,8 @@ const char *language_code_from_langid(uint16_t langid) {
 void app_gettext_setup(const char *locale_dir) {
   setlocale(LC_ALL, "");
   if (locale_dir && *locale_dir) {
-    char *native = g_filename_from_utf8(locale_dir, -1, nullptr, nullptr, nullptr);
+    g_autofree char *native = g_filename_from_utf8(locale_dir, -1, nullptr, nullptr, nullptr);
     bindtextdomain(GETTEXT_PACKAGE, native ? native : locale_dir);
-    g_free(native);
   }
   bind_textdomain_codeset(GETTEXT_PACKAGE, "UTF-8");
   textdomain(GETTEXT_PACKAGE);

@@ -495,8 +495,14 @@ void column_content_size(ListTxnData *data, GtkTreeViewColumn *column, const cha
   }
 }
 
+// Icon cells keep the width of one icon whether a row has one or not: in
+// fixed-height mode the view measures a single row.
 GtkCellRenderer *pack_icon(GtkTreeViewColumn *column, GtkTreeCellDataFunc func) {
   GtkCellRenderer *cell = gtk_cell_renderer_pixbuf_new();
+  int w = 16, h = 16, xpad = 0;
+  gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &w, &h);
+  gtk_cell_renderer_get_padding(cell, &xpad, nullptr);
+  gtk_cell_renderer_set_fixed_size(cell, w + 2 * xpad, -1);
   gtk_tree_view_column_pack_start(column, cell, FALSE);
   gtk_tree_view_column_set_cell_data_func(column, cell, func, nullptr, nullptr);
   return cell;
@@ -558,7 +564,8 @@ void columns_build(ListTxnData *data) {
   cell = pack_icon(column, cell_func<cell_status_icon1, DECO_CELL>);
   gtk_cell_renderer_set_padding(cell, 1, 0);
   pack_icon(column, cell_func<cell_status_icon2, DECO_CELL>);
-  pack_text(column, cell_func<cell_status_text, DECO_CELL>, FALSE);
+  cell = pack_text(column, cell_func<cell_status_text, DECO_CELL>, FALSE);
+  g_object_set(cell, "width-chars", 3, nullptr);
   GtkWidget *header = gtk_image_new_from_icon_name("emblem-system-symbolic", GTK_ICON_SIZE_MENU);
   gtk_widget_show(header);
   gtk_tree_view_column_set_widget(column, header);

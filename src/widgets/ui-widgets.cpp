@@ -13,10 +13,6 @@ namespace {
 
 const char *translated(const char *label) { return (label && *label) ? _(label) : ""; }
 
-void mnemonic_set(GtkWidget *label, GtkWidget *widget) {
-  if (label && GTK_IS_LABEL(label)) gtk_label_set_mnemonic_widget(GTK_LABEL(label), widget);
-}
-
 void combo_text_append_keylabels(GtkWidget *combo, const KeyLabel *table) {
   const int n = ui_keylabel_count(table);
   for (int i = 0; i < n; ++i) {
@@ -57,7 +53,7 @@ GtkWidget *make_combo_iconlabel(GtkWidget *label, GtkListStore *store) {
   gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(combo), text, TRUE);
   gtk_cell_layout_set_attributes(GTK_CELL_LAYOUT(combo), text, "text", LST_ICONLABEL_LABEL, nullptr);
   gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
-  mnemonic_set(label, combo);
+  ui_label_set_mnemonic_widget(label, combo);
   return combo;
 }
 
@@ -102,7 +98,7 @@ GtkWidget *make_combo_text(GtkWidget *label) {
   if (g_list_length(cells) == 1)
     g_object_set(cells->data, "ellipsize", PANGO_ELLIPSIZE_END, "ellipsize-set", TRUE, nullptr);
   g_list_free(cells);
-  mnemonic_set(label, combo);
+  ui_label_set_mnemonic_widget(label, combo);
   return combo;
 }
 
@@ -317,6 +313,10 @@ GtkWidget *make_label_link(const char *target, const char *text) {
   return label;
 }
 
+void ui_label_set_mnemonic_widget(GtkWidget *label, GtkWidget *widget) {
+  if (label && GTK_IS_LABEL(label)) gtk_label_set_mnemonic_widget(GTK_LABEL(label), widget);
+}
+
 void ui_label_set_integer(GtkWidget *label, int value) {
   g_return_if_fail(GTK_IS_LABEL(label));
   char text[16];
@@ -460,7 +460,7 @@ GtkWidget *make_menu_item(GtkWidget *menushell, const char *mnemonic) {
 
 GtkWidget *make_entry(GtkWidget *label) {
   GtkWidget *entry = gtk_entry_new();
-  mnemonic_set(label, entry);
+  ui_label_set_mnemonic_widget(label, entry);
   return entry;
 }
 
@@ -540,55 +540,41 @@ GtkWidget *make_popover(GtkWidget *relative_to, GtkWidget *child, GtkPositionTyp
   return popover;
 }
 
-void ui_window_set_child(GtkWidget *window, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_WINDOW(window));
-  gtk_container_add(GTK_CONTAINER(window), child);
+namespace {
+
+void container_set_child(GType type, GtkWidget *container, GtkWidget *child) {
+  g_return_if_fail(G_TYPE_CHECK_INSTANCE_TYPE(container, type));
+  gtk_container_add(GTK_CONTAINER(container), child);
 }
 
+void box_pack(GtkWidget *box, GtkWidget *child, bool expand, bool at_end) {
+  g_return_if_fail(GTK_IS_BOX(box));
+  (at_end ? gtk_box_pack_end : gtk_box_pack_start)(GTK_BOX(box), child, expand, expand, 0);
+}
+
+}  // namespace
+
+void ui_window_set_child(GtkWidget *window, GtkWidget *child) { container_set_child(GTK_TYPE_WINDOW, window, child); }
 void ui_popover_set_child(GtkWidget *popover, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_POPOVER(popover));
-  gtk_container_add(GTK_CONTAINER(popover), child);
+  container_set_child(GTK_TYPE_POPOVER, popover, child);
 }
-
-void ui_frame_set_child(GtkWidget *frame, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_FRAME(frame));
-  gtk_container_add(GTK_CONTAINER(frame), child);
-}
-
+void ui_frame_set_child(GtkWidget *frame, GtkWidget *child) { container_set_child(GTK_TYPE_FRAME, frame, child); }
 void ui_overlay_set_child(GtkWidget *overlay, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_OVERLAY(overlay));
-  gtk_container_add(GTK_CONTAINER(overlay), child);
+  container_set_child(GTK_TYPE_OVERLAY, overlay, child);
 }
-
 void ui_scrolled_set_child(GtkWidget *scrolled, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_SCROLLED_WINDOW(scrolled));
-  gtk_container_add(GTK_CONTAINER(scrolled), child);
+  container_set_child(GTK_TYPE_SCROLLED_WINDOW, scrolled, child);
 }
-
 void ui_revealer_set_child(GtkWidget *revealer, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_REVEALER(revealer));
-  gtk_container_add(GTK_CONTAINER(revealer), child);
+  container_set_child(GTK_TYPE_REVEALER, revealer, child);
 }
-
 void ui_expander_set_child(GtkWidget *expander, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_EXPANDER(expander));
-  gtk_container_add(GTK_CONTAINER(expander), child);
+  container_set_child(GTK_TYPE_EXPANDER, expander, child);
 }
 
-void ui_box_pack_start(GtkWidget *box, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_BOX(box));
-  gtk_box_pack_start(GTK_BOX(box), child, FALSE, FALSE, 0);
-}
-
-void ui_box_pack_end(GtkWidget *box, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_BOX(box));
-  gtk_box_pack_end(GTK_BOX(box), child, FALSE, FALSE, 0);
-}
-
-void ui_box_pack_start_expand(GtkWidget *box, GtkWidget *child) {
-  g_return_if_fail(GTK_IS_BOX(box));
-  gtk_box_pack_start(GTK_BOX(box), child, TRUE, TRUE, 0);
-}
+void ui_box_pack_start(GtkWidget *box, GtkWidget *child) { box_pack(box, child, false, false); }
+void ui_box_pack_end(GtkWidget *box, GtkWidget *child) { box_pack(box, child, false, true); }
+void ui_box_pack_start_expand(GtkWidget *box, GtkWidget *child) { box_pack(box, child, true, false); }
 
 void ui_widget_destroy(GtkWidget *widget) {
   g_return_if_fail(GTK_IS_WIDGET(widget));
@@ -666,6 +652,10 @@ GtkTreeViewColumn *ui_treeview_get_column_by_sortid(GtkTreeView *treeview, int s
       found = GTK_TREE_VIEW_COLUMN(l->data);
   g_list_free(columns);
   return found;
+}
+
+guint ui_signal_new_notify(const char *name, GType type, guint class_offset) {
+  return g_signal_new(name, type, G_SIGNAL_RUN_LAST, class_offset, nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
 }
 
 GtkWidget *ui_container_find_child_by_name(GtkWidget *container, const char *name) {

@@ -72,6 +72,8 @@ GtkWidget *make_label_xy(const char *mnemonic, float xalign, float yalign);
 // A small link label; target and text are escaped for the markup.
 GtkWidget *make_label_link(const char *target, const char *text);
 void ui_label_set_integer(GtkWidget *label, int value);
+// Makes the widget the caption's mnemonic widget; nothing when label is NULL.
+void ui_label_set_mnemonic_widget(GtkWidget *label, GtkWidget *widget);
 
 // One attribute of ui_label_set_attributes. The value kind follows the type:
 // language, family: text; style, weight, variant, stretch, size, underline,
@@ -164,6 +166,10 @@ void ui_treeview_selected_row_changed(GtkWidget *treeview);
 bool ui_treemodel_find_iter_by_pointer(GtkTreeModel *model, int column, gpointer pointer, GtkTreeIter *iter);
 void ui_treestore_remove_with_children(GtkTreeStore *store, GtkTreeIter *iter);
 GtkTreeViewColumn *ui_treeview_get_column_by_sortid(GtkTreeView *treeview, int sort_id);
+
+// A run-last signal without parameters whose class handler sits at the
+// given offset of the class record (the "changed" signals of the kit).
+guint ui_signal_new_notify(const char *name, GType type, guint class_offset);
 
 // The first direct child whose buildable name equals the name (ASCII case
 // ignored), or NULL.

@@ -1,5 +1,7 @@
 #include "core/account.h"
 
+#include <functional>
+
 #include "core/currency.h"
 #include "core/prefs.h"
 #include "fixture.h"
@@ -34,14 +36,21 @@ TEST_F(AccountTest, KeysPositionsAndNames) {
   Account *s = add_account("Savings");
   EXPECT_EQ(s->xfer_out_label, "> Savings");
   EXPECT_EQ(s->xfer_in_label, "< Savings");
+  // A blank name is stored as "no name <key>" (the import creates accounts
+  // by name, and a blank one must not be lost).
   struct {
     const char *name;
-    bool ok;
-  } cases[] = {{"  savings ", false}, {"", false}, {"   ", false}, {"Other", true}};
+    const char *stored;  // nullptr: refused
+  } cases[] = {{"  savings ", nullptr}, {"", "no name 5"}, {"   ", "no name 6"}, {"Other", "Other"}};
   for (auto &k : cases) {
     auto n = account_new();
     n->name = k.name;
-    EXPECT_EQ(account_append(n) != nullptr, k.ok) << k.name;
+    Account *stored = account_append(n);
+    EXPECT_EQ(stored != nullptr, k.stored != nullptr) << k.name;
+    if (stored && k.stored) {
+      EXPECT_EQ(stored->name, k.stored);
+      EXPECT_EQ(stored->xfer_out_label, std::string("> ") + k.stored);
+    }
   }
   EXPECT_FALSE(account_rename(a, "SAVINGS"));
   EXPECT_FALSE(account_rename(a, "  "));
@@ -53,6 +62,54 @@ TEST_F(AccountTest, KeysPositionsAndNames) {
   EXPECT_TRUE(account_name_exists("OTHER"));
   auto lst = account_list_sorted_get(1);
   EXPECT_EQ(lst.front()->name, "C");
+}
+
+// A key at the top of the range (read from a file or put by hand) never makes
+// "largest key + 1" wrap to 0 or land on a key in use, in any table.
+TEST_F(AccountTest, NewKeysNeverWrapOrReuseAKey) {
+  const uint32_t kKeyMax = 0x7FFFFFFF;  // keys are written as signed 32-bit numbers
+  // per table: a record under the given key, and the key of a new record
+  struct Kind {
+    const char *table;
+    std::function<void(uint32_t)> put;
+    std::function<uint32_t()> add;
+  } kinds[] = {
+      {"account", [](uint32_t k) { put_account(k)->name = "top"; },
+       [] { return add_account("new")->key; }},
+      {"payee", [](uint32_t k) { put_payee(k, "top"); }, [] { return add_payee("new")->key; }},
+      {"tag", [](uint32_t k) { put_tag(k, "top"); }, [] { return tag_get_or_create("new")->key; }},
+      {"category", [](uint32_t k) { put_category(k, "top"); },
+       [] { return category_get_or_create("orphaned")->key; }},
+      {"group",
+       [](uint32_t k) {
+         auto g = group_new();
+         g->key = k;
+         g->name = "top";
+         group_insert(std::move(g));
+       },
+       [] { return add_group("new")->key; }},
+  };
+  for (uint32_t top : {0xFFFFFFFFu, kKeyMax}) {
+    for (const Kind &k : kinds) {
+      SCOPED_TRACE(testing::Message() << k.table << " " << top);
+      Account *first = put_account(1);
+      first->name = "first";
+      k.put(top);
+      const uint32_t key = k.add();
+      EXPECT_NE(key, 0u);
+      EXPECT_NE(key, top);
+      EXPECT_LE(key, kKeyMax);
+      EXPECT_EQ(account_get(1), first);
+      EXPECT_EQ(first->name, "first");
+      // the key-0 records stay
+      EXPECT_EQ(payee_get(0)->name, "");
+      EXPECT_EQ(category_get(0)->name, "");
+      EXPECT_EQ(tag_get(0)->name, "");
+      EXPECT_EQ(group_get(0)->name, "");
+      wallet_cleanup(true);
+      wallet_setup(1);
+    }
+  }
 }
 
 TEST_F(AccountTest, InsertFixesEmptyName) {

@@ -21,7 +21,6 @@
 #include "core/records.h"
 #include "fixture.h"
 #include "platform/secret.h"
-#include "test_transaction_helpers.h"
 #include "wallet_builders.h"
 
 namespace {
@@ -36,9 +35,11 @@ struct LogWriterSink {
   std::mutex lock;
   std::vector<std::string> lines;
 
+  // Never destroyed: threads of the libraries may still log while the
+  // program exits.
   static LogWriterSink &get() {
-    static LogWriterSink sink;
-    return sink;
+    static LogWriterSink *sink = new LogWriterSink;
+    return *sink;
   }
   static GLogWriterOutput write(GLogLevelFlags, const GLogField *fields, gsize n, gpointer) {
     std::string domain, message;

@@ -11,8 +11,8 @@
 #include "core/filter.h"
 #include "core/prefs.h"
 #include "core/records.h"
+#include "datatable_test_util.h"
 #include "fixture.h"
-#include "test_transaction_helpers.h"
 #include "wallet_builders.h"
 
 namespace {
@@ -20,14 +20,6 @@ namespace {
 class DataTableIntervalTest : public WalletTest {
  protected:
   void SetUp() override { env_->globals.today = J(2024, 3, 15); }
-
-  static std::unique_ptr<Filter> span(uint32_t from, uint32_t to) {
-    auto f = filter_new();
-    f->option[FLT_GRP_DATE] = FLT_INCLUDE;
-    f->mindate = from;
-    f->maxdate = to;
-    return f;
-  }
 
   static std::vector<std::string> labels(const DataTable &dt) {
     std::vector<std::string> out;
@@ -43,9 +35,11 @@ struct IndexCase {
   int index;
 };
 
-TEST_F(DataTableIntervalTest, ColumnIndexOfADate) {
+// The column of a date, and the number of columns from the start to it.
+TEST_F(DataTableIntervalTest, ColumnIndexAndCount) {
   const IndexCase cases[] = {
       {"day", DT_INTVL_DAY, J(2024, 1, 15), J(2024, 1, 20), 5},
+      {"days of a leap year", DT_INTVL_DAY, J(2024, 1, 1), J(2024, 12, 31), 365},
       {"day before the start", DT_INTVL_DAY, J(2024, 1, 15), J(2024, 1, 14), -1},
       // Wednesday 3 January 2024: column 0 starts on Monday 1 January.
       {"week: the Monday before the start", DT_INTVL_WEEK, J(2024, 1, 3), J(2024, 1, 1), 0},
@@ -53,6 +47,7 @@ TEST_F(DataTableIntervalTest, ColumnIndexOfADate) {
       {"week: the Sunday before", DT_INTVL_WEEK, J(2024, 1, 3), J(2023, 12, 31), -1},
       {"fortnight", DT_INTVL_FORTNIGHT, J(2024, 1, 3), J(2024, 1, 15), 1},
       {"fortnight: last day of the first", DT_INTVL_FORTNIGHT, J(2024, 1, 3), J(2024, 1, 14), 0},
+      {"fortnight: the third", DT_INTVL_FORTNIGHT, J(2024, 1, 3), J(2024, 1, 29), 2},
       {"month: 1 March from 15 January", DT_INTVL_MONTH, J(2024, 1, 15), J(2024, 3, 1), 2},
       {"month: same month before the start day", DT_INTVL_MONTH, J(2024, 1, 15), J(2024, 1, 2), 0},
       {"month across a year end", DT_INTVL_MONTH, J(2023, 11, 30), J(2024, 2, 1), 3},
@@ -60,6 +55,7 @@ TEST_F(DataTableIntervalTest, ColumnIndexOfADate) {
       {"quarter: January in the first", DT_INTVL_QUARTER, J(2024, 2, 15), J(2024, 1, 5), 0},
       {"quarter: December before", DT_INTVL_QUARTER, J(2024, 2, 15), J(2023, 12, 31), -1},
       {"half-year", DT_INTVL_HALFYEAR, J(2024, 5, 1), J(2024, 7, 1), 1},
+      {"half-year: a year on", DT_INTVL_HALFYEAR, J(2024, 5, 1), J(2025, 1, 1), 2},
       {"year", DT_INTVL_YEAR, J(2022, 12, 31), J(2024, 1, 1), 2},
       {"none", DT_INTVL_NONE, J(2024, 1, 1), J(2030, 1, 1), 0},
   };
@@ -67,28 +63,10 @@ TEST_F(DataTableIntervalTest, ColumnIndexOfADate) {
     Transaction t;
     t.date = c.date;
     EXPECT_EQ(datatable_txn_interval_index_get(c.interval, c.start, &t), c.index) << c.name;
+    if (c.index >= 0) {
+      EXPECT_EQ(datatable_interval_count_get(c.interval, c.start, c.date), (uint32_t)c.index + 1) << c.name;
+    }
   }
-}
-
-struct CountCase {
-  const char *name;
-  uint32_t interval;
-  uint32_t start, end;
-  uint32_t count;
-};
-
-TEST_F(DataTableIntervalTest, ColumnCount) {
-  const CountCase cases[] = {
-      {"day", DT_INTVL_DAY, J(2024, 1, 1), J(2024, 12, 31), 366},
-      {"week from a Wednesday to a Monday", DT_INTVL_WEEK, J(2024, 1, 3), J(2024, 1, 15), 3},
-      {"fortnight", DT_INTVL_FORTNIGHT, J(2024, 1, 3), J(2024, 1, 28), 2},
-      {"month 15 January to 14 March", DT_INTVL_MONTH, J(2024, 1, 15), J(2024, 3, 14), 3},
-      {"quarter", DT_INTVL_QUARTER, J(2024, 2, 15), J(2024, 12, 1), 4},
-      {"half-year", DT_INTVL_HALFYEAR, J(2024, 5, 1), J(2025, 1, 1), 3},
-      {"year", DT_INTVL_YEAR, J(2020, 6, 1), J(2024, 1, 1), 5},
-      {"none", DT_INTVL_NONE, J(2020, 6, 1), J(2024, 1, 1), 1},
-  };
-  for (const CountCase &c : cases) EXPECT_EQ(datatable_interval_count_get(c.interval, c.start, c.end), c.count) << c.name;
 }
 
 TEST_F(DataTableIntervalTest, EndBeforeStartGivesOneColumnAndAWarning) {
@@ -98,7 +76,7 @@ TEST_F(DataTableIntervalTest, EndBeforeStartGivesOneColumnAndAWarning) {
 
   // A table over such a span still has one column and, for the date
   // groupings, one row.
-  auto f = span(J(2024, 3, 1), J(2023, 2, 1));
+  auto f = span_filter(J(2024, 3, 1), J(2023, 2, 1));
   auto dt = datatable_build(DT_GRP_MONTH, DT_INTVL_MONTH, f.get(), {}, 0);
   ASSERT_TRUE(dt);
   EXPECT_EQ(dt->nbcols, 1u);
@@ -141,7 +119,7 @@ TEST_F(DataTableIntervalTest, LabelsAndShortLabels) {
 }
 
 TEST_F(DataTableIntervalTest, MonthColumnsFromMidJanuary) {
-  auto f = span(J(2024, 1, 15), J(2024, 3, 14));
+  auto f = span_filter(J(2024, 1, 15), J(2024, 3, 14));
   auto dt = datatable_build(DT_GRP_NONE, DT_INTVL_MONTH, f.get(), {}, 0);
   ASSERT_TRUE(dt);
   EXPECT_EQ(labels(*dt), (std::vector<std::string>{"2024-Jan", "2024-Feb", "2024-Mar"}));
@@ -173,7 +151,7 @@ TEST_F(DataTableIntervalTest, LabelsAreCutTo62Characters) {
 
 TEST_F(DataTableIntervalTest, FutureAndYearColumns) {
   // Today is 15 March 2024; columns start on the 1st of each month.
-  auto f = span(J(2023, 11, 1), J(2024, 6, 30));
+  auto f = span_filter(J(2023, 11, 1), J(2024, 6, 30));
   auto dt = datatable_build(DT_GRP_NONE, DT_INTVL_MONTH, f.get(), {}, 0);
   ASSERT_TRUE(dt);
   ASSERT_EQ(dt->nbcols, 8u);
@@ -191,7 +169,7 @@ TEST_F(DataTableIntervalTest, FutureAndYearColumns) {
 }
 
 TEST_F(DataTableIntervalTest, FirstFutureColumnOneMarksColumnZero) {
-  auto f = span(J(2024, 3, 1), J(2024, 5, 31));
+  auto f = span_filter(J(2024, 3, 1), J(2024, 5, 31));
   auto dt = datatable_build(DT_GRP_NONE, DT_INTVL_MONTH, f.get(), {}, 0);
   ASSERT_TRUE(dt);
   EXPECT_EQ(dt->cols[0].flags, DT_COL_LAST_PAST);
@@ -199,7 +177,7 @@ TEST_F(DataTableIntervalTest, FirstFutureColumnOneMarksColumnZero) {
 }
 
 TEST_F(DataTableIntervalTest, MonthAndYearRows) {
-  auto f = span(J(2023, 11, 10), J(2024, 2, 5));
+  auto f = span_filter(J(2023, 11, 10), J(2024, 2, 5));
   auto months = datatable_build(DT_GRP_MONTH, DT_INTVL_NONE, f.get(), {}, 0);
   ASSERT_TRUE(months);
   ASSERT_EQ(months->nbrows, 4u);
@@ -228,7 +206,7 @@ TEST_F(DataTableIntervalTest, MonthAndYearRows) {
 
 TEST_F(DataTableIntervalTest, GettersCheckTheirArguments) {
   put_category(3, "Food");
-  auto f = span(J(2024, 1, 1), J(2024, 3, 31));
+  auto f = span_filter(J(2024, 1, 1), J(2024, 3, 31));
   auto dt = datatable_build(DT_GRP_CATEGORY, DT_INTVL_MONTH, f.get(), {}, 0);
   ASSERT_TRUE(dt);
   LogCapture log;
@@ -261,7 +239,7 @@ TEST_F(DataTableIntervalTest, KeyIndexIsSizedByTheKeysInUse) {
   t->date = J(2024, 1, 5);
   t->amount = -12.5;
   t->payee = 4000000000u;
-  auto f = span(J(2024, 1, 1), J(2024, 1, 31));
+  auto f = span_filter(J(2024, 1, 1), J(2024, 1, 31));
   auto dt = datatable_build(DT_GRP_PAYEE, DT_INTVL_NONE, f.get(), {t}, 0);
   ASSERT_TRUE(dt);
   EXPECT_EQ(dt->nbrows, 3u);  // key 0 "(no payee)" included

@@ -13,8 +13,8 @@
 #include "core/prefs.h"
 #include "core/records.h"
 #include "core/wallet.h"
+#include "datatable_test_util.h"
 #include "fixture.h"
-#include "test_transaction_helpers.h"
 #include "wallet_builders.h"
 
 namespace {
@@ -93,15 +93,7 @@ class DataTableBuildTest : public WalletTest {
     return t;
   }
 
-  static std::unique_ptr<Filter> span(uint32_t from, uint32_t to) {
-    auto f = filter_new();
-    f->option[FLT_GRP_DATE] = FLT_INCLUDE;
-    f->mindate = from;
-    f->maxdate = to;
-    return f;
-  }
-
-  std::unique_ptr<Filter> quarter() const { return span(J(2024, 1, 1), J(2024, 3, 31)); }
+  std::unique_ptr<Filter> quarter() const { return span_filter(J(2024, 1, 1), J(2024, 3, 31)); }
 
   static std::unique_ptr<DataTable> build(uint32_t grouping, uint32_t interval, const Filter *f, uint32_t flags = 0) {
     return datatable_build(grouping, interval, f, wallet_report_txn_queue_get(f->mindate, f->maxdate), flags);
@@ -310,7 +302,7 @@ TEST_F(DataTableBuildTest, ImportedAndPendingTransactionsAreJudgedByTheCriteria)
 }
 
 TEST_F(DataTableBuildTest, ATransactionBeforeTheStartIsDroppedWithAWarning) {
-  auto f = span(J(2024, 2, 1), J(2024, 3, 31));
+  auto f = span_filter(J(2024, 2, 1), J(2024, 3, 31));
   f->option[FLT_GRP_DATE] = FLT_OFF;
   LogCapture log;
   auto dt = datatable_build(DT_GRP_NONE, DT_INTVL_MONTH, f.get(), {checking->txn_queue[0].get()}, 0);
@@ -332,7 +324,7 @@ TEST_F(DataTableBuildTest, MissingKeysFindNoRow) {
 // ---------------------------------------------------------------- balance mode
 
 TEST_F(DataTableBuildTest, BalanceByAccountStartsFromOpeningBalances) {
-  auto f = span(J(2024, 2, 1), J(2024, 3, 31));
+  auto f = span_filter(J(2024, 2, 1), J(2024, 3, 31));
   auto dt = build(DT_GRP_ACCOUNT, DT_INTVL_MONTH, f.get(), DT_FLAG_BALANCE);
   ASSERT_TRUE(dt);
   // Column 0: opening balance, January and February; column 1 runs on.
@@ -348,7 +340,7 @@ TEST_F(DataTableBuildTest, BalanceByAccountStartsFromOpeningBalances) {
 }
 
 TEST_F(DataTableBuildTest, BalanceGroupingsAndTheAccountCriterion) {
-  auto f = span(J(2024, 2, 1), J(2024, 3, 31));
+  auto f = span_filter(J(2024, 2, 1), J(2024, 3, 31));
   savings->flags |= ACC_NOREPORT;
   auto groups = build(DT_GRP_ACCGROUP, DT_INTVL_MONTH, f.get(), DT_FLAG_BALANCE);
   ASSERT_TRUE(groups);
@@ -368,7 +360,7 @@ TEST_F(DataTableBuildTest, BalanceGroupingsAndTheAccountCriterion) {
 TEST_F(DataTableBuildTest, BalanceRunsIntoAColumnThatStartsOnTheEndDate) {
   // The March column starts on the end date itself: it still carries the
   // balance, not March's movement alone.
-  auto f = span(J(2024, 2, 1), J(2024, 3, 1));
+  auto f = span_filter(J(2024, 2, 1), J(2024, 3, 1));
   auto dt = build(DT_GRP_ACCOUNT, DT_INTVL_MONTH, f.get(), DT_FLAG_BALANCE);
   ASSERT_TRUE(dt);
   ASSERT_EQ(dt->nbcols, 2u);
@@ -401,7 +393,7 @@ class DataTableForecastTest : public DataTableBuildTest {
 
 TEST_F(DataTableForecastTest, MonthlyTemplateFallsInItsMonthsAndMarksThem) {
   schedule(checking->key, -50, J(2024, 2, 10), TPL_UNIT_MONTH);
-  auto f = span(J(2024, 1, 1), J(2024, 6, 30));
+  auto f = span_filter(J(2024, 1, 1), J(2024, 6, 30));
   auto dt = datatable_build(DT_GRP_CATEGORY, DT_INTVL_MONTH, f.get(), {}, DT_FLAG_FORECAST);
   ASSERT_TRUE(dt);
   EXPECT_EQ(expenses(*dt, 2), (std::vector<double>{0, -50, -50, -50, -50, -50}));
@@ -422,7 +414,7 @@ TEST_F(DataTableForecastTest, OccurrencesAreDatedAsThePostingWouldDateThem) {
   // June's past the end.
   Template *tpl = schedule(checking->key, -10, J(2024, 1, 30), TPL_UNIT_MONTH);
   tpl->weekend = TPL_WEEKEND_AFTER;
-  auto f = span(J(2024, 1, 1), J(2024, 6, 30));
+  auto f = span_filter(J(2024, 1, 1), J(2024, 6, 30));
   auto dt = datatable_build(DT_GRP_CATEGORY, DT_INTVL_MONTH, f.get(), {}, DT_FLAG_FORECAST);
   ASSERT_TRUE(dt);
   EXPECT_EQ(expenses(*dt, 2), (std::vector<double>{-10, -10, 0, -20, -10, 0}));
@@ -430,7 +422,7 @@ TEST_F(DataTableForecastTest, OccurrencesAreDatedAsThePostingWouldDateThem) {
   // The month-end rule: the 31st comes back after February.
   tpl->weekend = TPL_WEEKEND_POSSIBLE;
   tpl->nextdate = J(2024, 1, 31);
-  auto days = datatable_build(DT_GRP_CATEGORY, DT_INTVL_DAY, span(J(2024, 3, 31), J(2024, 3, 31)).get(), {},
+  auto days = datatable_build(DT_GRP_CATEGORY, DT_INTVL_DAY, span_filter(J(2024, 3, 31), J(2024, 3, 31)).get(), {},
                               DT_FLAG_FORECAST);
   ASSERT_TRUE(days);
   EXPECT_EQ(expenses(*days, 2), (std::vector<double>{-10}));
@@ -442,7 +434,7 @@ TEST_F(DataTableForecastTest, OrdinalTemplateAndLimit) {
   tpl->recflg |= TPL_ORDINAL;
   tpl->ordn = 5;
   tpl->wkdy = 5;
-  auto f = span(J(2024, 1, 1), J(2024, 4, 30));
+  auto f = span_filter(J(2024, 1, 1), J(2024, 4, 30));
   auto dt = datatable_build(DT_GRP_NONE, DT_INTVL_WEEK, f.get(), {}, DT_FLAG_FORECAST);
   ASSERT_TRUE(dt);
   std::vector<int> cols;
@@ -467,7 +459,7 @@ TEST_F(DataTableForecastTest, OrdinalTemplateAndLimit) {
 TEST_F(DataTableForecastTest, OverdueOccurrencesLandInColumnZeroInBalanceMode) {
   Account *fresh = make_account("Fresh");
   schedule(fresh->key, -10, J(2023, 11, 10), TPL_UNIT_MONTH);
-  auto f = span(J(2024, 1, 1), J(2024, 3, 31));
+  auto f = span_filter(J(2024, 1, 1), J(2024, 3, 31));
   f->option[FLT_GRP_ACCOUNT] = FLT_INCLUDE;
   filter_acc_selection_set(f.get(), fresh->key, 1);
   auto dt = datatable_build(DT_GRP_ACCOUNT, DT_INTVL_MONTH, f.get(), {}, DT_FLAG_FORECAST | DT_FLAG_BALANCE);
@@ -486,7 +478,7 @@ TEST_F(DataTableForecastTest, TransferTemplatesCountTheSidesTheFilterKeeps) {
   tpl->flags |= TXN_INTXFER;
   tpl->paymode = PAYMODE_XFER;
   tpl->dst_account = savings->key;
-  auto f = span(J(2024, 4, 1), J(2024, 5, 31));
+  auto f = span_filter(J(2024, 4, 1), J(2024, 5, 31));
   auto both = datatable_build(DT_GRP_ACCOUNT, DT_INTVL_MONTH, f.get(), {}, DT_FLAG_FORECAST);
   ASSERT_TRUE(both);
   expect_row(*both, {1, {-100, -100}, {0, 0}}, "source");
@@ -522,7 +514,7 @@ TEST_F(DataTableForecastTest, StoredSchedulesThatCannotAdvanceEnd) {
   Template *daily = schedule(checking->key, -1, J(2024, 4, 1), TPL_UNIT_DAY);
   daily->every = 0;
   schedule(checking->key, -5, 0, TPL_UNIT_DAY);
-  auto f = span(J(2024, 4, 1), J(2024, 4, 10));
+  auto f = span_filter(J(2024, 4, 1), J(2024, 4, 10));
   auto dt = datatable_build(DT_GRP_NONE, DT_INTVL_MONTH, f.get(), {}, DT_FLAG_FORECAST);
   ASSERT_TRUE(dt);
   EXPECT_NEAR(dt->total.expense_total, -10, 1e-9);

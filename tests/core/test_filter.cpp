@@ -1,6 +1,8 @@
 // Filter record, selections, saved filters, presets and the attribute form.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <glib.h>
 
 #include <functional>
@@ -15,12 +17,7 @@
 
 namespace {
 
-uint32_t jd(int y, int m, int d) {
-  GDate g;
-  g_date_clear(&g, 1);
-  g_date_set_dmy(&g, (GDateDay)d, (GDateMonth)m, (GDateYear)y);
-  return g_date_get_julian(&g);
-}
+uint32_t jd(int y, int m, int d) { return J(y, m, d); }
 
 // True when the text parses as markup inside one element.
 bool pango_like_valid(const std::string &text) {
@@ -265,6 +262,44 @@ TEST_F(FilterTest, DateRangePresetsForFixedToday) {
     EXPECT_EQ(f->range, c.code);
     EXPECT_EQ(f->mindate, jd(c.y1, c.m1, c.d1));
     EXPECT_EQ(f->maxdate, jd(c.y2, c.m2, c.d2));
+  }
+}
+
+// With a fiscal year that starts late in a month, every day lies in exactly
+// one quarter and one year: each period ends the day before the next starts.
+TEST_F(FilterTest, FiscalQuartersAndYearsTileTheCalendar) {
+  // Fiscal year from 31 January: quarters from 31 Jan, 30 Apr, 31 Jul, 31 Oct.
+  globals.today = jd(2024, 7, 30);
+  prefs.FiscYearDay = 31;
+  prefs.FiscYearMonth = 1;
+  auto f = filter_new();
+  filter_preset_daterange_set(f.get(), FLT_RANGE_THIS_QUARTER, 0);
+  EXPECT_EQ(f->mindate, jd(2024, 4, 30));
+  EXPECT_EQ(f->maxdate, jd(2024, 7, 30));
+
+  auto range = [&](int code) {
+    filter_preset_daterange_set(f.get(), code, 0);
+    return std::make_pair(f->mindate, f->maxdate);
+  };
+  for (int day : {29, 30, 31}) {
+    for (int month = 1; month <= 12; month++) {
+      prefs.FiscYearDay = (int16_t)day;
+      prefs.FiscYearMonth = (int16_t)month;
+      for (uint32_t today = jd(2023, 1, 1); today <= jd(2024, 12, 31); today++) {
+        globals.today = today;
+        SCOPED_TRACE(testing::Message() << "fiscal day " << day << " month " << month << " today " << today);
+        auto [qmin, qmax] = range(FLT_RANGE_THIS_QUARTER);
+        ASSERT_LE(qmin, today);
+        ASSERT_GE(qmax, today);
+        ASSERT_EQ(range(FLT_RANGE_NEXT_QUARTER).first, qmax + 1);
+        ASSERT_EQ(range(FLT_RANGE_LAST_QUARTER).second, qmin - 1);
+        auto [ymin, ymax] = range(FLT_RANGE_THIS_YEAR);
+        ASSERT_LE(ymin, qmin);
+        ASSERT_GE(ymax, qmax);
+        ASSERT_EQ(range(FLT_RANGE_NEXT_YEAR).first, ymax + 1);
+        ASSERT_EQ(range(FLT_RANGE_LAST_YEAR).second, ymin - 1);
+      }
+    }
   }
 }
 

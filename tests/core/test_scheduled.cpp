@@ -8,7 +8,7 @@
 #include "core/template.h"
 #include "core/transaction.h"
 #include "core/xfer.h"
-#include "test_transaction_helpers.h"
+#include "wallet_builders.h"
 
 namespace {
 

@@ -114,6 +114,61 @@ TEST_F(TagTest, UsageMergeDeleteUnused) {
   EXPECT_NE(tag_get(0), nullptr);
 }
 
+// A tag that only an assignment rule or a template carries is in use.
+TEST_F(TagTest, TagsOfRulesAndTemplatesAreInUse) {
+  Tag *by_rule = tag_get_or_create("rule-only");
+  Tag *by_tpl = tag_get_or_create("template-only");
+  Tag *unused = tag_get_or_create("unused");
+  const uint32_t kr = by_rule->key, kt = by_tpl->key, ku = unused->key;
+  auto rule = std::make_unique<Assignment>();
+  rule->key = 1;
+  rule->tags = {kr};
+  GLOBALS->rule_table[1] = std::move(rule);
+  auto tpl = std::make_unique<Template>();
+  tpl->tags = {kt};
+  GLOBALS->templates.push_back(std::move(tpl));
+  tag_usage_compute();
+  EXPECT_EQ(by_rule->nb_use_all, 1u);
+  EXPECT_EQ(by_rule->nb_use_txn, 0u);
+  EXPECT_EQ(by_tpl->nb_use_all, 1u);
+  EXPECT_EQ(tag_delete_unused(), 1);
+  EXPECT_NE(tag_get(kr), nullptr);
+  EXPECT_NE(tag_get(kt), nullptr);
+  EXPECT_EQ(tag_get(ku), nullptr);
+}
+
+// Deleting a tag takes its key out of every tag array; merging moves it.
+TEST_F(TagTest, DeleteAndMergeLeaveNoKeyBehind) {
+  Account *acc = add_account("Bank");
+  const uint32_t ka = tag_get_or_create("a")->key, kb = tag_get_or_create("b")->key,
+                 kc = tag_get_or_create("c")->key;
+  Transaction *t1 = txn(acc, {ka, kb, kc});
+  auto tpl = std::make_unique<Template>();
+  tpl->tags = {kb, ka};
+  GLOBALS->templates.push_back(std::move(tpl));
+  auto rule = std::make_unique<Assignment>();
+  rule->key = 1;
+  rule->tags = {ka};
+  GLOBALS->rule_table[1] = std::move(rule);
+
+  tag_remove(ka);
+  EXPECT_EQ(tag_get(ka), nullptr);
+  EXPECT_EQ(t1->tags, (TagArray{kb, kc}));
+  EXPECT_EQ(GLOBALS->templates[0]->tags, (TagArray{kb}));
+  EXPECT_TRUE(assign_get(1)->tags.empty());
+
+  tag_key_replace_in_txns(kc, kb);
+  EXPECT_EQ(t1->tags, (TagArray{kb}));
+
+  TagArray arr{kb, 9, kb};
+  tag_array_key_remove(arr, kb);
+  EXPECT_EQ(arr, (TagArray{9}));
+  tag_key_remove_in_txns(kb);
+  EXPECT_TRUE(t1->tags.empty());
+  EXPECT_TRUE(GLOBALS->templates[0]->tags.empty());
+  EXPECT_NE(tag_get(kb), nullptr);  // the helper leaves the tag itself
+}
+
 TEST_F(TagTest, ListFileRoundTrip) {
   tag_get_or_create("zeta");
   tag_get_or_create("Alpha");

@@ -4,7 +4,7 @@
 #include "core/fixture.h"
 #include "core/template.h"
 #include "core/transaction.h"
-#include "test_transaction_helpers.h"
+#include "wallet_builders.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/fixture.h"
 #include "core/prefs.h"
 #include "core/transaction.h"
-#include "test_transaction_helpers.h"
+#include "wallet_builders.h"
 #include "core/xfer.h"
 
 namespace {

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "core/account.h"
 #include "core/callouts.h"
 #include "core/fixture.h"
 #include "core/prefs.h"
 #include "core/transaction.h"
 #include "core/xfer.h"
-#include "test_transaction_helpers.h"
+#include "wallet_builders.h"
 
 namespace {
 
@@ -151,6 +152,53 @@ TEST_F(XferTest, RefusedNonInteractiveAssociationMakesTheSourcePlain) {
   s->dst_account = b->key;
   EXPECT_EQ(txn_xfer_associate(nullptr, false, s, b->key), XFER_RESPONSE_CANCEL) << "use without a choice";
   EXPECT_FALSE(s->flags & TXN_INTXFER);
+}
+
+// A transfer entered under the pending rules waits on both sides: neither
+// enters the balances, and the wallet's total stays as it was until approval.
+TEST_F(XferTest, PendingRulesHoldBothSidesOfATransfer) {
+  struct Case {
+    const char *what;
+    bool past, recon;
+    uint32_t a_rdate, b_rdate;
+  } cases[] = {
+      {"older than the pending days", true, false, 0, 0},
+      {"before the source's reconciliation", false, true, J(2024, 6, 1), 0},
+      {"before the target's reconciliation", false, true, 0, J(2024, 6, 1)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Account *src = make_account(c.what);
+    Account *dst = make_account((std::string(c.what) + " target").c_str());
+    PREFS->SafePendPast = c.past;
+    PREFS->SafePendPastDays = 30;
+    PREFS->SafePendRecon = c.recon;
+    src->rdate = c.a_rdate;
+    dst->rdate = c.b_rdate;
+    Transaction t = make_xfer(src->key, dst->key, J(2024, 4, 1), -100);
+    Transaction *s = txn_add(nullptr, false, &t);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(dst->txn_queue.size(), 1u);
+    Transaction *m = dst->txn_queue[0].get();
+    EXPECT_TRUE(s->flags & TXN_PENDING);
+    EXPECT_TRUE(m->flags & TXN_PENDING);
+    EXPECT_EQ(src->nb_pending, 1u);
+    EXPECT_EQ(dst->nb_pending, 1u);
+    EXPECT_TRUE(dst->flags & ACC_HASNOTICE);
+    EXPECT_DOUBLE_EQ(src->bal_future, 0);
+    EXPECT_DOUBLE_EQ(dst->bal_future, 0);
+    account_balances_compute(false);  // the running figures agree with a recount
+    EXPECT_DOUBLE_EQ(dst->bal_future, 0);
+    EXPECT_EQ(dst->nb_pending, 1u);
+  }
+  // outside the rules neither side waits
+  PREFS->SafePendPast = true;
+  Transaction t = make_xfer(a->key, b->key, J(2024, 6, 10), -100);
+  Transaction *s = txn_add(nullptr, false, &t);
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->flags & TXN_PENDING);
+  EXPECT_FALSE(b->txn_queue[0]->flags & TXN_PENDING);
+  EXPECT_DOUBLE_EQ(b->bal_future, 100);
 }
 
 TEST_F(XferTest, CandidateScores) {

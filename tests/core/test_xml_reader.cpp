@@ -1,12 +1,19 @@
 // Reading the data file: header test, result codes, every field of every
 // record, charsets, damage and the bounded readers.
+#include <map>
 #include <string>
+#include <vector>
 
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include "core/account.h"
+#include "core/category.h"
 #include "core/fixture.h"
+#include "core/payee.h"
+#include "core/tag.h"
 #include "core/test_xml_sample.h"
+#include "core/xml-file-internal.h"
 #include "core/xml-file.h"
 
 namespace {
@@ -276,6 +283,86 @@ TEST_F(XmlReaderTest, HugeKeysAndNumbers) {
   EXPECT_EQ(q[0]->amount, 0);
   EXPECT_TRUE(q[0]->splits.empty());  // mismatched split lists
   EXPECT_EQ(q[0]->flags & TXN_SPLIT, 0);
+}
+
+// Keys outside 1..2147483647 (absent, 0, negative) get free keys and what
+// refers to them in the same file follows; nothing replaces a record in use.
+TEST_F(XmlReaderTest, KeysOutOfRangeGetFreeKeysAndReferencesFollow) {
+  const std::string doc =
+      "<?xml version=\"1.0\"?>\n<jarvelle v=\"1.0\" d=\"051004\">\n"
+      "<pay key=\"-1\" name=\"P\"/>\n"
+      "<pay name=\"NoKey\"/>\n"
+      "<cat key=\"-1\" name=\"C\"/>\n"
+      "<cat key=\"4\" parent=\"-1\" name=\"sub\"/>\n"
+      "<tag key=\"-1\" name=\"t\"/>\n"
+      "<account name=\"Zero\"/>\n"
+      "<account key=\"-1\" name=\"Max\"/>\n"
+      "<ope date=\"738000\" amount=\"-5\" wording=\"of zero\"/>\n"
+      "<ope date=\"738001\" amount=\"-6\" account=\"-1\" payee=\"-1\" category=\"4\" tags=\"t\" "
+      "wording=\"of max\"/>\n"
+      "<ope date=\"738002\" amount=\"-7\" account=\"77\" wording=\"lost\"/>\n"
+      "</jarvelle>\n";
+  ASSERT_EQ(load_text(doc), XML_LOAD_OK);
+
+  std::map<std::string, Account *> by_name;
+  for (auto &[k, a] : GLOBALS->account_table) {
+    EXPECT_GE(k, 1u);
+    EXPECT_LE(k, 0x7FFFFFFFu);
+    EXPECT_EQ(a->key, k);
+    by_name[a->name] = a.get();
+  }
+  ASSERT_EQ(by_name.size(), 3u);
+  ASSERT_TRUE(by_name.count("Zero") && by_name.count("Max") && by_name.count("orphaned transactions"));
+  auto memos = [](const Account *a) {
+    std::vector<std::string> m;
+    for (auto &t : a->txn_queue) m.push_back(t->wording);
+    return m;
+  };
+  EXPECT_EQ(memos(by_name["Zero"]), std::vector<std::string>{"of zero"});
+  EXPECT_EQ(memos(by_name["Max"]), std::vector<std::string>{"of max"});
+  EXPECT_EQ(memos(by_name["orphaned transactions"]), std::vector<std::string>{"lost"});
+
+  const Transaction *t = by_name["Max"]->txn_queue[0].get();
+  ASSERT_NE(payee_get(t->payee), nullptr);
+  EXPECT_EQ(payee_get(t->payee)->name, "P");
+  ASSERT_NE(category_get(4), nullptr);
+  EXPECT_EQ(category_get_fullname(category_get(4)), "C:sub");
+  EXPECT_EQ(t->category, 4u);
+  ASSERT_EQ(t->tags.size(), 1u);
+  ASSERT_NE(tag_get(t->tags[0]), nullptr);
+  EXPECT_EQ(tag_get(t->tags[0])->name, "t");
+  EXPECT_EQ(tag_count(), 2u);  // "t" once, and key 0
+  EXPECT_EQ(payee_get(0)->name, "");  // a payee without key does not replace "no payee"
+  EXPECT_NE(payee_get_by_name("NoKey"), nullptr);
+
+  // what the program writes loads back to the same document
+  std::string first = xml_document_build();
+  wallet_cleanup(true);
+  wallet_setup(1);
+  ASSERT_EQ(load_text(first), XML_LOAD_OK);
+  EXPECT_EQ(xml_document_build(), first);
+}
+
+// Files of version 0.1 count accounts from 0; the upgrade raises every key.
+TEST_F(XmlReaderTest, AccountKeyZeroOfTheOldestFilesIsKept) {
+  ASSERT_EQ(load_text("<?xml version=\"1.0\"?>\n<jarvelle v=\"0.1\">\n<account key=\"0\" name=\"A\"/>\n"
+                      "<account key=\"-1\" name=\"B\"/>\n<ope date=\"738000\" amount=\"-1\" account=\"-1\"/>\n"
+                      "</jarvelle>\n"),
+            XML_LOAD_OK);
+  ASSERT_NE(account_get(1), nullptr);
+  EXPECT_EQ(account_get(1)->name, "A");
+  Account *b = account_get_by_name("B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->txn_queue.size(), 1u);
+  EXPECT_EQ(account_count(), 2u);
+}
+
+TEST_F(XmlReaderTest, LeadingByteOrderMarkIsSkipped) {
+  std::string doc = "\xEF\xBB\xBF" + kHead + "<pay key=\"1\" name=\"first\"/>\n</jarvelle>\n";
+  EXPECT_EQ(load_text(doc), XML_LOAD_OK);
+  ASSERT_NE(payee_get(1), nullptr);
+  EXPECT_EQ(payee_get(1)->name, "first");
+  EXPECT_FALSE(GLOBALS->is_backup);
 }
 
 TEST_F(XmlReaderTest, OrphanTransactionIsKept) {

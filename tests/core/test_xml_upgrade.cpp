@@ -4,6 +4,9 @@
 
 #include "core/callouts.h"
 #include "core/fixture.h"
+#include "core/wallet.h"
+#include "core/xfer.h"
+#include "core/wallet_builders.h"
 #include "core/xml-file.h"
 
 namespace {
@@ -196,6 +199,51 @@ INSTANTIATE_TEST_SUITE_P(Steps, XmlUpgradeTest, ::testing::ValuesIn(kCases),
                              if (!isalnum((unsigned char)c)) c = '_';
                            return n;
                          });
+
+// Old transfers (payment mode 5, before 0.6) between two currencies are
+// paired the way txn_xfer_link pairs two transactions: both roads give the
+// same two sides.
+TEST_F(WalletTest, OldTransfersBetweenCurrenciesArePairedAsALinkPairsThem) {
+  struct Side {
+    double amount, damt;
+    uint16_t xfer_flags;
+    uint32_t dst_account;
+    bool operator==(const Side &) const = default;
+  };
+  auto side = [](const Transaction *t) {
+    return Side{t->amount, t->damt, (uint16_t)(t->flags & (TXN_INTXFER | TXN_ADVXFER)), t->dst_account};
+  };
+  // the other road: two plain transactions of accounts in two currencies
+  make_currency(2, "EUR", 0.9);
+  Account *a = put_account(1, 1), *b = put_account(2, 2);
+  Transaction *ta = push_txn(a), *tb = push_txn(b);
+  ta->amount = -100;
+  tb->amount = 100;
+  txn_xfer_link(ta, tb);
+  const Side want_a = side(ta), want_b = side(tb);
+  EXPECT_TRUE(want_a.xfer_flags & TXN_ADVXFER);
+  EXPECT_TRUE(want_b.xfer_flags & TXN_ADVXFER);
+
+  wallet_cleanup(true);
+  wallet_setup(1);
+  const std::string doc =
+      "<?xml version=\"1.0\"?>\n<jarvelle v=\"0.5\">\n"
+      "<cur key=\"1\" iso=\"USD\" name=\"US Dollar\" frac=\"2\"/>\n"
+      "<cur key=\"2\" iso=\"EUR\" name=\"Euro\" frac=\"2\" rate=\"0.9\"/>\n"
+      "<account key=\"1\" name=\"A\" curr=\"1\"/>\n"
+      "<account key=\"2\" name=\"B\" curr=\"2\"/>\n"
+      "<ope date=\"738000\" amount=\"-100\" account=\"1\" dst_account=\"2\" paymode=\"5\"/>\n"
+      "<ope date=\"738000\" amount=\"100\" account=\"2\" dst_account=\"1\" paymode=\"5\"/>\n"
+      "</jarvelle>\n";
+  ASSERT_EQ(xml_buffer_load(doc.data(), doc.size(), "old"), XML_LOAD_OK);
+  const Transaction *la = txn_at(1, 0), *lb = txn_at(2, 0);
+  ASSERT_NE(la, nullptr);
+  ASSERT_NE(lb, nullptr);
+  EXPECT_TRUE(side(la) == want_a) << la->damt << " " << la->flags;
+  EXPECT_TRUE(side(lb) == want_b) << lb->damt << " " << lb->flags;
+  EXPECT_NE(la->kxfer, 0u);
+  EXPECT_EQ(la->kxfer, lb->kxfer);
+}
 
 TEST_F(WalletTest, OldFileAsksForBaseCurrency) {
   int asked = 0;

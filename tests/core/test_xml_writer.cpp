@@ -1,15 +1,21 @@
 // The document written for a wallet, byte for byte, and the save itself.
 #include <fcntl.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <glib.h>
 #include <glib/gstdio.h>
 
 #include "core/fixture.h"
+#include "core/xml-file-internal.h"
 #include "core/xml-file.h"
 #include "core/test_xml_sample.h"
 #include "core/wallet_builders.h"
@@ -81,6 +87,29 @@ TEST_F(XmlWriterTest, TemplatesWrittenInNameOrder) {
   EXPECT_LT(e, z);
   EXPECT_EQ(GLOBALS->templates[0]->wording, "alpha");
   EXPECT_EQ(GLOBALS->templates[3]->wording, "Zoo");
+}
+
+// Equal memos are ordered by key: a file the program wrote gives the same
+// bytes back after a load and a save, however often.
+TEST_F(XmlWriterTest, TemplatesOfEqualMemoKeepTheirPlaceAcrossLoadAndSave) {
+  for (uint32_t key : {3u, 1u, 2u}) {
+    auto t = std::make_unique<Template>();
+    t->key = key;
+    t->wording = "rent";
+    t->amount = -(double)key;
+    GLOBALS->templates.push_back(std::move(t));
+  }
+  std::string doc = xml_document_build();
+  size_t k1 = doc.find("<fav key=\"1\""), k2 = doc.find("<fav key=\"2\""), k3 = doc.find("<fav key=\"3\"");
+  ASSERT_NE(k3, std::string::npos) << doc;
+  EXPECT_LT(k1, k2);
+  EXPECT_LT(k2, k3);
+  for (int round = 0; round < 2; round++) {
+    wallet_cleanup(true);
+    wallet_setup(1);
+    ASSERT_EQ(xml_buffer_load(doc.data(), doc.size(), "again"), XML_LOAD_OK);
+    EXPECT_EQ(xml_document_build(), doc) << "round " << round;
+  }
 }
 
 TEST(XmlTextForm, Escapes) {
@@ -194,17 +223,93 @@ TEST_F(XmlWriterTest, UnwritablePlaces) {
   EXPECT_EQ(xml_file_save(dir.file("missing/w.xjv").c_str()), XML_SAVE_FAILED);
 }
 
+// A save through a link writes the file the link names, creating it when it
+// does not exist yet, and keeps the link; a link into a missing folder or a
+// loop of links is refused and kept.
 TEST_F(XmlWriterTest, SaveThroughLinkKeepsLink) {
   TempDir dir{"jv-xml-XXXXXX"};
-  std::string real = dir.file("real.xjv"), link = dir.file("link.xjv");
+  auto is_link = [](const std::string &p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  };
+  const std::string real = dir.file("real.xjv"), dangling = dir.file("new.xjv");
   ASSERT_TRUE(g_file_set_contents(real.c_str(), "old", 3, nullptr));
-  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
-  ASSERT_EQ(xml_file_save(link.c_str()), XML_SAVE_OK);
-  struct stat st;
-  ASSERT_EQ(lstat(link.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(read_file(real), xml_document_build());
-  EXPECT_EQ(dir.count(), 2);
+  struct {
+    std::string link, target, written;
+  } cases[] = {
+      {dir.file("link.xjv"), real, real},
+      {dir.file("link-new.xjv"), "new.xjv", dangling},  // relative to the link's folder
+  };
+  for (auto &c : cases) {
+    ASSERT_EQ(symlink(c.target.c_str(), c.link.c_str()), 0);
+    ASSERT_EQ(xml_file_save(c.link.c_str()), XML_SAVE_OK) << c.link;
+    EXPECT_TRUE(is_link(c.link)) << c.link;
+    EXPECT_EQ(read_file(c.written), xml_document_build()) << c.link;
+  }
+  EXPECT_EQ(dir.count(), 4);
+
+  const std::string nowhere = dir.file("nowhere.xjv"), loop = dir.file("loop.xjv");
+  ASSERT_EQ(symlink(dir.file("missing/x.xjv").c_str(), nowhere.c_str()), 0);
+  ASSERT_EQ(symlink("loop.xjv", loop.c_str()), 0);
+  for (const std::string &l : {nowhere, loop}) {
+    EXPECT_EQ(xml_file_save(l.c_str()), XML_SAVE_FAILED) << l;
+    EXPECT_TRUE(is_link(l)) << l;
+  }
+  EXPECT_EQ(dir.count(), 6);
+}
+
+// A save killed before its rename leaves its temporary file; the next
+// successful save of that file removes such leftovers once they are a day
+// old, and nothing else.
+TEST_F(XmlWriterTest, LeftoversOfKilledSavesAreRemovedOnceADayOld) {
+  TempDir dir{"jv-xml-XXXXXX"};
+  const std::string path = dir.file("w.xjv"), other = dir.file("other.xjv");
+  xml_sample_wallet_fill();
+  // a child process dies in the middle of writing, as a killed program would
+  auto killed_save = [](const std::string &target) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      xml_save_write_fn_set([](int fd, const void *b, size_t n) -> long {
+        (void)::write(fd, b, n < 64 ? n : 64);
+        _exit(0);
+      });
+      xml_file_save(target.c_str());
+      _exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  };
+  auto age = [](const std::string &p, long seconds) {
+    struct timeval tv[2];
+    gettimeofday(&tv[0], nullptr);
+    tv[0].tv_sec -= seconds;
+    tv[1] = tv[0];
+    ASSERT_EQ(utimes(p.c_str(), tv), 0);
+  };
+  killed_save(path);
+  killed_save(path);
+  killed_save(other);
+  std::vector<std::string> left = dir.names();
+  ASSERT_EQ(left.size(), 3u);
+  for (const std::string &n : left) EXPECT_EQ(n[0], '.') << n << ": a temporary file is hidden";
+  std::vector<std::string> mine;
+  for (const std::string &n : left)
+    if (n.rfind(".w.xjv", 0) == 0) mine.push_back(n);
+  ASSERT_EQ(mine.size(), 2u);
+  age(dir.file(mine[0]), 2 * 24 * 3600);   // two days old: removed
+  age(dir.file(mine[1]), 12 * 3600);       // half a day: may still be a save in progress
+  for (const std::string &n : left)
+    if (n.rfind(".other.xjv", 0) == 0) age(dir.file(n), 2 * 24 * 3600);  // another file's
+  const std::string unrelated = dir.write(".w.xjv.notes", "mine");
+  age(unrelated, 2 * 24 * 3600);
+
+  ASSERT_EQ(xml_file_save(path.c_str()), XML_SAVE_OK);
+  std::vector<std::string> now = dir.names();
+  EXPECT_EQ(std::count(now.begin(), now.end(), mine[0]), 0) << "old leftover kept";
+  EXPECT_EQ(std::count(now.begin(), now.end(), mine[1]), 1);
+  EXPECT_EQ(std::count(now.begin(), now.end(), ".w.xjv.notes"), 1);
+  EXPECT_EQ(now.size(), 4u);  // w.xjv, the fresh leftover, the other file's, the notes
 }
 
 TEST_F(XmlWriterTest, SaveToDirectoryFails) {

@@ -1,6 +1,6 @@
-// Builders shared by the core tests: records added through the wallet's own
-// functions or put straight into its tables, a temporary folder and a catcher
-// of GLib log messages.
+// Builders shared by the core tests: day numbers, records added through the
+// wallet's own functions or put straight into its tables, transactions, a
+// temporary folder and a catcher of GLib log messages.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,16 @@
 #include "core/payee.h"
 #include "core/tag.h"
 #include "core/records.h"
+
+// ---------------------------------------------------------------- dates
+
+// The day number of a calendar date.
+inline uint32_t J(int y, int m, int d) {
+  GDate g;
+  g_date_clear(&g, 1);
+  g_date_set_dmy(&g, (GDateDay)d, (GDateMonth)m, (GDateYear)y);
+  return g_date_get_julian(&g);
+}
 
 // ---------------------------------------------------------------- records through the wallet
 
@@ -58,9 +68,26 @@ inline Account *put_account(uint32_t key, uint32_t curr = 0) {
   auto a = std::make_unique<Account>();
   a->key = key;
   a->curr = curr;
-  Account *raw = a.get();
-  GLOBALS->account_table[key] = std::move(a);
-  return raw;
+  return GLOBALS->account_table.put(std::move(a));
+}
+
+// An account put straight into the table under the next key, at the
+// position of its key.
+inline Account *make_account(const char *name, uint32_t curr = 1, uint16_t flags = 0) {
+  Account *acc = put_account(GLOBALS->account_table.next_key(), curr);
+  acc->name = name;
+  acc->flags = flags;
+  acc->pos = acc->key;
+  return acc;
+}
+
+inline Currency *make_currency(uint32_t key, const char *iso, double rate) {
+  auto c = std::make_unique<Currency>();
+  c->key = key;
+  c->iso = iso;
+  c->frac = 2;
+  c->rate = rate;
+  return GLOBALS->currency_table.put(std::move(c));
 }
 
 inline Payee *put_payee(uint32_t key, const char *name) {
@@ -87,38 +114,59 @@ inline Tag *put_tag(uint32_t key, const char *name) {
   return tag_insert(std::move(t));
 }
 
+// ---------------------------------------------------------------- transactions
+
+// A transaction to hand to txn_add; income flagged by its sign.
+inline Transaction make_txn(uint32_t account, uint32_t date, double amount, const char *memo = "") {
+  Transaction t;
+  t.account = account;
+  t.date = date;
+  t.amount = amount;
+  t.wording = memo;
+  if (amount > 0) t.flags |= TXN_INCOME;
+  return t;
+}
+
+inline Transaction make_xfer(uint32_t from, uint32_t to, uint32_t date, double amount) {
+  Transaction t = make_txn(from, date, amount);
+  t.flags |= TXN_INTXFER;
+  t.paymode = PAYMODE_XFER;
+  t.dst_account = to;
+  return t;
+}
+
 // ---------------------------------------------------------------- temporary folder
 
 // A fresh folder under the temporary directory, removed with its files.
 struct TempDir {
   std::string path;
   explicit TempDir(const char *tmpl = "jv-test-XXXXXX") {
-    gchar *d = g_dir_make_tmp(tmpl, nullptr);
+    g_autofree gchar *d = g_dir_make_tmp(tmpl, nullptr);
     if (!d) ADD_FAILURE() << "no temporary folder for " << tmpl;
     path = d ? d : "";
-    g_free(d);
   }
   ~TempDir() {
     if (path.empty()) return;
     g_chmod(path.c_str(), 0700);  // a test may have made it read-only
-    if (GDir *d = g_dir_open(path.c_str(), 0, nullptr)) {
-      while (const gchar *n = g_dir_read_name(d)) g_remove(file(n).c_str());
-      g_dir_close(d);
-    }
+    for (const std::string &n : names()) g_remove(file(n).c_str());
     g_rmdir(path.c_str());
   }
   TempDir(const TempDir &) = delete;
   TempDir &operator=(const TempDir &) = delete;
 
   std::string file(const std::string &name) const { return path + "/" + name; }
+  // The names of the folder's entries, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    g_autoptr(GDir) d = g_dir_open(path.c_str(), 0, nullptr);
+    while (const gchar *n = d ? g_dir_read_name(d) : nullptr) out.emplace_back(n);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   // The number of entries in the folder; -1 when it cannot be read.
   int count() const {
-    GDir *d = g_dir_open(path.c_str(), 0, nullptr);
-    if (!d) return -1;
-    int c = 0;
-    while (g_dir_read_name(d)) c++;
-    g_dir_close(d);
-    return c;
+    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) return -1;
+    return static_cast<int>(names().size());
   }
   // Writes the bytes to a file of the folder; gives its path.
   std::string write(const std::string &name, const std::string &bytes) const {
@@ -129,11 +177,9 @@ struct TempDir {
   }
   // The file's text up to its first NUL; empty when unreadable.
   static std::string read(const std::string &p) {
-    gchar *raw = nullptr;
+    g_autofree gchar *raw = nullptr;
     if (!g_file_get_contents(p.c_str(), &raw, nullptr, nullptr)) return {};
-    std::string s(raw);
-    g_free(raw);
-    return s;
+    return raw;
   }
 };
 

@@ -11,13 +11,14 @@
 
 #include "core/fixture.h"
 #include "core/wallet_builders.h"
-#include "support/gui_shot.h"
+#include "support/gui_shot_screen.h"
 
 class GtkListTest : public WalletTest {
  protected:
   static void SetUpTestSuite() {
     g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    gui_shot_icons_register();
   }
 };
 

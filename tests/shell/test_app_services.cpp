@@ -232,11 +232,16 @@ TEST_F(BackupTest, FirstSaveCopiesNothing) {
   EXPECT_TRUE(list_dir(bak_).empty());
 }
 
-TEST_F(BackupTest, NothingToCopyLeavesAnOldPreviousCopyAlone) {
-  // The data file is gone; its previous copy may be all that is left.
-  write_file(prev(), "only copy");
+TEST_F(BackupTest, NoDataFileRemovesAStalePreviousCopy) {
+  // The previous copy of a file that no longer exists belongs to no saved
+  // version: Revert must not reload it.
+  write_file(prev(), "unrelated");
   app_file_backup();
-  EXPECT_EQ(read_file(prev()), "only copy");
+  EXPECT_FALSE(exists(prev()));
+  save("v1");
+  EXPECT_FALSE(exists(prev()));
+  save("v2");
+  EXPECT_EQ(read_file(prev()), "v1");
 }
 
 TEST_F(BackupTest, TwoSavesTheSameDay) {

@@ -328,7 +328,7 @@ TEST_F(ListTxnTest, LedgerCells) {
   EXPECT_FALSE(cell_bool(memo[0], "style-set"));
   EXPECT_FALSE(cell_bool(memo[0], "cell-background-set"));
 
-  gui_shot(window, "list-txn-ledger");
+  gui_shot_screen(window, "list-txn-ledger");
   gtk_widget_destroy(window);
 }
 
@@ -366,7 +366,7 @@ TEST_F(ListTxnTest, DetailListShowsReportAmountsAndSplitRows) {
   EXPECT_EQ(first(LIST_TXN_COL_PAYEE, &child), "<null>");
   EXPECT_EQ(first(LIST_TXN_COL_DATE, &child), "<null>");
   EXPECT_EQ(gtk_tree_view_get_expander_column(GTK_TREE_VIEW(view)), column_by_sort_id(view, LIST_TXN_COL_CATEGORY));
-  gui_shot(window, "list-txn-detail-split");
+  gui_shot_screen(window, "list-txn-detail-split");
   gtk_widget_destroy(window);
 }
 

@@ -120,7 +120,7 @@ TEST_F(ListSchedTest, UpcomingCellsAndText) {
   EXPECT_EQ(text(LST_SCH_COL_NEXTDATE, &second), "02/08/2021");  // shifted to the Monday
   EXPECT_EQ(text(LST_SCH_COL_LATE, &second), "10+ late");
   EXPECT_EQ(text(LST_SCH_COL_INCOME, &second), "<null>");
-  gui_shot(window, "list-sched-upcoming");
+  gui_shot_screen(window, "list-sched-upcoming");
 
   for (int mode : {1, 2}) {
     const char sep = mode == 2 ? '\t' : ';';
@@ -244,7 +244,7 @@ TEST_F(ListSchedTest, TemplateSortAndCells) {
   // Equal rows compare equal.
   EXPECT_EQ(ui_tpl_listview_compare_func(GTK_TREE_MODEL(store), &it, &it, GINT_TO_POINTER(LST_SCH_COL_AMOUNT)), 0);
   EXPECT_EQ(ui_tpl_listview_compare_func(GTK_TREE_MODEL(store), &it, &it, GINT_TO_POINTER(LST_SCH_COL_NEXTDATE)), 0);
-  gui_shot(window, "list-sched-templates");
+  gui_shot_screen(window, "list-sched-templates");
   gtk_widget_destroy(window);
 }
 

@@ -1,63 +1,80 @@
-// Pictures of what the GUI tests show: gui_shot() draws a widget that is
-// shown into <build>/shots/<name>.png, after letting it lay out. The test
-// programs live in <build>/tests, so the folder is found from the running
-// executable.
+// Screenshots of realized widgets for GUI tests.
+//
+// gui_shot_write() draws a widget (usually a shown window) with
+// gtk_widget_draw onto a cairo image surface and writes it to
+// <build tree>/shots/<name>.png. The result tells whether the file was
+// written and whether the picture is blank (every pixel the same).
 #pragma once
 
+#include <cairo.h>
+#include <glib.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
-#include "platform/install-dir.h"
+#ifndef JV_BUILD_DIR
+#define JV_BUILD_DIR "."
+#endif
 
-inline std::string gui_shot_dir() {
-  std::string exe = jv_exe_path_get();
-  gchar *tests = g_path_get_dirname(exe.c_str());
-  gchar *build = g_path_get_dirname(tests);
-  gchar *dir = g_build_filename(build, "shots", nullptr);
-  std::string out = dir;
-  g_free(dir);
-  g_free(build);
-  g_free(tests);
-  return out;
-}
+struct GuiShot {
+  bool written = false;
+  bool blank = true;
+  int width = 0;
+  int height = 0;
+  std::string path;
+};
 
-// Writes the picture; false when the widget has no size or the file cannot
-// be written.
-inline bool gui_shot(GtkWidget *widget, const char *name) {
-  if (!gtk_widget_get_visible(widget)) gtk_widget_show_all(widget);
-  // Layout runs on the frame clock: give it a few frames.
-  for (int i = 0; i < 5; ++i) {
+// Runs the main loop until nothing is pending, then waits for the widget to
+// get a size (at most about two seconds).
+inline void gui_shot_settle(GtkWidget *widget) {
+  for (int i = 0; i < 200; ++i) {
     while (gtk_events_pending()) gtk_main_iteration();
+    if (gtk_widget_get_allocated_width(widget) > 1 && gtk_widget_get_allocated_height(widget) > 1) break;
     g_usleep(10000);
   }
   while (gtk_events_pending()) gtk_main_iteration();
-  const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
-  if (w <= 1 || h <= 1) return false;
-  std::string dir = gui_shot_dir();
-  g_mkdir_with_parents(dir.c_str(), 0755);
-  gchar *file = g_build_filename(dir.c_str(), (std::string(name) + ".png").c_str(), nullptr);
-  // A mapped top-level window is read back from the display, as the user
-  // sees it; anything else is drawn into an image.
-  GdkWindow *gdkwin = gtk_widget_get_window(widget);
-  if (gtk_widget_is_toplevel(widget) && gdkwin && gdk_window_is_viewable(gdkwin)) {
-    GdkPixbuf *pixbuf = gdk_pixbuf_get_from_window(gdkwin, 0, 0, w, h);
-    if (pixbuf) {
-      const bool ok = gdk_pixbuf_save(pixbuf, file, "png", nullptr, nullptr);
-      g_object_unref(pixbuf);
-      g_free(file);
-      return ok;
+}
+
+inline bool gui_shot_surface_blank(cairo_surface_t *surface) {
+  cairo_surface_flush(surface);
+  const unsigned char *data = cairo_image_surface_get_data(surface);
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (!data || w <= 0 || h <= 0) return true;
+  uint32_t first;
+  std::memcpy(&first, data, sizeof first);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char *row = data + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < w; ++x) {
+      uint32_t px;
+      std::memcpy(&px, row + static_cast<size_t>(x) * 4, sizeof px);
+      if (px != first) return false;
     }
   }
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  return true;
+}
+
+inline GuiShot gui_shot_write(GtkWidget *widget, const char *name) {
+  GuiShot shot;
+  gui_shot_settle(widget);
+  shot.width = gtk_widget_get_allocated_width(widget);
+  shot.height = gtk_widget_get_allocated_height(widget);
+  if (!gtk_widget_get_realized(widget) || shot.width <= 1 || shot.height <= 1) return shot;
+
+  const std::string dir = std::string(JV_BUILD_DIR) + "/shots";
+  g_mkdir_with_parents(dir.c_str(), 0755);
+  shot.path = dir + "/" + name + ".png";
+
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, shot.width, shot.height);
   cairo_t *cr = cairo_create(surface);
-  // Windows draw no background of their own on an image surface.
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
   gtk_widget_draw(widget, cr);
   cairo_destroy(cr);
-  const bool ok = cairo_surface_write_to_png(surface, file) == CAIRO_STATUS_SUCCESS;
+  shot.blank = gui_shot_surface_blank(surface);
+  shot.written = cairo_surface_write_to_png(surface, shot.path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  g_free(file);
-  return ok;
+  return shot;
 }

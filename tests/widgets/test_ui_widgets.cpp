@@ -53,9 +53,6 @@ std::vector<IconRow> icon_rows(GtkTreeModel *model) {
   return rows;
 }
 
-// Takes the floating reference so that the test owns the widget.
-GtkWidget *owned(GtkWidget *w) { return GTK_WIDGET(g_object_ref_sink(w)); }
-
 class WidgetsTest : public GtkWalletTest {};
 
 }  // namespace
@@ -185,7 +182,8 @@ TEST_F(WidgetsTest, DateRangeGreysCustomThroughItsCellFunction) {
   {
     LogCapture log;
     make_daterange_set_sensitive(GTK_CELL_LAYOUT(combo), cell, model, &iter, GINT_TO_POINTER(-1));
-    EXPECT_TRUE(log.contains("id_column >= 0"));
+    EXPECT_TRUE(log_has_part(log, "make_daterange_set_sensitive"));
+    EXPECT_TRUE(log_has_part(log, "assertion 'id_column >= 0' failed"));
   }
   g_object_get(cell, "sensitive", &sensitive, nullptr);
   EXPECT_TRUE(sensitive);
@@ -330,7 +328,7 @@ TEST_F(WidgetsTest, LabelAttributesAreTypedAndSpanTheText) {
   {
     LogCapture log;
     ui_label_set_attributes(button, {{PANGO_ATTR_WEIGHT, 700}});
-    EXPECT_TRUE(log.contains("GTK_IS_LABEL (label)"));
+    EXPECT_TRUE(log_has_part(log, "assertion 'GTK_IS_LABEL (label)' failed"));
   }
   g_object_unref(button);
 }

@@ -1,0 +1,172 @@
+// QIF statement reader: account blocks and the transaction sections of bank,
+// cash, card, investment and other asset or liability accounts, with splits.
+#include <cstring>
+#include <string>
+
+#include <glib.h>
+
+#include "core/gown.h"
+#include "core/import-internal.h"
+#include "core/import.h"
+#include "core/jv-utils.h"
+
+namespace {
+
+enum : int { QIF_NONE = 0, QIF_ACCOUNT = 2, QIF_TRANSACTION = 6, QIF_SECURITY = 7, QIF_PRICES = 8 };
+
+struct QifState {
+  QifState(ImportContext *c, ImportFile *f) : ctx(c), file(f) {}
+  ImportContext *ctx;
+  ImportFile *file;
+  int kind = QIF_NONE;
+  bool card_section = false;  // the section header is !Type:CCard
+  ImportTxn work;
+  ImportSplit split;  // the slot that the next $ line closes
+  int records = 0;
+  ImportAccount *account = nullptr;
+  std::string block_name;
+  bool block_card = false;
+};
+
+std::string trimmed(const char *text) { return jv_string_trimmed(text); }
+
+// "1/ 5'24" reads 1/05/24: the last apostrophe separates the year, the last
+// blank pads the day or month.
+std::string date_text_fix(const char *value) {
+  std::string d = trimmed(value);
+  size_t q = d.rfind('\'');
+  if (q != std::string::npos) d[q] = '/';
+  size_t b = d.rfind(' ');
+  if (b != std::string::npos) d[b] = '0';
+  return d;
+}
+
+void account_block_end(QifState &s) {
+  // A block without a name names no account.
+  if (!s.block_name.empty()) {
+    ImportAccount *acc = import_account_get_or_create(s.ctx, IMPORT_FORMAT_QIF, s.block_name.c_str(), nullptr);
+    if (Account *existing = import_account_find_existing(s.block_name.c_str(), nullptr)) acc->target = existing->key;
+    acc->credit_card = s.block_card;
+    s.account = acc;
+  }
+  s.block_name.clear();
+  s.block_card = false;
+}
+
+void record_end(QifState &s) {
+  if (!s.work.date_text.empty()) {
+    s.work.line = s.records++;
+    if (!s.account) {
+      // A file without account blocks: one account named after the file,
+      // matched by the file's name without extension.
+      s.account = import_account_get_or_create(s.ctx, IMPORT_FORMAT_QIF, nullptr, nullptr);
+      s.account->credit_card = s.card_section;
+      std::string base = jv_filename_strip_extension(import_path_basename(s.file->path).c_str());
+      if (Account *existing = import_account_find_existing(base.c_str(), base.c_str()))
+        s.account->target = existing->key;
+    }
+    s.ctx->current_account_id = s.account->id;
+    s.work.account_name = s.account->name;
+    auto t = import_txn_new();
+    *t = std::move(s.work);
+    import_txn_append(s.ctx, std::move(t));
+  }
+  // Nothing of this record reaches the next one.
+  s.work = ImportTxn{};
+  s.split = ImportSplit{};
+}
+
+void transaction_field(QifState &s, char code, const char *value) {
+  ImportTxn &w = s.work;
+  const bool splits_full = w.splits.size() >= TXN_MAX_SPLIT;
+  switch (code) {
+    case 'D': w.date_text = date_text_fix(value); break;
+    case 'T': w.amount = import_qif_amount_parse(value); break;
+    case 'C':
+      w.reconciled = value[0] == 'X' || value[0] == 'R';
+      w.cleared = value[0] == '*' || value[0] == 'c';
+      break;
+    case 'N':
+      if (*value) w.info = trimmed(value);
+      break;
+    case 'P':
+      if (*value) w.raw_payee = trimmed(value);
+      break;
+    case 'M':
+      if (*value) w.raw_memo = value;
+      break;
+    case 'L':
+      if (*value) w.category = trimmed(value);
+      break;
+    case 'S':
+      if (*value && !splits_full) s.split.category = trimmed(value);
+      break;
+    case 'E':
+      if (*value && !splits_full) s.split.memo = value;
+      break;
+    case '$':
+      if (!splits_full) {
+        s.split.amount = import_qif_amount_parse(value);
+        w.splits.push_back(std::move(s.split));
+      }
+      s.split = ImportSplit{};
+      break;
+    case '^': record_end(s); break;
+    default: break;
+  }
+}
+
+void account_field(QifState &s, char code, const char *value) {
+  switch (code) {
+    case 'N': s.block_name = trimmed(value); break;
+    case 'T': s.block_card = g_ascii_strcasecmp(value, "CCard") == 0; break;
+    case '^': account_block_end(s); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+int import_qif_header_type_get(const char *line) {
+  if (!line) return QIF_NONE;
+  if (strncmp(line, "!Account", 8) == 0 || strncmp(line, "!account", 8) == 0) return QIF_ACCOUNT;
+  const char *colon = strchr(line, ':');
+  if (!colon) return QIF_NONE;
+  std::string type = jv_string_casefold(colon + 1);
+  static const char *const kTxnTypes[] = {"bank", "cash", "ccard", "invst", "oth a", "oth l"};
+  for (const char *t : kTxnTypes)
+    if (type.compare(0, strlen(t), t) == 0) return QIF_TRANSACTION;
+  if (type.compare(0, 8, "security") == 0) return QIF_SECURITY;
+  if (type.compare(0, 6, "prices") == 0) return QIF_PRICES;
+  return QIF_NONE;
+}
+
+void import_qif_file_read(ImportContext *ctx, ImportFile *file) {
+  g_return_if_fail(ctx != NULL && file != NULL);
+  std::string bytes;
+  if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return;
+  file->encoding = import_charset_detect(bytes);
+  const std::string text = import_text_decode(bytes, file->encoding);
+  bytes.clear();
+  bytes.shrink_to_fit();
+
+  QifState s(ctx, file);
+  import_lines_for_each(text, [&](std::string_view view, int) {
+    std::string line(view);
+    if (line.empty()) return;
+    if (line[0] == '!') {
+      s.kind = import_qif_header_type_get(line.c_str());
+      if (s.kind == QIF_TRANSACTION) {
+        std::string type = jv_string_casefold(strchr(line.c_str(), ':') + 1);
+        s.card_section = type.compare(0, 5, "ccard") == 0;
+      }
+      return;
+    }
+    const char code = line[0];
+    const char *value = line.c_str() + 1;
+    if (s.kind == QIF_ACCOUNT)
+      account_field(s, code, value);
+    else if (s.kind == QIF_TRANSACTION)
+      transaction_field(s, code, value);
+  });
+}

@@ -1,0 +1,249 @@
+// OFX/QFX statement reader through libofx: accounts and their matching,
+// types to signs and payment modes, balances, texts and broken files.
+#include "core/import-internal.h"
+#include "core/import.h"
+#include "test_import_util.h"
+
+// libofx keeps some of its own allocations to the end of the process.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libofx.so\nleak:libosp.so\n"; }
+
+namespace {
+
+const char *kHeader =
+    "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
+    "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n<OFX>\n"
+    "<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS><DTSERVER>20240110120000"
+    "<LANGUAGE>ENG</SONRS></SIGNONMSGSRSV1>\n";
+
+struct OfxTxn {
+  const char *type;
+  const char *date;
+  const char *amount;
+  const char *fitid;
+  const char *name;
+  const char *memo = nullptr;
+  const char *check = nullptr;
+};
+
+std::string txn_list(const std::vector<OfxTxn> &txns) {
+  std::string s = "<BANKTRANLIST><DTSTART>20240101<DTEND>20240110\n";
+  for (const OfxTxn &t : txns) {
+    s += std::string("<STMTTRN><TRNTYPE>") + t.type + "<DTPOSTED>" + t.date + "<TRNAMT>" + t.amount;
+    if (t.fitid) s += std::string("<FITID>") + t.fitid;
+    if (t.check) s += std::string("<CHECKNUM>") + t.check;
+    if (t.name) s += std::string("<NAME>") + t.name;
+    if (t.memo) s += std::string("<MEMO>") + t.memo;
+    s += "</STMTTRN>\n";
+  }
+  return s + "</BANKTRANLIST>\n";
+}
+
+std::string ledger(const char *balance) {
+  return balance ? std::string("<LEDGERBAL><BALAMT>") + balance + "<DTASOF>20240110</LEDGERBAL>\n" : std::string();
+}
+
+// A bank statement of one checking account.
+std::string bank_ofx(const char *acctid, const std::vector<OfxTxn> &txns, const char *balance = "0.00") {
+  return std::string(kHeader) + "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\n" +
+         "<STMTRS><CURDEF>EUR<BANKACCTFROM><BANKID>BANK<ACCTID>" + acctid +
+         "<ACCTTYPE>CHECKING</BANKACCTFROM>\n" + txn_list(txns) + ledger(balance) +
+         "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+}
+
+// A credit card statement.
+std::string card_ofx(const char *acctid, const std::vector<OfxTxn> &txns, const char *balance = "0.00") {
+  return std::string(kHeader) + "<CREDITCARDMSGSRSV1><CCSTMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\n" +
+         "<CCSTMTRS><CURDEF>EUR<CCACCTFROM><ACCTID>" + acctid + "</CCACCTFROM>\n" + txn_list(txns) +
+         ledger(balance) + "</CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
+}
+
+class ImportOfxTest : public WalletTest {
+ protected:
+  void SetUp() override { import_tz_utc(); }
+  void read(const std::string &bytes, const char *name = "statement.ofx") {
+    ImportFile *f = run_.add(name, bytes);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->format, IMPORT_FORMAT_OFX);
+    run_.load();
+    run_.review();
+  }
+  ImportRun run_;
+};
+
+TEST_F(ImportOfxTest, TypesGiveSignsAndPaymentModes) {
+  Account *checking = add_account("Checking");
+  checking->number = "12345678";
+  read(bank_ofx("12345678", {
+                                {"DEBIT", "20240102", "12.50", "F1", "DEBIT POSITIVE"},
+                                {"CREDIT", "20240102", "-3.00", "F2", "CREDIT NEGATIVE"},
+                                {"ATM", "20240103", "-40.00", "F3", "ATM"},
+                                {"POS", "20240103", "-5.00", "F4", "POS"},
+                                {"CHECK", "20240104", "-25.00", "F5", "CHECK", nullptr, "319"},
+                                {"FEE", "20240104", "-1.00", "F6", "FEE"},
+                                {"DEP", "20240105", "100.00", "F7", "DEP"},
+                                {"XFER", "20240105", "-9.00", "F8", "XFER"},
+                                {"PAYMENT", "20240106", "-8.00", "F9", "PAYMENT"},
+                                {"DIRECTDEBIT", "20240106", "-7.00", "F10", "DIRECTDEBIT"},
+                                {"REPEATPMT", "20240107", "-6.00", "F11", "REPEATPMT"},
+                                {"OTHER", "20240107", "-2.00", "F12", "OTHER"},
+                            }));
+  ASSERT_EQ(run_.ctx.accounts.size(), 1u);
+  const ImportAccount *acc = run_.account(0);
+  EXPECT_EQ(acc->target, checking->key);
+  EXPECT_EQ(acc->number, "BANK  12345678");
+  EXPECT_FALSE(acc->credit_card);
+  struct Want {
+    double amount;
+    int paymode;
+  };
+  std::map<std::string, Want> want = {
+      {"DEBIT POSITIVE", {-12.5, 0}}, {"CREDIT NEGATIVE", {3, 0}}, {"ATM", {-40, PAYMODE_CASH}},
+      {"POS", {-5, PAYMODE_DCARD}},   {"CHECK", {-25, PAYMODE_CHECK}}, {"FEE", {-1, PAYMODE_FEE}},
+      {"DEP", {100, PAYMODE_DEPOSIT}}, {"XFER", {-9, PAYMODE_XFER}}, {"PAYMENT", {-8, PAYMODE_EPAYMENT}},
+      {"DIRECTDEBIT", {-7, PAYMODE_DIRECTDEBIT}}, {"REPEATPMT", {-6, PAYMODE_REPEATPMT}}, {"OTHER", {-2, 0}},
+  };
+  ASSERT_EQ(run_.staged(), want.size());
+  for (const auto &t : run_.ctx.staged) {
+    ASSERT_TRUE(want.count(t->raw_payee)) << t->raw_payee;
+    EXPECT_DOUBLE_EQ(t->amount, want[t->raw_payee].amount) << t->raw_payee;
+    EXPECT_EQ(t->paymode, want[t->raw_payee].paymode) << t->raw_payee;
+    EXPECT_EQ(t->account_name, acc->name);
+  }
+  const ImportTxn *check = nullptr;
+  for (const auto &t : run_.ctx.staged)
+    if (t->raw_payee == "CHECK") check = t.get();
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->raw_info, "319");
+  EXPECT_EQ(check->fitid, "F5");
+  EXPECT_EQ(check->date, J(2024, 1, 4));
+  EXPECT_EQ(check->line, 4);
+  EXPECT_EQ(check->memo, "CHECK");  // name to memo by default
+  // An account matched in the wallet gets no opening balance.
+  EXPECT_DOUBLE_EQ(acc->initial, 0);
+}
+
+TEST_F(ImportOfxTest, CardStatementsMakePosACardPayment) {
+  read(card_ofx("4444555566667777", {{"POS", "20240102", "-5.00", "C1", "SHOP"}}));
+  ASSERT_EQ(run_.staged(), 1u);
+  EXPECT_TRUE(run_.account(0)->credit_card);
+  EXPECT_EQ(run_.txn(0).paymode, PAYMODE_CCARD);
+}
+
+TEST_F(ImportOfxTest, MatchingAnExistingCardAccountByName) {
+  Account *card = add_account("Credit card");
+  card->type = ACC_TYPE_CREDITCARD;
+  read(card_ofx("4444", {{"POS", "20240102", "-5.00", "C1", "SHOP"}}));
+  ASSERT_EQ(run_.ctx.accounts.size(), 1u);
+  EXPECT_EQ(run_.account(0)->target, card->key);
+  EXPECT_TRUE(run_.account(0)->credit_card);
+}
+
+TEST_F(ImportOfxTest, OpeningBalanceOfAnUnmatchedAccount) {
+  read(bank_ofx("999", {{"DEBIT", "20240102", "-20.00", "A", "X"}, {"CREDIT", "20240103", "5.25", "B", "Y"}},
+                "100.00"));
+  const ImportAccount *acc = run_.account(0);
+  EXPECT_EQ(acc->target, IMPORT_TARGET_IMPORTED);
+  EXPECT_DOUBLE_EQ(acc->initial, 114.75);
+}
+
+TEST_F(ImportOfxTest, NoLedgerBalanceNoOpeningBalance) {
+  // (libofx reports a statement without its balance as incomplete)
+  read(bank_ofx("999", {{"DEBIT", "20240102", "-20.00", "A", "X"}}, nullptr));
+  EXPECT_DOUBLE_EQ(run_.account(0)->initial, 0);
+}
+
+TEST_F(ImportOfxTest, TwoFilesOfOneAccountShareItAndNumberFromZero) {
+  ASSERT_NE(run_.add("jan.ofx", bank_ofx("777", {{"DEBIT", "20240102", "-1", "J1", "A"},
+                                                  {"DEBIT", "20240103", "-2", "J2", "B"}}, "50")),
+            nullptr);
+  ASSERT_NE(run_.add("feb.ofx", bank_ofx("777", {{"DEBIT", "20240202", "-3", "F1", "C"}}, "47")), nullptr);
+  run_.load();
+  run_.review();
+  ASSERT_EQ(run_.ctx.accounts.size(), 1u);
+  ASSERT_EQ(run_.staged(), 3u);
+  EXPECT_EQ(run_.txn(0).line, 0);
+  EXPECT_EQ(run_.txn(1).line, 1);
+  EXPECT_EQ(run_.txn(2).line, 0);
+  EXPECT_EQ(run_.txn(2).file_key, 2u);
+  // the last ledger balance less everything both statements moved
+  EXPECT_DOUBLE_EQ(run_.account(0)->initial, 53);
+}
+
+TEST_F(ImportOfxTest, TextsAreLatinConvertedAndMemoRouted) {
+  read(bank_ofx("1", {{"DEBIT", "20240102", "-1", "T1", "Caf\xE9 Olé", "note"}}));
+  ASSERT_EQ(run_.staged(), 1u);
+  const ImportTxn &t = run_.txn(0);
+  EXPECT_TRUE(g_utf8_validate(t.raw_payee.c_str(), -1, nullptr));
+  EXPECT_EQ(t.raw_payee.substr(0, 5), "Caf\xC3\xA9");
+  EXPECT_EQ(t.memo, t.raw_payee + " note");
+}
+
+TEST_F(ImportOfxTest, LibraryTextIsBoundedAndMadeValid) {
+  // a buffer without terminator is read up to its size
+  const char full[4] = {'A', 'B', 'C', 'D'};
+  EXPECT_EQ(import_ofx_text(full, sizeof full), "ABCD");
+  // UTF-8 cut inside a character, and a broken byte among UTF-8
+  const char cut[] = "R\xC3\xA9sum\xC3";
+  EXPECT_EQ(import_ofx_text(cut, sizeof cut), "R\xC3\xA9sum\xEF\xBF\xBD");
+  std::string name40 = std::string(36, 'N') + "\xC3\xA9\xFF" + "x";
+  EXPECT_EQ(import_ofx_text(name40.c_str(), name40.size() + 1), std::string(36, 'N') + "\xC3\xA9\xEF\xBF\xBDx");
+  // plain 8-bit text is taken as Latin-1
+  EXPECT_EQ(import_ofx_text("Caf\xE9", 5), "Caf\xC3\xA9");
+}
+
+TEST_F(ImportOfxTest, BrokenStatementIsMarkedIncomplete) {
+  std::string doc = bank_ofx("1", {{"DEBIT", "20240102", "-1", "T1", "A"}});
+  doc.resize(doc.find("</STMTTRN>") + 3);
+  ImportFile *f = run_.add("broken.ofx", doc);
+  ASSERT_NE(f, nullptr);
+  run_.load();
+  EXPECT_NE(f->ofx_result, 0);
+  EXPECT_EQ(f->status, IMPORT_FILE_INCOMPLETE);
+  std::string message = import_file_message(f);
+  EXPECT_NE(message.find("could not be read completely"), std::string::npos) << message;
+  EXPECT_NE(message.find(f->path), std::string::npos);
+
+  ImportFile *good = run_.add("good.ofx", bank_ofx("1", {{"DEBIT", "20240102", "-1", "T1", "A"}}));
+  run_.load();
+  EXPECT_EQ(good->ofx_result, 0);
+  EXPECT_EQ(good->status, IMPORT_FILE_OK);
+  EXPECT_TRUE(import_file_message(good).empty());
+}
+
+TEST_F(ImportOfxTest, ALongListReadsAsTheWholeStatement) {
+  // long lists go to libofx in parts: nothing may be lost, doubled or renumbered
+  std::vector<OfxTxn> txns;
+  std::vector<std::string> fitids, amounts;
+  const int n = 4321;
+  for (int i = 0; i < n; i++) {
+    fitids.push_back("L" + std::to_string(i));
+    amounts.push_back(std::to_string(-(i % 97) - 1) + ".25");
+  }
+  for (int i = 0; i < n; i++)
+    txns.push_back({"OTHER", i % 2 ? "20240103" : "20240102", amounts[(size_t)i].c_str(), fitids[(size_t)i].c_str(), "N"});
+  read(bank_ofx("55", txns, "1000.00"));
+  ASSERT_EQ(run_.ctx.accounts.size(), 1u);
+  ASSERT_EQ(run_.staged(), (size_t)n);
+  EXPECT_EQ(run_.ctx.files[0]->status, IMPORT_FILE_OK);
+  double sum = 0;
+  std::vector<bool> seen((size_t)n, false);
+  for (const auto &t : run_.ctx.staged) {
+    ASSERT_GE(t->line, 0);
+    ASSERT_LT(t->line, n);
+    EXPECT_FALSE(seen[(size_t)t->line]);
+    seen[(size_t)t->line] = true;
+    EXPECT_EQ(t->fitid, fitids[(size_t)t->line]);
+    sum += t->amount;
+  }
+  EXPECT_NEAR(run_.account(0)->initial, 1000 - sum, 1e-6);
+  EXPECT_EQ(run_.account(0)->n_similar, 0);
+}
+
+TEST_F(ImportOfxTest, UndatedTransactionsStayUndated) {
+  read(bank_ofx("1", {{"DEBIT", "", "-1", "T1", "A"}}));
+  ASSERT_EQ(run_.staged(), 1u);
+  EXPECT_EQ(run_.txn(0).date, 0u);
+  EXPECT_EQ(run_.account(0)->n_bad_dates, 1);
+}
+
+}  // namespace

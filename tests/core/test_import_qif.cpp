@@ -1,0 +1,175 @@
+// QIF statement reader: sections, account blocks, field codes, splits and
+// the working record between records.
+#include "core/import.h"
+#include "test_import_util.h"
+
+namespace {
+
+class ImportQifTest : public WalletTest {
+ protected:
+  void read(const std::string &bytes, const char *name = "statement.qif") {
+    ASSERT_NE(run_.add(name, bytes), nullptr);
+    run_.load();
+    run_.review();
+  }
+  ImportRun run_;
+};
+
+TEST_F(ImportQifTest, HeaderKinds) {
+  struct Case {
+    const char *line;
+    int kind;
+  } cases[] = {
+      {"!Account", 2},          {"!account", 2},         {"!Type:Bank", 6},     {"!Type:bank ", 6},
+      {"!Type:CCard", 6},       {"!Type:Cash", 6},       {"!Type:Invst", 6},    {"!Type:Oth A", 6},
+      {"!Type:Oth L", 6},       {"!Type:Security", 7},   {"!Type:Prices", 8},   {"!Type:Cat", 0},
+      {"!Type:Memorized", 0},   {"!Option:AutoSwitch", 0}, {"!Type", 0},
+  };
+  for (const Case &c : cases) EXPECT_EQ(import_qif_header_type_get(c.line), c.kind) << c.line;
+}
+
+TEST_F(ImportQifTest, FieldsOfARecord) {
+  read("!Type:Bank\n"
+       "D1/ 5'24\n"
+       "T-1,234.50\n"
+       "CX\n"
+       "N 1005 \n"
+       "P  Corner Shop  \n"
+       "M  memo as is \n"
+       "L Food:Groceries \n"
+       "Uignored\n"
+       "Aaddress line\n"
+       "^\n");
+  ASSERT_EQ(run_.staged(), 1u);
+  const ImportTxn &t = run_.txn(0);
+  EXPECT_EQ(t.date_text, "1/05/24");
+  EXPECT_DOUBLE_EQ(t.amount, -1234.5);
+  EXPECT_TRUE(t.reconciled);
+  EXPECT_FALSE(t.cleared);
+  EXPECT_EQ(t.info, "1005");
+  EXPECT_EQ(t.payee, "Corner Shop");
+  EXPECT_EQ(t.memo, "  memo as is ");
+  EXPECT_EQ(t.category, "Food:Groceries");
+  EXPECT_EQ(t.line, 0);
+}
+
+TEST_F(ImportQifTest, ClearedStatus) {
+  struct Case {
+    const char *line;
+    bool reconciled, cleared;
+  } cases[] = {{"CX", true, false}, {"CR", true, false}, {"C*", false, true},
+               {"Cc", false, true}, {"C", false, false}, {"Cz", false, false}};
+  std::string text = "!Type:Bank\n";
+  for (const Case &c : cases) text += std::string("D2024/01/02\nT1\nCX\n") + c.line + "\n^\n";
+  read(text);
+  ASSERT_EQ(run_.staged(), std::size(cases));
+  for (const auto &t : run_.ctx.staged) {
+    const Case &c = cases[t->line];
+    EXPECT_EQ(t->reconciled, c.reconciled) << c.line;
+    EXPECT_EQ(t->cleared, c.cleared) << c.line;
+  }
+}
+
+TEST_F(ImportQifTest, WithoutAccountBlockOneAccountNamedAfterTheFile) {
+  Account *checking = add_account("checking");
+  read("!Type:CCard\nD2024/01/02\nT-1\n^\nD2024/01/03\nT-2\n^\n", "checking-2024.qif");
+  ASSERT_EQ(run_.ctx.accounts.size(), 1u);
+  const ImportAccount *acc = run_.account(0);
+  EXPECT_EQ(acc->name, "checking-2024.qif 1");
+  EXPECT_TRUE(acc->unidentified);
+  EXPECT_TRUE(acc->credit_card);
+  EXPECT_EQ(acc->target, checking->key);
+  EXPECT_EQ(run_.of(acc).size(), 2u);
+}
+
+TEST_F(ImportQifTest, AccountBlocksWithTheirSections) {
+  Account *savings = add_account("Savings");
+  read("!Option:AutoSwitch\n!Account\n^\n"
+       "NMy Card\nTCCard\n^\nNSavings\nTBank\n^\n!Clear:AutoSwitch\n"
+       "!Account\nNMy Card\nTCCard\n^\n!Type:CCard\nD2024/01/02\nT-10\n^\n"
+       "!Account\nNSavings\nTBank\n^\n!Type:Bank\nD2024/01/03\nT20\n^\nD2024/01/04\nT30\n^\n");
+  ASSERT_EQ(run_.ctx.accounts.size(), 2u);
+  const ImportAccount *card = run_.account(0);
+  const ImportAccount *sav = run_.account(1);
+  EXPECT_EQ(card->name, "My Card");
+  EXPECT_TRUE(card->credit_card);
+  EXPECT_EQ(card->target, IMPORT_TARGET_IMPORTED);
+  EXPECT_EQ(sav->target, savings->key);
+  EXPECT_FALSE(sav->credit_card);
+  EXPECT_EQ(run_.of(card).size(), 1u);
+  EXPECT_EQ(run_.of(sav).size(), 2u);
+  EXPECT_EQ(run_.of(sav)[0]->account_name, "Savings");
+}
+
+TEST_F(ImportQifTest, SplitsAreCountedByTheirAmountLine) {
+  std::string text = "!Type:Bank\nD2024/01/02\nT-60\nSFood\nEfirst\n$-10\nSHouse:Rent\n$-20\nEthird\n$-30\n"
+                     "Sdangling\nEno amount\n^\n";
+  // 63 splits: the last is dropped
+  text += "D2024/01/03\nT-63\n";
+  for (int i = 0; i < 63; i++) text += "SCat" + std::to_string(i) + "\n$-1\n";
+  text += "^\n";
+  read(text);
+  ASSERT_EQ(run_.staged(), 2u);
+  const ImportTxn &t = run_.txn(0);
+  ASSERT_EQ(t.splits.size(), 3u);
+  EXPECT_EQ(t.splits[0].category, "Food");
+  EXPECT_EQ(t.splits[0].memo, "first");
+  EXPECT_DOUBLE_EQ(t.splits[0].amount, -10);
+  EXPECT_EQ(t.splits[1].category, "House:Rent");
+  EXPECT_EQ(t.splits[1].memo, "");
+  EXPECT_EQ(t.splits[2].category, "");
+  EXPECT_EQ(t.splits[2].memo, "third");
+  EXPECT_EQ(run_.txn(1).splits.size(), TXN_MAX_SPLIT);
+  EXPECT_EQ(run_.txn(1).splits.back().category, "Cat61");
+}
+
+TEST_F(ImportQifTest, NothingOfADroppedRecordReachesTheNext) {
+  read("!Type:Bank\n"
+       "T-99\nPLeaked payee\nMLeaked memo\nLLeaked:Cat\nN42\nCX\nSLeak\n$-99\n^\n"  // no date: dropped
+       "D2024/01/02\nT-1\n^\n"
+       "D2024/01/03\nT-2\nPKept\nSPending\n^\n"
+       "D2024/01/04\nT-3\n^\n");
+  ASSERT_EQ(run_.staged(), 3u);
+  const ImportTxn &t = run_.txn(0);
+  EXPECT_DOUBLE_EQ(t.amount, -1);
+  EXPECT_EQ(t.payee, "");
+  EXPECT_EQ(t.memo, "");
+  EXPECT_EQ(t.category, "");
+  EXPECT_EQ(t.info, "");
+  EXPECT_FALSE(t.reconciled);
+  EXPECT_TRUE(t.splits.empty());
+  EXPECT_EQ(t.line, 0);
+  // a split category without its amount line stays in its own record
+  EXPECT_EQ(run_.txn(1).payee, "Kept");
+  EXPECT_TRUE(run_.txn(2).splits.empty());
+  EXPECT_EQ(run_.txn(2).payee, "");
+}
+
+TEST_F(ImportQifTest, OtherSectionsProduceNothing) {
+  read("!Type:Cat\nNFood\nE\n^\n!Type:Memorized\nD2024/01/02\nT-5\nPMemo\n^\n"
+       "!Type:Security\nNACME\nD2024/01/02\n^\n!Type:Bank\nD2024/01/05\nT-1\n^\n");
+  ASSERT_EQ(run_.staged(), 1u);
+  EXPECT_EQ(run_.txn(0).date, J(2024, 1, 5));
+}
+
+TEST_F(ImportQifTest, TransferCategoryAndCharset) {
+  read("!Type:Bank\r\nD2024/01/02\r\nT-100\r\nL[Savings]\r\nPCaf\xE9\r\n^\r\n");
+  ASSERT_EQ(run_.staged(), 1u);
+  EXPECT_EQ(run_.txn(0).category, "[Savings]");
+  EXPECT_EQ(run_.txn(0).payee, "Caf\xC3\xA9");
+}
+
+TEST_F(ImportQifTest, DatesReadByTheRunsOrder) {
+  run_.ctx.date_order = JV_DATE_DMY;
+  read("!Type:Bank\nD03/02/2024 \nT1\n^\nD29/12/10\nT1\n^\nD 6/ 1'00\nT1\n^\nD2/30/2024\nT1\n^\n");
+  ASSERT_EQ(run_.staged(), 4u);
+  EXPECT_EQ(run_.line(0)->date_text, "03/02/2024");
+  EXPECT_EQ(run_.account(0)->n_bad_dates, 1);
+  // undated first, then by date
+  EXPECT_EQ(run_.txn(0).date, 0u);
+  EXPECT_EQ(run_.txn(1).date, J(2000, 1, 6));
+  EXPECT_EQ(run_.txn(2).date, J(2010, 12, 29));
+  EXPECT_EQ(run_.txn(3).date, J(2024, 2, 3));
+}
+
+}  // namespace
