@@ -22,32 +22,13 @@
 #include "core/wallet.h"
 #include "core/xml-file.h"
 #include "shell/list-operation.h"
+#include "bench_env.h"
 
 namespace {
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 void settle() {
   while (gtk_events_pending()) gtk_main_iteration();
 }
-
-struct Env {
-  AppGlobals globals;
-  Preferences prefs;
-  Env() {
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    prefs_defaults_set();
-    wallet_setup(1);
-  }
-  ~Env() {
-    wallet_cleanup(true);
-    prefs_cleanup();
-  }
-};
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

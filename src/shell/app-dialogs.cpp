@@ -163,19 +163,7 @@ GtkWidget *ui_dialog_upgrade_new() {
   rec->dialog = dialog;
   record_attach(dialog, rec);
 
-  GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-  GtkWidget *outer = gtk_grid_new();
-  gtk_orientable_set_orientation(GTK_ORIENTABLE(outer), GTK_ORIENTATION_VERTICAL);
-  gtk_grid_set_row_spacing(GTK_GRID(outer), 18);
-  ui_widget_set_margin_all(outer, 12);
-  gtk_widget_set_hexpand(outer, TRUE);
-  gtk_widget_set_vexpand(outer, TRUE);
-  ui_box_pack_start_expand(content, outer);
-
-  GtkWidget *grid = gtk_grid_new();
-  gtk_grid_set_row_spacing(GTK_GRID(grid), 12);
-  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
-  gtk_container_add(GTK_CONTAINER(outer), grid);
+  GtkWidget *grid = ui_dialog_form_grid(dialog, 12);
 
   GtkWidget *label = gtk_label_new(_("Select a base currency"));
   ui_label_set_attributes(label, {{PANGO_ATTR_WEIGHT, 700}, {PANGO_ATTR_SCALE, 1.2}});
@@ -200,7 +188,7 @@ GtkWidget *ui_dialog_upgrade_new() {
   g_signal_connect(rec->change, "clicked", G_CALLBACK(ui_dialog_upgrade_cb_change), rec);
 
   ui_dialog_upgrade_update_label(rec);
-  gtk_widget_show_all(outer);
+  gtk_widget_show_all(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
   gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT));
   return dialog;
 }

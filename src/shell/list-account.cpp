@@ -198,11 +198,8 @@ void columns_save(GtkWidget *view) {
     GtkTreeViewColumn *column = GTK_TREE_VIEW_COLUMN(l->data);
     const int uid = uid_of(column);
     PREFS->AccColumns[static_cast<size_t>(i)] = gtk_tree_view_column_get_visible(column) ? uid : -uid;
-    if (uid == LST_ACC_COL_NAME) {
-      int w = gtk_tree_view_column_get_width(column);
-      if (w <= 0) w = gtk_tree_view_column_get_fixed_width(column);
-      if (w > 0) PREFS->AccColAccW = static_cast<int16_t>(w);
-    }
+    if (uid == LST_ACC_COL_NAME)
+      if (int w = list_column_width_get(column); w > 0) PREFS->AccColAccW = static_cast<int16_t>(w);
   }
   g_list_free(columns);
 }
@@ -215,13 +212,7 @@ GtkWidget *chooser_menu_new(GtkWidget *view) {
     GtkTreeViewColumn *column = GTK_TREE_VIEW_COLUMN(l->data);
     const int uid = uid_of(column);
     if (uid == LST_ACC_COL_STATUS || uid == LST_ACC_COL_NAME) continue;
-    GtkWidget *item = gtk_check_menu_item_new_with_label(gtk_tree_view_column_get_title(column));
-    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), gtk_tree_view_column_get_visible(column));
-    g_signal_connect(item, "toggled", G_CALLBACK(+[](GtkCheckMenuItem *it, gpointer c) {
-                       gtk_tree_view_column_set_visible(GTK_TREE_VIEW_COLUMN(c), gtk_check_menu_item_get_active(it));
-                     }),
-                     column);
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), list_column_check_item_new(column));
   }
   g_list_free(columns);
   gtk_widget_show_all(menu);
@@ -230,11 +221,7 @@ GtkWidget *chooser_menu_new(GtkWidget *view) {
 
 // A right press outside the rows (on the header) opens the chooser.
 gboolean button_press(GtkWidget *view, GdkEventButton *event, gpointer data) {
-  auto *rec = static_cast<ListAccData *>(data);
-  if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_SECONDARY) return FALSE;
-  if (event->window == gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view))) return FALSE;
-  gtk_menu_popup_at_pointer(GTK_MENU(rec->menu), reinterpret_cast<GdkEvent *>(event));
-  return TRUE;
+  return list_header_menu_popup(view, event, static_cast<ListAccData *>(data)->menu);
 }
 
 // ---------------------------------------------------------------- tooltips
@@ -257,30 +244,18 @@ std::string limit_lines(const Account *acc, double limit, bool is_minimum) {
 }
 
 gboolean query_tooltip(GtkWidget *widget, gint x, gint y, gboolean keyboard, GtkTooltip *tooltip, gpointer) {
-  GtkTreeView *view = GTK_TREE_VIEW(widget);
-  GtkTreeModel *model = nullptr;
-  GtkTreePath *path = nullptr;
-  GtkTreeIter iter;
-  if (!gtk_tree_view_get_tooltip_context(view, &x, &y, keyboard, &model, &path, &iter)) return FALSE;
-  g_autoptr(GtkTreePath) owned = path;
-  AccRow r = acc_row(model, &iter);
+  ListTooltipRow row;
+  if (!list_tooltip_row_get(widget, x, y, keyboard, row)) return FALSE;
+  AccRow r = acc_row(row.model, &row.iter);
   if (r.kind != HUB_ACC_ROW_ACCOUNT || !r.acc) return FALSE;
-  GtkTreeViewColumn *column = nullptr;
-  if (keyboard) {
-    gtk_tree_view_get_cursor(view, nullptr, &column);
-  } else {
-    gint bx = 0, by = 0;
-    gtk_tree_view_convert_widget_to_bin_window_coords(view, x, y, &bx, &by);
-    gtk_tree_view_get_path_at_pos(view, bx, by, nullptr, &column, nullptr, nullptr);
-  }
-  const int uid = uid_of(column);
+  const int uid = uid_of(row.column);
   std::string text = list_acc_tooltip_text(r.acc, uid);
   if (text.empty()) return FALSE;
   if (uid == LST_ACC_COL_STATUS)
     gtk_tooltip_set_text(tooltip, text.c_str());
   else
     gtk_tooltip_set_markup(tooltip, text.c_str());
-  gtk_tree_view_set_tooltip_row(view, tooltip, owned);
+  gtk_tree_view_set_tooltip_row(GTK_TREE_VIEW(widget), tooltip, row.path.get());
   return TRUE;
 }
 

@@ -90,17 +90,26 @@ bool cell_row(GtkTreeViewColumn *column, GtkTreeModel *model, GtkTreeIter *iter,
   return row.txn != nullptr;
 }
 
+enum Deco { DECO_NONE, DECO_CELL, DECO_TEXT };
+using CellBody = void (*)(GtkCellRenderer *cell, const RowView &row, ListTxnData *data);
+
+// A cell function: reads the row, decorates the cell as a transaction row
+// wants (background; with DECO_TEXT also the text style), then fills it.
+template <CellBody body, Deco deco>
+void cell_func(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
+  RowView row;
+  ListTxnData *data;
+  if (!cell_row(column, model, iter, row, data)) return;
+  if (deco != DECO_NONE) row_decorate(cell, row, data, deco == DECO_TEXT);
+  body(cell, row, data);
+}
+
 void text_set(GtkCellRenderer *cell, const char *text) { g_object_set(cell, "text", text, nullptr); }
 void icon_set(GtkCellRenderer *cell, const char *icon) { g_object_set(cell, "icon-name", icon, nullptr); }
 
 // ---------------------------------------------------------------- cell functions
 
-void cell_status_icon1(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
-                       gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, false);
+void cell_status_icon1(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   const char *icon = nullptr;
   if (!row.split) {
     if (row.txn->dspflags & TXN_DSP_CHANGED)
@@ -111,12 +120,7 @@ void cell_status_icon1(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTree
   icon_set(cell, icon);
 }
 
-void cell_status_icon2(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
-                       gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, false);
+void cell_status_icon2(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   const char *icon = nullptr;
   if (!row.split) {
     const Transaction *t = row.txn;
@@ -132,12 +136,7 @@ void cell_status_icon2(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTree
   icon_set(cell, icon);
 }
 
-void cell_status_text(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
-                      gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, false);
+void cell_status_text(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   char buf[16] = "";
   if (!row.split) {
     const Transaction *t = row.txn;
@@ -149,39 +148,21 @@ void cell_status_text(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeM
   text_set(cell, buf);
 }
 
-void cell_flag(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, false);
+void cell_flag(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   icon_set(cell, row.split || row.txn->grpflg == 0 ? nullptr : ui_flag_get_icon_name(row.txn->grpflg));
 }
 
-void cell_account_icon(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
-                       gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, false);
+void cell_account_icon(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   const Account *acc = row.split ? nullptr : account_get(row.txn->account);
   icon_set(cell, acc && (acc->flags & ACC_CLOSED) ? "jv-item-closed" : nullptr);
 }
 
-void cell_account(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
-                  gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, true);
+void cell_account(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   const Account *acc = row.split ? nullptr : account_get(row.txn->account);
   text_set(cell, acc ? acc->name.c_str() : nullptr);
 }
 
-void cell_match(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
-                gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
+void cell_match(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   char buf[16];
   g_snprintf(buf, sizeof buf, "%d %%", row.txn->matchrate);
   text_set(cell, buf);
@@ -196,11 +177,7 @@ void date_text(char *buf, size_t size, uint32_t julian) {
   if (g_date_strftime(buf, size, PREFS->DateFmt.c_str(), &date) == 0) buf[0] = '\0';
 }
 
-void cell_date(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, true);
+void cell_date(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   if (row.split) {
     text_set(cell, nullptr);
     return;
@@ -210,69 +187,30 @@ void cell_date(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *m
   text_set(cell, buf);
 }
 
-void cell_info_icon(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
-                    gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, false);
+void cell_info_icon(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   const char *icon = nullptr;
   if (!row.split)
     icon = (row.txn->flags & TXN_INTXFER) ? "jv-pm-intransfer" : ui_paymode_get_icon_name(row.txn->paymode);
   icon_set(cell, icon);
 }
 
-void cell_info(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, true);
+void cell_info(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   text_set(cell, row.split ? nullptr : row.txn->info.c_str());
 }
 
-// The payee column's text: the transfer label of the other account for an
-// internal transfer, the payee's name otherwise.
-const char *payee_text(const Transaction *txn) {
-  if (txn->flags & TXN_INTXFER) {
-    const Account *dst = account_get(txn->dst_account);
-    if (!dst) return nullptr;
-    return (txn->flags & TXN_INCOME) ? dst->xfer_in_label.c_str() : dst->xfer_out_label.c_str();
-  }
-  const Payee *pay = payee_get(txn->payee);
-  return pay ? pay->name.c_str() : nullptr;
+void cell_payee(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
+  text_set(cell, row.split ? nullptr : list_payee_text(row.txn));
 }
 
-void cell_payee(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, true);
-  text_set(cell, row.split ? nullptr : payee_text(row.txn));
-}
-
-void cell_memo(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, true);
+void cell_memo(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   text_set(cell, row.split ? row.split->memo.c_str() : row.txn->wording.c_str());
 }
 
-void cell_clr_icon1(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
-                    gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, false);
+void cell_clr_icon1(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   icon_set(cell, (row.txn->flags & TXN_REMIND) ? "jv-item-remind" : nullptr);
 }
 
-void cell_clr_icon2(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
-                    gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, false);
+void cell_clr_icon2(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   const char *icon = nullptr;
   if (!row.split) {
     switch (row.txn->st) {
@@ -285,12 +223,7 @@ void cell_clr_icon2(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeMod
   icon_set(cell, icon);
 }
 
-void cell_category(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
-                   gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, true);
+void cell_category(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   g_object_set(cell, "foreground-set", FALSE, nullptr);
   if (row.split) {
     const Category *cat = row.split->kcat ? category_get(row.split->kcat) : nullptr;
@@ -311,11 +244,7 @@ void cell_category(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeMode
   text_set(cell, cat ? cat->fullname.c_str() : "");
 }
 
-void cell_tags(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
-  RowView row;
-  ListTxnData *data;
-  if (!cell_row(column, model, iter, row, data)) return;
-  row_decorate(cell, row, data, true);
+void cell_tags(GtkCellRenderer *cell, const RowView &row, [[maybe_unused]] ListTxnData *data) {
   if (row.split || row.txn->tags.empty()) {
     text_set(cell, row.split ? nullptr : "");
     return;
@@ -566,8 +495,14 @@ void column_content_size(ListTxnData *data, GtkTreeViewColumn *column, const cha
   }
 }
 
+// Icon cells keep the width of one icon whether a row has one or not: in
+// fixed-height mode the view measures a single row.
 GtkCellRenderer *pack_icon(GtkTreeViewColumn *column, GtkTreeCellDataFunc func) {
   GtkCellRenderer *cell = gtk_cell_renderer_pixbuf_new();
+  int w = 16, h = 16, xpad = 0;
+  gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &w, &h);
+  gtk_cell_renderer_get_padding(cell, &xpad, nullptr);
+  gtk_cell_renderer_set_fixed_size(cell, w + 2 * xpad, -1);
   gtk_tree_view_column_pack_start(column, cell, FALSE);
   gtk_tree_view_column_set_cell_data_func(column, cell, func, nullptr, nullptr);
   return cell;
@@ -626,10 +561,11 @@ void columns_build(ListTxnData *data) {
 
   // Status: the header is the column chooser's icon.
   column = column_new(data, LIST_TXN_COL_STATUS, nullptr);
-  cell = pack_icon(column, cell_status_icon1);
+  cell = pack_icon(column, cell_func<cell_status_icon1, DECO_CELL>);
   gtk_cell_renderer_set_padding(cell, 1, 0);
-  pack_icon(column, cell_status_icon2);
-  pack_text(column, cell_status_text, FALSE);
+  pack_icon(column, cell_func<cell_status_icon2, DECO_CELL>);
+  cell = pack_text(column, cell_func<cell_status_text, DECO_CELL>, FALSE);
+  g_object_set(cell, "width-chars", 3, nullptr);
   GtkWidget *header = gtk_image_new_from_icon_name("emblem-system-symbolic", GTK_ICON_SIZE_MENU);
   gtk_widget_show(header);
   gtk_tree_view_column_set_widget(column, header);
@@ -637,16 +573,16 @@ void columns_build(ListTxnData *data) {
   view_append(data, column);
 
   column = column_new(data, LIST_TXN_COL_GRPFLAG, _("Flag"));
-  cell = pack_icon(column, cell_flag);
+  cell = pack_icon(column, cell_func<cell_flag, DECO_CELL>);
   g_object_set(cell, "xalign", 0.25, nullptr);
   column_content_size(data, column, nullptr, 1);
   view_append(data, column);
 
-  view_append(data, text_column_new(data, LIST_TXN_COL_ACCOUNT, _("Account"), cell_account_icon, cell_account));
+  view_append(data, text_column_new(data, LIST_TXN_COL_ACCOUNT, _("Account"), cell_func<cell_account_icon, DECO_CELL>, cell_func<cell_account, DECO_TEXT>));
 
   if (type == LIST_TXN_TYPE_XFERTARGET) {
     column = column_new(data, LIST_TXN_COL_MATCH, _("Match"));
-    cell = pack_text(column, cell_match, TRUE);
+    cell = pack_text(column, cell_func<cell_match, DECO_NONE>, TRUE);
     g_object_set(cell, "xalign", 0.5, nullptr);
     gtk_tree_view_column_set_clickable(column, FALSE);
     column_content_size(data, column, "100 %", 0);
@@ -654,7 +590,7 @@ void columns_build(ListTxnData *data) {
   }
 
   column = column_new(data, LIST_TXN_COL_DATE, _("Date"));
-  pack_text(column, cell_date, TRUE);
+  pack_text(column, cell_func<cell_date, DECO_TEXT>, TRUE);
   {
     char sample[kDateBufSize];
     date_text(sample, sizeof sample, 730486);  // 28 Dec 2000: two-digit day and month
@@ -662,13 +598,13 @@ void columns_build(ListTxnData *data) {
   }
   view_append(data, column);
 
-  view_append(data, text_column_new(data, LIST_TXN_COL_INFO, _("Pay./Number"), cell_info_icon, cell_info));
-  view_append(data, text_column_new(data, LIST_TXN_COL_PAYEE, _("Payee"), nullptr, cell_payee));
-  view_append(data, text_column_new(data, LIST_TXN_COL_MEMO, _("Memo"), nullptr, cell_memo));
+  view_append(data, text_column_new(data, LIST_TXN_COL_INFO, _("Pay./Number"), cell_func<cell_info_icon, DECO_CELL>, cell_func<cell_info, DECO_TEXT>));
+  view_append(data, text_column_new(data, LIST_TXN_COL_PAYEE, _("Payee"), nullptr, cell_func<cell_payee, DECO_TEXT>));
+  view_append(data, text_column_new(data, LIST_TXN_COL_MEMO, _("Memo"), nullptr, cell_func<cell_memo, DECO_TEXT>));
 
   column = column_new(data, LIST_TXN_COL_CLR, _("St."));
-  pack_icon(column, cell_clr_icon1);
-  pack_icon(column, cell_clr_icon2);
+  pack_icon(column, cell_func<cell_clr_icon1, DECO_CELL>);
+  pack_icon(column, cell_func<cell_clr_icon2, DECO_CELL>);
   if (type == LIST_TXN_TYPE_LEDGER) gtk_tree_view_column_set_reorderable(column, TRUE);
   column_content_size(data, column, nullptr, 2);
   view_append(data, column);
@@ -677,13 +613,13 @@ void columns_build(ListTxnData *data) {
   view_append(data, amount_column_new(data, LIST_TXN_COL_EXPENSE, _("Expense")));
   view_append(data, amount_column_new(data, LIST_TXN_COL_INCOME, _("Income")));
 
-  column = text_column_new(data, LIST_TXN_COL_CATEGORY, _("Category"), nullptr, cell_category);
+  column = text_column_new(data, LIST_TXN_COL_CATEGORY, _("Category"), nullptr, cell_func<cell_category, DECO_TEXT>);
   view_append(data, column);
   if (type == LIST_TXN_TYPE_DETAIL) {
     gtk_tree_view_set_expander_column(GTK_TREE_VIEW(data->treeview), column);
     gtk_tree_view_set_show_expanders(GTK_TREE_VIEW(data->treeview), TRUE);
   }
-  view_append(data, text_column_new(data, LIST_TXN_COL_TAGS, _("Tags"), nullptr, cell_tags));
+  view_append(data, text_column_new(data, LIST_TXN_COL_TAGS, _("Tags"), nullptr, cell_func<cell_tags, DECO_TEXT>));
 
   if (type == LIST_TXN_TYPE_LEDGER) {
     column = amount_column_new(data, LIST_TXN_COL_BALANCE, _("Balance"));
@@ -729,10 +665,6 @@ std::vector<GtkTreeViewColumn *> leading_columns(GtkWidget *view) {
 
 // ---------------------------------------------------------------- column chooser, tooltip, signals
 
-void chooser_item_toggled(GtkCheckMenuItem *item, gpointer data) {
-  gtk_tree_view_column_set_visible(GTK_TREE_VIEW_COLUMN(data), gtk_check_menu_item_get_active(item));
-}
-
 gboolean status_header_button_press(GtkWidget *header, GdkEventButton *event, gpointer user) {
   if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_SECONDARY) return FALSE;
   auto *data = static_cast<ListTxnData *>(user);
@@ -745,10 +677,7 @@ gboolean status_header_button_press(GtkWidget *header, GdkEventButton *event, gp
     if (data->list_type == LIST_TXN_TYPE_DETAIL &&
         (id == LIST_TXN_COL_AMOUNT || id == LIST_TXN_COL_EXPENSE || id == LIST_TXN_COL_INCOME))
       continue;
-    GtkWidget *item = gtk_check_menu_item_new_with_label(gtk_tree_view_column_get_title(column));
-    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), gtk_tree_view_column_get_visible(column));
-    g_signal_connect(item, "toggled", G_CALLBACK(chooser_item_toggled), column);
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), list_column_check_item_new(column));
   }
   gtk_widget_show_all(menu);
   g_signal_connect(menu, "selection-done", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -759,22 +688,10 @@ gboolean status_header_button_press(GtkWidget *header, GdkEventButton *event, gp
 }
 
 gboolean query_tooltip(GtkWidget *widget, gint x, gint y, gboolean keyboard, GtkTooltip *tooltip, gpointer) {
-  GtkTreeView *view = GTK_TREE_VIEW(widget);
-  GtkTreeModel *model = nullptr;
-  GtkTreePath *path = nullptr;
-  GtkTreeIter iter;
-  if (!gtk_tree_view_get_tooltip_context(view, &x, &y, keyboard, &model, &path, &iter)) return FALSE;
-  g_autoptr(GtkTreePath) owned_path = path;
-  GtkTreeViewColumn *column = nullptr;
-  if (!keyboard) {
-    gint bx = 0, by = 0;
-    gtk_tree_view_convert_widget_to_bin_window_coords(view, x, y, &bx, &by);
-    gtk_tree_view_get_path_at_pos(view, bx, by, nullptr, &column, nullptr, nullptr);
-  } else {
-    gtk_tree_view_get_cursor(view, nullptr, &column);
-  }
-  if (!column || gtk_tree_view_column_get_sort_column_id(column) != LIST_TXN_COL_STATUS) return FALSE;
-  const Transaction *txn = list_txn_model_get_txn(model, &iter);
+  ListTooltipRow row;
+  if (!list_tooltip_row_get(widget, x, y, keyboard, row)) return FALSE;
+  if (!row.column || gtk_tree_view_column_get_sort_column_id(row.column) != LIST_TXN_COL_STATUS) return FALSE;
+  const Transaction *txn = list_txn_model_get_txn(row.model, &row.iter);
   if (!txn) return FALSE;
   std::string text;
   if (txn->flags & TXN_IMPORTED) text = _("Imported");
@@ -784,7 +701,7 @@ gboolean query_tooltip(GtkWidget *widget, gint x, gint y, gboolean keyboard, Gtk
   }
   if (text.empty()) return FALSE;
   gtk_tooltip_set_markup(tooltip, text.c_str());
-  gtk_tree_view_set_tooltip_cell(view, tooltip, owned_path, column, nullptr);
+  gtk_tree_view_set_tooltip_cell(GTK_TREE_VIEW(widget), tooltip, row.path.get(), row.column, nullptr);
   return TRUE;
 }
 
@@ -812,9 +729,54 @@ void view_destroy(GtkWidget *view, gpointer) {
 
 void data_free(gpointer p) { delete static_cast<ListTxnData *>(p); }
 
+bool data_flag_set(GtkWidget *view, int ListTxnData::*field, int flag) {
+  ListTxnData *data = list_txn_view_get_data(view);
+  g_return_val_if_fail(data != nullptr, false);
+  data->*field = flag;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- public
+
+bool list_tooltip_row_get(GtkWidget *widget, gint x, gint y, gboolean keyboard, ListTooltipRow &row) {
+  GtkTreeView *view = GTK_TREE_VIEW(widget);
+  GtkTreePath *path = nullptr;
+  if (!gtk_tree_view_get_tooltip_context(view, &x, &y, keyboard, &row.model, &path, &row.iter)) return false;
+  row.path.reset(path);
+  row.column = nullptr;
+  // For the pointer, x and y are bin-window coordinates now.
+  if (keyboard)
+    gtk_tree_view_get_cursor(view, nullptr, &row.column);
+  else
+    gtk_tree_view_get_path_at_pos(view, x, y, nullptr, &row.column, nullptr, nullptr);
+  return true;
+}
+
+bool list_header_menu_popup(GtkWidget *view, GdkEventButton *event, GtkWidget *menu) {
+  if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_SECONDARY) return false;
+  if (event->window == gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view))) return false;
+  gtk_menu_popup_at_pointer(GTK_MENU(menu), reinterpret_cast<GdkEvent *>(event));
+  return true;
+}
+
+int list_column_width_get(GtkTreeViewColumn *column) {
+  g_return_val_if_fail(GTK_IS_TREE_VIEW_COLUMN(column), 0);
+  const int w = gtk_tree_view_column_get_width(column);
+  if (w > 0) return w;
+  return std::max(gtk_tree_view_column_get_fixed_width(column), 0);
+}
+
+GtkWidget *list_column_check_item_new(GtkTreeViewColumn *column) {
+  GtkWidget *item = gtk_check_menu_item_new_with_label(gtk_tree_view_column_get_title(column));
+  gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), gtk_tree_view_column_get_visible(column));
+  g_signal_connect(item, "toggled", G_CALLBACK(+[](GtkCheckMenuItem *it, gpointer c) {
+                     gtk_tree_view_column_set_visible(GTK_TREE_VIEW_COLUMN(c), gtk_check_menu_item_get_active(it));
+                   }),
+                   column);
+  return item;
+}
 
 ListTxnData *list_txn_view_get_data(GtkWidget *view) {
   if (!GTK_IS_TREE_VIEW(view)) return nullptr;
@@ -873,28 +835,14 @@ GtkWidget *list_txn_view_new(ListTxnType type, std::span<const int> layout) {
   return view;
 }
 
-void list_txn_set_save_columns(GtkWidget *view, int flag) {
-  ListTxnData *data = list_txn_view_get_data(view);
-  g_return_if_fail(data != nullptr);
-  data->save_column_width = flag;
-}
+void list_txn_set_save_columns(GtkWidget *view, int flag) { data_flag_set(view, &ListTxnData::save_column_width, flag); }
 
-void list_txn_set_lockreconciled(GtkWidget *view, int flag) {
-  ListTxnData *data = list_txn_view_get_data(view);
-  g_return_if_fail(data != nullptr);
-  data->lockreconciled = flag;
-}
+void list_txn_set_lockreconciled(GtkWidget *view, int flag) { data_flag_set(view, &ListTxnData::lockreconciled, flag); }
 
-void list_txn_set_warnnocategory(GtkWidget *view, int flag) {
-  ListTxnData *data = list_txn_view_get_data(view);
-  g_return_if_fail(data != nullptr);
-  data->warnnocategory = flag;
-}
+void list_txn_set_warnnocategory(GtkWidget *view, int flag) { data_flag_set(view, &ListTxnData::warnnocategory, flag); }
 
 void list_txn_set_lifeenergy(GtkWidget *view, int flag) {
-  ListTxnData *data = list_txn_view_get_data(view);
-  g_return_if_fail(data != nullptr);
-  data->life_energy = flag;
+  if (!data_flag_set(view, &ListTxnData::life_energy, flag)) return;
   gtk_tree_view_columns_autosize(GTK_TREE_VIEW(view));
 }
 
@@ -963,10 +911,7 @@ void list_txn_columns_save(GtkWidget *view) {
         id == LIST_TXN_COL_BALANCE ? data->tvc_is_visible != 0 : gtk_tree_view_column_get_visible(column) != FALSE;
     if (visible) {
       layout[i] = id;
-      // A view that was never shown has no width yet: its fixed width.
-      int w = gtk_tree_view_column_get_width(column);
-      if (w <= 0) w = gtk_tree_view_column_get_fixed_width(column);
-      if (w > 0) widths[static_cast<size_t>(id - 1)] = w;
+      if (int w = list_column_width_get(column); w > 0) widths[static_cast<size_t>(id - 1)] = w;
     } else {
       layout[i] = -id;
     }

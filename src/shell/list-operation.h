@@ -10,15 +10,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include <gtk/gtk.h>
 
+#include "core/records.h"
 #include "shell/list-txn-store.h"
 
-struct Split;
-struct Transaction;
 
 enum ListTxnType : int {
   LIST_TXN_TYPE_LEDGER = 0,
@@ -110,6 +110,45 @@ class ListTxnViewFill {
   gint sort_id_ = GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID;
   GtkSortType order_ = GTK_SORT_ASCENDING;
 };
+
+// ---------------------------------------------------------------- shared by the list views
+
+// The payee column of a transaction or template: for an internal transfer
+// the other account's transfer label ("< name" for an income, else
+// "> name"), otherwise the payee's name; NULL when not found.
+template <class R>
+const char *list_payee_text(const R *r) {
+  if (r->flags & TXN_INTXFER) {
+    const Account *dst = account_get(r->dst_account);
+    if (!dst) return nullptr;
+    return (r->flags & TXN_INCOME) ? dst->xfer_in_label.c_str() : dst->xfer_out_label.c_str();
+  }
+  const Payee *pay = payee_get(r->payee);
+  return pay ? pay->name.c_str() : nullptr;
+}
+
+// The width to keep of a column: its current width, or for a view that was
+// never shown its fixed width; 0 when it has neither.
+int list_column_width_get(GtkTreeViewColumn *column);
+
+// A check menu item of a column chooser: the column's title, active while
+// the column is visible; toggling it shows or hides the column.
+GtkWidget *list_column_check_item_new(GtkTreeViewColumn *column);
+
+// The row and the column under a tooltip's position (for the keyboard, the
+// cursor's).
+struct ListTooltipRow {
+  GtkTreeModel *model = nullptr;
+  GtkTreeIter iter{};
+  GtkTreeViewColumn *column = nullptr;
+  std::unique_ptr<GtkTreePath, void (*)(GtkTreePath *)> path{nullptr, gtk_tree_path_free};
+};
+// False when there is no row there.
+bool list_tooltip_row_get(GtkWidget *view, gint x, gint y, gboolean keyboard, ListTooltipRow &row);
+
+// For a press of the right button outside the rows (on the header): pops
+// the menu up at the pointer and gives true; false for any other press.
+bool list_header_menu_popup(GtkWidget *view, GdkEventButton *event, GtkWidget *menu);
 
 // ---------------------------------------------------------------- text export and selection
 

@@ -263,11 +263,17 @@ struct ListReportTimeData {
   bool show_average = false;
 };
 
-void view_common_setup(GtkWidget *view) {
+// A view over the store (which it takes) with its record R as "inst_data".
+template <class R>
+GtkWidget *report_view_new(GtkTreeStore *store) {
+  GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+  g_object_unref(store);
+  g_object_set_data_full(G_OBJECT(view), kInstData, new R, [](gpointer p) { delete static_cast<R *>(p); });
   gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), static_cast<GtkTreeViewGridLines>(PREFS->GridLines));
   gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view), FALSE);
   gtk_tree_selection_set_select_function(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), select_not_total, nullptr,
                                          nullptr);
+  return view;
 }
 
 }  // namespace
@@ -290,11 +296,7 @@ ListReportStatData *list_report_stat_view_get_data(GtkWidget *view) {
 
 GtkWidget *list_report_stat_view_new() {
   GtkTreeStore *store = list_report_stat_store_new();
-  GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
-  g_object_unref(store);
-  g_object_set_data_full(G_OBJECT(view), kInstData, new ListReportStatData,
-                         [](gpointer p) { delete static_cast<ListReportStatData *>(p); });
-  view_common_setup(view);
+  GtkWidget *view = report_view_new<ListReportStatData>(store);
 
   gtk_tree_view_append_column(GTK_TREE_VIEW(view), name_column_new(stat_name, LST_REPDIST_POS, _("Result")));
   const struct {
@@ -345,11 +347,7 @@ GString *list_report_stat_to_text(int mode, GtkWidget *view, bool by_category, c
 
 GtkWidget *list_report_time_view_new() {
   GtkTreeStore *store = list_report_time_store_new();
-  GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
-  g_object_unref(store);
-  g_object_set_data_full(G_OBJECT(view), kInstData, new ListReportTimeData,
-                         [](gpointer p) { delete static_cast<ListReportTimeData *>(p); });
-  view_common_setup(view);
+  GtkWidget *view = report_view_new<ListReportTimeData>(store);
   for (int id : {LST_REPTIME_SORT_NAME, LST_REPTIME_SORT_AVERAGE, LST_REPTIME_SORT_TOTAL})
     gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), id, time_compare, GINT_TO_POINTER(id), nullptr);
   gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPTIME_SORT_NAME, GTK_SORT_ASCENDING);

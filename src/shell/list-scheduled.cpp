@@ -39,16 +39,6 @@ Template *row_template(GtkTreeModel *model, GtkTreeIter *iter) {
   return static_cast<Template *>(p);
 }
 
-const char *payee_text(const Template *tpl) {
-  if (tpl->flags & TXN_INTXFER) {
-    const Account *dst = account_get(tpl->dst_account);
-    if (!dst) return nullptr;
-    return (tpl->flags & TXN_INCOME) ? dst->xfer_in_label.c_str() : dst->xfer_out_label.c_str();
-  }
-  const Payee *pay = payee_get(tpl->payee);
-  return pay ? pay->name.c_str() : nullptr;
-}
-
 const char *category_text(const Template *tpl) {
   if (tpl->flags & TXN_SPLIT) return _("- split -");
   const Category *cat = category_get(tpl->category);
@@ -98,7 +88,7 @@ void cell_text(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *m
     switch (uid_of(column)) {
       case LST_SCH_COL_PAYNUMBER: text = tpl->info.c_str(); break;
       case LST_SCH_COL_ACCOUNT: text = account_name(tpl->account); break;
-      case LST_SCH_COL_PAYEE: text = payee_text(tpl); break;
+      case LST_SCH_COL_PAYEE: text = list_payee_text(tpl); break;
       case LST_SCH_COL_CATEGORY: text = category_text(tpl); break;
       case LST_SCH_COL_MEMO: text = tpl->wording.c_str(); break;
       default: break;
@@ -258,8 +248,7 @@ void upcoming_columns_save(GtkWidget *view) {
     GtkTreeViewColumn *column = column_by_uid(view, c.uid);
     if (!column) continue;
     if (c.visible) PREFS->*c.visible = gtk_tree_view_column_get_visible(column) ? 1 : 0;
-    int w = gtk_tree_view_column_get_width(column);
-    if (w <= 0) w = gtk_tree_view_column_get_fixed_width(column);
+    const int w = list_column_width_get(column);
     PREFS->*c.width = static_cast<int16_t>(w > 0 ? w : -1);
   }
 }
@@ -268,12 +257,7 @@ GtkWidget *upcoming_menu_new(GtkWidget *view) {
   GtkWidget *menu = gtk_menu_new();
   for (int uid : {LST_SCH_COL_PAYEE, LST_SCH_COL_CATEGORY, LST_SCH_COL_MEMO}) {
     GtkTreeViewColumn *column = column_by_uid(view, uid);
-    GtkWidget *item = gtk_check_menu_item_new_with_label(gtk_tree_view_column_get_title(column));
-    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), gtk_tree_view_column_get_visible(column));
-    g_signal_connect(item, "toggled", G_CALLBACK(+[](GtkCheckMenuItem *it, gpointer c) {
-                       gtk_tree_view_column_set_visible(GTK_TREE_VIEW_COLUMN(c), gtk_check_menu_item_get_active(it));
-                     }),
-                     column);
+    GtkWidget *item = list_column_check_item_new(column);
     g_object_set_data(G_OBJECT(item), "uid", GINT_TO_POINTER(uid));
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   }
@@ -303,11 +287,7 @@ GtkWidget *upcoming_menu_new(GtkWidget *view) {
 }
 
 gboolean upcoming_button_press(GtkWidget *view, GdkEventButton *event, gpointer data) {
-  auto *rec = static_cast<ListSchedData *>(data);
-  if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_SECONDARY) return FALSE;
-  if (event->window == gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view))) return FALSE;
-  gtk_menu_popup_at_pointer(GTK_MENU(rec->menu), reinterpret_cast<GdkEvent *>(event));
-  return TRUE;
+  return list_header_menu_popup(view, event, static_cast<ListSchedData *>(data)->menu);
 }
 
 void upcoming_destroy(GtkWidget *view, gpointer data) {

@@ -518,32 +518,33 @@ void list_txn_store_set_amount(ListTxnStore *store, GtkTreeIter *iter, double am
 
 // ---------------------------------------------------------------- readers
 
-Transaction *list_txn_model_get_txn(GtkTreeModel *model, GtkTreeIter *iter) {
+namespace {
+
+// One column of a row: straight from this store's row, through
+// gtk_tree_model_get on any other model.
+template <class T, class Get>
+T row_read(GtkTreeModel *model, GtkTreeIter *iter, int column, Get get) {
   if (LIST_IS_TXN_STORE(model)) {
     Row *row = row_of(LIST_TXN_STORE(model), iter);
-    return row ? row->txn : nullptr;
+    return row ? get(*row) : T{};
   }
-  gpointer txn = nullptr;
-  gtk_tree_model_get(model, iter, LST_DSPOPE_DATAS, &txn, -1);
-  return static_cast<Transaction *>(txn);
+  T value{};
+  gtk_tree_model_get(model, iter, column, &value, -1);
+  return value;
+}
+
+}  // namespace
+
+Transaction *list_txn_model_get_txn(GtkTreeModel *model, GtkTreeIter *iter) {
+  return static_cast<Transaction *>(
+      row_read<gpointer>(model, iter, LST_DSPOPE_DATAS, [](const Row &r) -> gpointer { return r.txn; }));
 }
 
 Split *list_txn_model_get_split(GtkTreeModel *model, GtkTreeIter *iter) {
-  if (LIST_IS_TXN_STORE(model)) {
-    Row *row = row_of(LIST_TXN_STORE(model), iter);
-    return row ? row->split : nullptr;
-  }
-  gpointer split = nullptr;
-  gtk_tree_model_get(model, iter, LST_DSPOPE_SPLIT, &split, -1);
-  return static_cast<Split *>(split);
+  return static_cast<Split *>(
+      row_read<gpointer>(model, iter, LST_DSPOPE_SPLIT, [](const Row &r) -> gpointer { return r.split; }));
 }
 
 double list_txn_model_get_amount(GtkTreeModel *model, GtkTreeIter *iter) {
-  if (LIST_IS_TXN_STORE(model)) {
-    Row *row = row_of(LIST_TXN_STORE(model), iter);
-    return row ? row->amount : 0;
-  }
-  double amount = 0;
-  gtk_tree_model_get(model, iter, LST_DSPOPE_AMOUNT, &amount, -1);
-  return amount;
+  return row_read<double>(model, iter, LST_DSPOPE_AMOUNT, [](const Row &r) { return r.amount; });
 }

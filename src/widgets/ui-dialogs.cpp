@@ -192,6 +192,22 @@ void ui_dialog_message(GtkWindow *parent, GtkMessageType type, const char *prima
   run_and_destroy(ui_dialog_message_new(parent, type, primary, secondary.c_str()));
 }
 
+GtkWidget *ui_dialog_form_grid(GtkWidget *dialog, int row_spacing) {
+  g_return_val_if_fail(GTK_IS_DIALOG(dialog), nullptr);
+  GtkWidget *outer = gtk_grid_new();
+  gtk_orientable_set_orientation(GTK_ORIENTABLE(outer), GTK_ORIENTATION_VERTICAL);
+  gtk_grid_set_row_spacing(GTK_GRID(outer), 18);
+  ui_widget_set_margin_all(outer, 12);
+  gtk_widget_set_hexpand(outer, TRUE);
+  gtk_widget_set_vexpand(outer, TRUE);
+  ui_box_pack_start_expand(gtk_dialog_get_content_area(GTK_DIALOG(dialog)), outer);
+  GtkWidget *grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), row_spacing);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+  gtk_container_add(GTK_CONTAINER(outer), grid);
+  return grid;
+}
+
 GtkWindow *ui_main_window_get() {
   return (GLOBALS && GLOBALS->main_window) ? GTK_WINDOW(GLOBALS->main_window) : nullptr;
 }
@@ -420,17 +436,7 @@ GtkWidget *ui_dialog_export_csv_new(GtkWindow *parent, const std::string &path, 
   g_object_set_data_full(G_OBJECT(dialog), "inst_data", rec, export_csv_record_free);
   gtk_window_set_default_size(GTK_WINDOW(dialog), 161, -1);
 
-  GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-  GtkWidget *outer = gtk_grid_new();
-  gtk_grid_set_row_spacing(GTK_GRID(outer), 18);
-  gtk_orientable_set_orientation(GTK_ORIENTABLE(outer), GTK_ORIENTATION_VERTICAL);
-  ui_widget_set_margin_all(outer, 12);
-  ui_box_pack_start_expand(content, outer);
-
-  GtkWidget *grid = gtk_grid_new();
-  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
-  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
-  gtk_container_add(GTK_CONTAINER(outer), grid);
+  GtkWidget *grid = ui_dialog_form_grid(dialog, 6);
 
   GtkWidget *label = make_label_right(_("Folder:"));
   gtk_grid_attach(GTK_GRID(grid), label, 1, 1, 1, 1);
@@ -465,7 +471,7 @@ GtkWidget *ui_dialog_export_csv_new(GtkWindow *parent, const std::string &path, 
 
   g_signal_connect(rec->split, "toggled", G_CALLBACK(ui_dialog_export_csv_cb_toggled), rec);
   g_signal_connect(rec->status, "toggled", G_CALLBACK(ui_dialog_export_csv_cb_toggled), rec);
-  gtk_widget_show_all(outer);
+  gtk_widget_show_all(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
   ui_dialog_export_csv_cb_toggled(nullptr, rec);
   return dialog;
 }

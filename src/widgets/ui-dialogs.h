@@ -90,6 +90,11 @@ void ui_dialog_message(GtkWindow *parent, GtkMessageType type, const char *prima
 GtkWidget *ui_dialog_message_new(GtkWindow *parent, GtkMessageType type, const char *primary,
                                  const char *secondary);
 
+// The content of a form dialog: a vertical grid (row spacing 18, margins
+// 12) filling the content area, holding a grid with that row spacing and a
+// column spacing of 12, which is returned.
+GtkWidget *ui_dialog_form_grid(GtkWidget *dialog, int row_spacing);
+
 // The main window (NULL before it exists), the parent of the dialogs that
 // have no other.
 GtkWindow *ui_main_window_get();

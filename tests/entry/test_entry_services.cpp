@@ -48,23 +48,12 @@ TEST_F(EntryServicesTest, TransactionDialogTitlesAndButtons) {
   gtk_widget_destroy(post);
 }
 
-std::vector<std::string> names_of(GtkTreeModel *model) {
-  std::vector<std::string> out;
-  GtkTreeIter iter;
-  for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
-    g_autofree gchar *name = nullptr;
-    gtk_tree_model_get(model, &iter, 1, &name, -1);
-    out.emplace_back(name);
-  }
-  return out;
-}
-
 TEST_F(EntryServicesTest, SavedFilterStoreKeepsDefaultFirstThenNames) {
   GtkListStore *store = ui_flt_fav_model_new();
-  EXPECT_EQ(names_of(GTK_TREE_MODEL(store)), std::vector<std::string>{"(default)"});
+  EXPECT_EQ(model_texts(GTK_TREE_MODEL(store), 1), std::vector<std::string>{"(default)"});
   for (auto [key, name] : std::vector<std::pair<int, const char *>>{{5, "Zulu"}, {6, "alpha"}, {7, "\xC3\x89t\xC3\xA9"}})
     gtk_list_store_insert_with_values(store, nullptr, -1, 0, key, 1, name, -1);
-  EXPECT_EQ(names_of(GTK_TREE_MODEL(store)), (std::vector<std::string>{"(default)", "alpha", "\xC3\x89t\xC3\xA9", "Zulu"}));
+  EXPECT_EQ(model_texts(GTK_TREE_MODEL(store), 1), (std::vector<std::string>{"(default)", "alpha", "\xC3\x89t\xC3\xA9", "Zulu"}));
   g_object_unref(store);
 }
 

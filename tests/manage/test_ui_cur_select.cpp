@@ -10,7 +10,7 @@
 #include "manage/manage-services.h"
 #include "manage/ui-cur-select.h"
 #include "support/dialog_test_util.h"
-#include "support/gui_shot.h"
+#include "support/gui_shot_screen.h"
 #include "widgets/ui-dialogs.h"
 
 namespace {
@@ -43,7 +43,7 @@ TEST_F(CurSelectTest, ListsEveryCurrencyAndFiltersBySubstring) {
   ASSERT_NE(r.curfmt, nullptr);
   EXPECT_STREQ(r.curfmt->iso, "EUR");
   EXPECT_EQ(r.name, "");
-  gui_shot(dialog, "dialog-currency-select-base");
+  gui_shot_screen(dialog, "dialog-currency-select-base");
   gtk_widget_destroy(dialog);
 }
 
@@ -83,7 +83,7 @@ TEST_F(CurSelectTest, CustomCurrencyOnlyInItsMode) {
     ASSERT_TRUE(GTK_IS_ENTRY(name) && GTK_IS_ENTRY(iso));
     gtk_entry_set_text(GTK_ENTRY(name), "Bitcoin");
     gtk_entry_set_text(GTK_ENTRY(iso), "XBT");
-    gui_shot(GTK_WIDGET(d), "dialog-currency-select-custom");
+    gui_shot_screen(GTK_WIDGET(d), "dialog-currency-select-custom");
   });
   EXPECT_EQ(ui_cur_select_dialog(nullptr, CUR_SELECT_ADD_CUSTOM, &r), GTK_RESPONSE_ACCEPT);
   EXPECT_EQ(r.curfmt, nullptr);  // the custom box wins over the selection

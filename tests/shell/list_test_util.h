@@ -11,13 +11,14 @@
 
 #include "core/fixture.h"
 #include "core/wallet_builders.h"
-#include "support/gui_shot.h"
+#include "support/gui_shot_screen.h"
 
 class GtkListTest : public WalletTest {
  protected:
   static void SetUpTestSuite() {
     g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    gui_shot_icons_register();
   }
 };
 
@@ -64,6 +65,19 @@ inline int cell_int(GtkCellRenderer *cell, const char *property) {
   int value = 0;
   g_object_get(cell, property, &value, nullptr);
   return value;
+}
+
+// A press of the right button in the window of `target`, sent to `receiver`;
+// true when a handler took it.
+inline bool right_press(GtkWidget *target, GtkWidget *receiver) {
+  GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(target)));
+  event->button.button = GDK_BUTTON_SECONDARY;
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(receiver, "button-press-event", event, &handled);
+  gdk_event_free(event);
+  return handled != FALSE;
 }
 
 // The titles of the view's visible columns in display order.

@@ -17,6 +17,7 @@
 #include "core/records.h"
 #include "core/transaction.h"
 #include "core/wallet.h"
+#include "core/xml-file-internal.h"
 #include "core/xml-file.h"
 #include "core/xml-file-internal.h"
 #include "list_test_util.h"
@@ -70,7 +71,7 @@ TEST_F(AppDialogsTest, PromptTextsAndButtons) {
       EXPECT_TRUE(dialog_button_has_class(d, SAVE_CHANGES_SAVE, "suggested-action"));
       EXPECT_TRUE(gtk_widget_has_default(dialog_button(d, SAVE_CHANGES_SAVE)));
       EXPECT_EQ(gtk_widget_get_margin_end(dialog_button(d, SAVE_CHANGES_WITHOUT)), 32);
-      if (quitting) gui_shot(GTK_WIDGET(d), "dialog-save-changes-quit");
+      if (quitting) gui_shot_screen(GTK_WIDGET(d), "dialog-save-changes-quit");
     });
     EXPECT_FALSE(ui_dialog_save_changes(quitting));
   }
@@ -135,7 +136,7 @@ TEST_F(AppDialogsTest, FailedSaveSaysFileErrorAndStops) {
   GLOBALS->is_new = false;
   GLOBALS->changes_count = 4;
   script.answer(SAVE_CHANGES_SAVE);
-  script.answer(GTK_RESPONSE_OK, [](GtkDialog *d) { gui_shot(GTK_WIDGET(d), "dialog-save-changes-file-error"); });
+  script.answer(GTK_RESPONSE_OK, [](GtkDialog *d) { gui_shot_screen(GTK_WIDGET(d), "dialog-save-changes-file-error"); });
   EXPECT_FALSE(ui_dialog_save_changes(true));
   ASSERT_EQ(script.seen().size(), 2u);
   EXPECT_EQ(script.seen()[1].primary, "File error");
@@ -198,7 +199,7 @@ TEST_F(AppDialogsTest, BaseCurrencyQuestion) {
     EXPECT_EQ(dialog_button_label(d, GTK_RESPONSE_ACCEPT), "_OK");
     EXPECT_EQ(dialog_button_label(d, GTK_RESPONSE_CANCEL), "_Cancel");
     EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(d)), dialog_button(d, GTK_RESPONSE_ACCEPT));
-    gui_shot(GTK_WIDGET(d), "dialog-upgrade-currency");
+    gui_shot_screen(GTK_WIDGET(d), "dialog-upgrade-currency");
   });
   ui_dialog_upgrade_choose_currency();
   EXPECT_EQ(GLOBALS->curr, base);
@@ -302,7 +303,7 @@ TEST_F(TransferTest, BestMatchFirstAndSelection) {
     EXPECT_FALSE(gtk_widget_get_sensitive(dialog_button(d, XFER_SELECT_USE)));
     gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->candidates)), &iter);
     EXPECT_TRUE(gtk_widget_get_sensitive(dialog_button(d, XFER_SELECT_USE)));
-    gui_shot(GTK_WIDGET(d), "dialog-transfer-target");
+    gui_shot_screen(GTK_WIDGET(d), "dialog-transfer-target");
   });
   Transaction *out = nullptr;
   EXPECT_EQ(ui_dialog_transfer_select_target(nullptr, src, {weak, best}, &out), XFER_SELECT_USE);
@@ -358,14 +359,7 @@ TEST_F(AppDialogsTest, SavedFilterStoreFollowsTheWallet) {
   }
   filter_saved_rename(2, "gamma");
   filter_saved_remove(4);
-  std::vector<std::string> names;
-  GtkTreeIter iter;
-  for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
-    g_autofree gchar *name = nullptr;
-    gtk_tree_model_get(model, &iter, 1, &name, -1);
-    names.emplace_back(name);
-  }
-  EXPECT_EQ(names, (std::vector<std::string>{"(default)", "Alpha", "gamma"}));
+  EXPECT_EQ(model_texts(model, 1), (std::vector<std::string>{"(default)", "Alpha", "gamma"}));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(ListAccTest, RowKindsAndHeadingSums) {
   EXPECT_EQ(text(5, &heading), "<null>");
   EXPECT_EQ(text(5, &group_total), amount(35, GLOBALS->curr));
   EXPECT_EQ(cell_int(cells(5, &group_total)[0], "weight"), PANGO_WEIGHT_BOLD);
-  gui_shot(window, "list-account-expanded");
+  gui_shot_screen(window, "list-account-expanded");
 }
 
 TEST_F(ListAccTest, StatusIconsAndWarningColour) {

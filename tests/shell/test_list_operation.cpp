@@ -52,6 +52,15 @@ class ListTxnTest : public GtkListTest {
     t->pos = static_cast<uint16_t>(acc->txn_queue.size());
     return t;
   }
+  // A currency without decimals, key 2.
+  static void add_yen() {
+    auto jpy = std::make_unique<Currency>();
+    jpy->key = 2;
+    jpy->iso = "JPY";
+    jpy->frac = 0;
+    jpy->rate = 100;
+    currency_insert(std::move(jpy));
+  }
   std::vector<Transaction *> all() {
     std::vector<Transaction *> out;
     for (auto &[k, a] : GLOBALS->account_table)
@@ -133,12 +142,7 @@ TEST_F(ListTxnTest, SortedStorePlacesNewRowsInOrder) {
 // for every column in both directions, and the comparison is a strict weak
 // order: irreflexive, antisymmetric and transitive.
 TEST_F(ListTxnTest, SortKeysAgreeWithTheComparisonAndOrderStrictly) {
-  auto *jpy = new Currency;
-  jpy->key = 2;
-  jpy->iso = "JPY";
-  jpy->frac = 0;
-  jpy->rate = 100;
-  currency_insert(std::unique_ptr<Currency>(jpy));
+  add_yen();
   savings->curr = 2;
   GRand *r = g_rand_new_with_seed(7);
   const char *memos[] = {"", "b", "B", "a", "é", "e", "Zèbre", "zebre"};
@@ -324,7 +328,7 @@ TEST_F(ListTxnTest, LedgerCells) {
   EXPECT_FALSE(cell_bool(memo[0], "style-set"));
   EXPECT_FALSE(cell_bool(memo[0], "cell-background-set"));
 
-  gui_shot(window, "list-txn-ledger");
+  gui_shot_screen(window, "list-txn-ledger");
   gtk_widget_destroy(window);
 }
 
@@ -362,7 +366,7 @@ TEST_F(ListTxnTest, DetailListShowsReportAmountsAndSplitRows) {
   EXPECT_EQ(first(LIST_TXN_COL_PAYEE, &child), "<null>");
   EXPECT_EQ(first(LIST_TXN_COL_DATE, &child), "<null>");
   EXPECT_EQ(gtk_tree_view_get_expander_column(GTK_TREE_VIEW(view)), column_by_sort_id(view, LIST_TXN_COL_CATEGORY));
-  gui_shot(window, "list-txn-detail-split");
+  gui_shot_screen(window, "list-txn-detail-split");
   gtk_widget_destroy(window);
 }
 
@@ -449,13 +453,7 @@ TEST_F(ListTxnTest, ColumnChooserOffersOnlyOptionalColumns) {
     GtkWidget *view = list_txn_view_new(type, type == LIST_TXN_TYPE_LEDGER ? PREFS->ColumnsOpe : PREFS->ColumnsDet);
     GtkWidget *window = list_window(view);
     GtkWidget *button = gtk_tree_view_column_get_button(column_by_sort_id(view, LIST_TXN_COL_STATUS));
-    GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
-    event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(button)));
-    event->button.button = GDK_BUTTON_SECONDARY;
-    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-    gboolean handled = FALSE;
-    g_signal_emit_by_name(button, "button-press-event", event, &handled);
-    gdk_event_free(event);
+    const bool handled = right_press(button, button);
     EXPECT_FALSE(handled);
     auto *menu = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(view), "column-chooser"));
     ASSERT_NE(menu, nullptr);
@@ -498,12 +496,7 @@ TEST_F(ListTxnTest, CsvQuotesEveryFieldThatNeedsIt) {
 }
 
 TEST_F(ListTxnTest, TextExportReadsBackToTheSameFields) {
-  auto *jpy = new Currency;
-  jpy->key = 2;
-  jpy->iso = "JPY";
-  jpy->frac = 0;
-  jpy->rate = 100;
-  currency_insert(std::unique_ptr<Currency>(jpy));
+  add_yen();
   Account *yen = add_account("Yen; \"cash\"");
   yen->curr = 2;
   put_tag(3, "x;y");

@@ -113,7 +113,7 @@ TEST_F(StatTest, TotalRowStaysLast) {
   gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPDIST_TOTAL, GTK_SORT_ASCENDING);
   EXPECT_EQ(positions(model), (std::vector<int>{2, 0, 1, LST_REPORT_POS_TOTAL}));
   GtkWidget *window = list_window(view, 700, 160);
-  gui_shot(window, "list-report-stat");
+  gui_shot_screen(window, "list-report-stat");
   gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(view)), view);
   gtk_widget_destroy(window);
 }
@@ -194,7 +194,7 @@ TEST_F(ListReportTest, TimeColumnsCellsAndTexts) {
   EXPECT_EQ(text(view, 2, &tot), amount(0));
   EXPECT_EQ(cell_int(cells_for_row(column(view, 2), GTK_TREE_MODEL(store), &tot)[0], "weight"), PANGO_WEIGHT_BOLD);
   EXPECT_EQ(text(view, 3, &tot), "");
-  gui_shot(window, "list-report-time");
+  gui_shot_screen(window, "list-report-time");
 
   // The hidden Average is still exported; names of categories become full
   // names; clipboard and CSV write "%.2f".

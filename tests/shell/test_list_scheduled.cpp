@@ -120,7 +120,7 @@ TEST_F(ListSchedTest, UpcomingCellsAndText) {
   EXPECT_EQ(text(LST_SCH_COL_NEXTDATE, &second), "02/08/2021");  // shifted to the Monday
   EXPECT_EQ(text(LST_SCH_COL_LATE, &second), "10+ late");
   EXPECT_EQ(text(LST_SCH_COL_INCOME, &second), "<null>");
-  gui_shot(window, "list-sched-upcoming");
+  gui_shot_screen(window, "list-sched-upcoming");
 
   for (int mode : {1, 2}) {
     const char sep = mode == 2 ? '\t' : ';';
@@ -172,13 +172,7 @@ TEST_F(ListSchedTest, UpcomingColumnSettingsAndReset) {
   view = list_sched_upcoming_view_new();
   GtkWidget *window = list_window(view);
   GtkWidget *header = gtk_tree_view_column_get_button(gtk_tree_view_get_column(GTK_TREE_VIEW(view), 0));
-  GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
-  event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(header)));
-  event->button.button = GDK_BUTTON_SECONDARY;
-  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-  gboolean handled = FALSE;
-  g_signal_emit_by_name(view, "button-press-event", event, &handled);
-  gdk_event_free(event);
+  const bool handled = right_press(header, view);
   EXPECT_TRUE(handled);
   GtkWidget *menu = nullptr;
   GList *toplevels = gtk_window_list_toplevels();
@@ -250,7 +244,7 @@ TEST_F(ListSchedTest, TemplateSortAndCells) {
   // Equal rows compare equal.
   EXPECT_EQ(ui_tpl_listview_compare_func(GTK_TREE_MODEL(store), &it, &it, GINT_TO_POINTER(LST_SCH_COL_AMOUNT)), 0);
   EXPECT_EQ(ui_tpl_listview_compare_func(GTK_TREE_MODEL(store), &it, &it, GINT_TO_POINTER(LST_SCH_COL_NEXTDATE)), 0);
-  gui_shot(window, "list-sched-templates");
+  gui_shot_screen(window, "list-sched-templates");
   gtk_widget_destroy(window);
 }
 

@@ -48,6 +48,19 @@ inline std::vector<int> dialog_responses(GtkDialog *dialog) {
   return out;
 }
 
+// The texts of one column of a model's top-level rows.
+inline std::vector<std::string> model_texts(GtkTreeModel *model, int column) {
+  std::vector<std::string> out;
+  GtkTreeIter iter;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+    gchar *text = nullptr;
+    gtk_tree_model_get(model, &iter, column, &text, -1);
+    out.emplace_back(text ? text : "");
+    g_free(text);
+  }
+  return out;
+}
+
 // The texts of every label below root, in tree order.
 inline std::vector<std::string> label_texts(GtkWidget *root) {
   std::vector<std::string> out;

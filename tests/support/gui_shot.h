@@ -78,10 +78,3 @@ inline GuiShot gui_shot_write(GtkWidget *widget, const char *name) {
   cairo_surface_destroy(surface);
   return shot;
 }
-
-// Shows the widget when needed and writes its picture; false when nothing
-// could be written.
-inline bool gui_shot(GtkWidget *widget, const char *name) {
-  if (!gtk_widget_get_visible(widget)) gtk_widget_show_all(widget);
-  return gui_shot_write(widget, name).written;
-}

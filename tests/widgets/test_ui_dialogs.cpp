@@ -10,7 +10,7 @@
 #include "core/prefs.h"
 #include "core/wallet_builders.h"
 #include "support/dialog_test_util.h"
-#include "support/gui_shot.h"
+#include "support/gui_shot_screen.h"
 #include "widgets/ui-dialogs.h"
 
 namespace {
@@ -67,7 +67,7 @@ TEST_F(DialogsTest, MessageShowsPlainTextsAndOneOkButton) {
     EXPECT_FALSE(markup);
     EXPECT_FALSE(secondary_markup);
     EXPECT_TRUE(gtk_window_get_destroy_with_parent(GTK_WINDOW(d)));
-    gui_shot(GTK_WIDGET(d), "dialog-message-error");
+    gui_shot_screen(GTK_WIDGET(d), "dialog-message-error");
   });
   ui_dialog_message(nullptr, GTK_MESSAGE_ERROR, kPercentName, "Failed to write '%s' (%d).", kPercentName, 7);
   ASSERT_EQ(script.seen().size(), 1u);
@@ -98,7 +98,7 @@ TEST_F(DialogsTest, ConfirmActionButtonsClassesAndDefault) {
       EXPECT_TRUE(dialog_button_has_class(d, GTK_RESPONSE_OK, c.style));
       EXPECT_TRUE(has_default(d, GTK_RESPONSE_CANCEL));
       EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(d)));
-      if (c.destructive) gui_shot(GTK_WIDGET(d), "dialog-confirm-destructive");
+      if (c.destructive) gui_shot_screen(GTK_WIDGET(d), "dialog-confirm-destructive");
     });
     EXPECT_EQ(ui_dialog_confirm_action(nullptr, kPercentName, "<i>%s</i>", "_Delete", c.destructive), c.answer);
   }
@@ -112,7 +112,7 @@ TEST_F(DialogsTest, QuestionYesNo) {
     EXPECT_EQ(dialog_responses(d).size(), 2u);
     EXPECT_NE(dialog_button(d, GTK_RESPONSE_YES), nullptr);
     EXPECT_TRUE(has_default(d, GTK_RESPONSE_NO));
-    gui_shot(GTK_WIDGET(d), "dialog-question-yesno");
+    gui_shot_screen(GTK_WIDGET(d), "dialog-question-yesno");
   });
   EXPECT_EQ(ui_dialog_question_yesno(nullptr, kPercentName, "%d rows of %s", 3, "a%sb"), GTK_RESPONSE_YES);
   ASSERT_EQ(script.seen().size(), 1u);
@@ -172,7 +172,7 @@ TEST_F(DialogsTest, FileStatisticsOfAnEmptyWallet) {
     EXPECT_EQ(value_of("Category"), "1");
     EXPECT_EQ(value_of("Tag"), "1");
     EXPECT_EQ(value_of("Currency"), "1");
-    gui_shot(GTK_WIDGET(d), "dialog-file-statistics");
+    gui_shot_screen(GTK_WIDGET(d), "dialog-file-statistics");
   });
   ui_dialog_file_statistics();
   EXPECT_EQ(script.seen().at(0).title, "File statistics");
@@ -195,7 +195,7 @@ class ChooserTest : public DialogsTest {
         EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(fc));
       }
       filechooser_choose(d, dir.path, name);
-      if (shot) gui_shot(GTK_WIDGET(d), shot);
+      if (shot) gui_shot_screen(GTK_WIDGET(d), shot);
     });
   }
 };
@@ -254,7 +254,7 @@ TEST_F(ChooserTest, RenamedToAnExistingFileAsksFirst) {
   script.answer(GTK_RESPONSE_CANCEL, [](GtkDialog *d) {
     EXPECT_EQ(dialog_button_label(d, GTK_RESPONSE_OK), "_Replace");
     EXPECT_TRUE(dialog_button_has_class(d, GTK_RESPONSE_OK, "destructive-action"));
-    gui_shot(GTK_WIDGET(d), "dialog-confirm-replace");
+    gui_shot_screen(GTK_WIDGET(d), "dialog-confirm-replace");
   });
   std::string out = "untouched";
   EXPECT_FALSE(ui_dialog_filechooser_csv(nullptr, UI_CHOOSER_SAVE, &out, nullptr));
@@ -286,7 +286,7 @@ TEST_F(ChooserTest, WalletChoosers) {
     GtkFileFilter *f = gtk_file_chooser_get_filter(fc);
     ASSERT_NE(f, nullptr);
     EXPECT_STREQ(gtk_file_filter_get_name(f), "File backup");
-    gui_shot(GTK_WIDGET(d), "dialog-filechooser-wallet-backup");
+    gui_shot_screen(GTK_WIDGET(d), "dialog-filechooser-wallet-backup");
   });
   std::string out = "untouched";
   EXPECT_FALSE(ui_dialog_filechooser_wallet(UI_CHOOSER_OPEN, &out, true));
@@ -360,7 +360,7 @@ TEST_F(ChooserTest, ExportCsvOptions) {
   dialog = ui_dialog_export_csv_new(nullptr, path, true);
   rec = ui_dialog_export_csv_get(dialog);
   EXPECT_TRUE(gtk_widget_get_visible(rec->warn_label));
-  gui_shot(dialog, "dialog-export-csv-warn");
+  gui_shot_screen(dialog, "dialog-export-csv-warn");
   gtk_widget_destroy(dialog);
 }
 
@@ -372,7 +372,7 @@ TEST_F(ChooserTest, ExportCsvAcceptAndCancel) {
     EXPECT_EQ(dialog_button_label(d, GTK_RESPONSE_ACCEPT), "Export as _CSV");
     gtk_entry_set_text(GTK_ENTRY(rec->name), "list");
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec->split), TRUE);
-    gui_shot(GTK_WIDGET(d), "dialog-export-csv");
+    gui_shot_screen(GTK_WIDGET(d), "dialog-export-csv");
   });
   EXPECT_EQ(ui_dialog_export_csv(nullptr, path, &split, &status, false), GTK_RESPONSE_ACCEPT);
   EXPECT_EQ(path, dir.file("list.csv"));
