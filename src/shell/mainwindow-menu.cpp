@@ -237,10 +237,14 @@ void cmd_file_statistics(GtkWidget *, MainWindow *) { ui_dialog_file_statistics(
 void cmd_anonymize(GtkWidget *, MainWindow *) { mainwin_action_anonymize(); }
 void cmd_help(GtkWidget *, MainWindow *) { mainwin_action_help(); }
 
-void cmd_release_notes(GtkWidget *, MainWindow *) {
-  g_autofree gchar *uri = g_build_filename("file:///", app_datas_dir_get().c_str(), "ChangeLog.txt", nullptr);
-  app_open_external(uri);
+// The file:// address of a file of the installation.
+void open_installed_file(const std::string &dir, const char *name) {
+  std::string path = jv_build_filename(dir, name);
+  g_autofree gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (uri) app_open_external(uri);
 }
+
+void cmd_release_notes(GtkWidget *, MainWindow *) { open_installed_file(app_datas_dir_get(), "ChangeLog.txt"); }
 
 template <const char *const *Page>
 void cmd_web(GtkWidget *, MainWindow *) {
@@ -467,10 +471,7 @@ void mainwin_action_show_txn() {
 
 void mainwin_action_show_all_txn() { ledger_show(-1); }
 
-void mainwin_action_help() {
-  g_autofree gchar *uri = g_build_filename("file:///", app_help_dir_get().c_str(), "index.html", nullptr);
-  app_open_external(uri);
-}
+void mainwin_action_help() { open_installed_file(app_help_dir_get(), "index.html"); }
 
 void mainwin_action_anonymize() {
   if (ui_dialog_confirm_action(main_window(), _("Are you sure you want to anonymize the file?"),

@@ -51,3 +51,4 @@ TEST_F(MainWinTest, OpenedWalletFillsEveryHomePanel) {
   EXPECT_GE(shot.width, 1000);
 }
 
+
