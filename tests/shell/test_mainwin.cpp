@@ -278,13 +278,13 @@ TEST_F(MainWinTest, VisibilityAndStyleFollowThePreferences) {
 
 TEST_F(MainWinTest, StoredLayoutIsRestored) {
   rebuild_window([](Preferences &p) {
-    p.WalHPaned = 333;
-    p.WalVPaned = 444;
+    p.WalHPaned = 450;
+    p.WalVPaned = 380;
     p.PnlLstTab = "remin";
     p.WalTimeChart = false;
   });
-  EXPECT_EQ(gtk_paned_get_position(GTK_PANED(rec->hpaned)), 333);
-  EXPECT_EQ(gtk_paned_get_position(GTK_PANED(rec->vpaned)), 444);
+  EXPECT_EQ(gtk_paned_get_position(GTK_PANED(rec->hpaned)), 450);
+  EXPECT_EQ(gtk_paned_get_position(GTK_PANED(rec->vpaned)), 380);
   EXPECT_STREQ(gtk_stack_get_visible_child_name(GTK_STACK(rec->stack)), "remin");
   EXPECT_FALSE(gtk_widget_get_visible(rec->tim_box));
   EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(rec->item[MW_MI_TIME_CHART])));
