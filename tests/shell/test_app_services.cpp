@@ -21,6 +21,7 @@
 #include "platform/secret.h"
 #include "shell/app.h"
 #include "shell_test_files.h"
+#include "widgets/ui-dialogs.h"
 
 namespace {
 
@@ -475,7 +476,7 @@ TEST_F(GtkAppTest, FindWindowByKey) {
 }
 
 TEST_F(GtkAppTest, BackupFolderCheck) {
-  g_setenv("JARVELLE_TEST_AUTOCLOSE", "1", TRUE);
+  UiDialogScript script;
   PREFS->BakIsAutomatic = true;
   PREFS->BackupPath = work_;
   EXPECT_FALSE(app_backup_dir_check(nullptr));
@@ -488,7 +489,9 @@ TEST_F(GtkAppTest, BackupFolderCheck) {
   PREFS->BakIsAutomatic = false;
   EXPECT_FALSE(app_backup_dir_check(nullptr));
   PREFS->BakIsAutomatic = true;
-  // The modal message answers itself in test mode.
+  script.answer(GTK_RESPONSE_OK);
   EXPECT_TRUE(app_backup_dir_check(nullptr));
-  g_unsetenv("JARVELLE_TEST_AUTOCLOSE");
+  ASSERT_EQ(script.seen().size(), 1u);
+  EXPECT_EQ(script.seen()[0].primary, "Invalid Backup directory.");
+  EXPECT_EQ(script.seen()[0].secondary, "The files backup will not work, directory is:\n'" + PREFS->BackupPath + "'.");
 }
