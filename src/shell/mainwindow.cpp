@@ -27,6 +27,9 @@
 
 namespace {
 
+// The pending close of a quit request; it goes with the window.
+guint s_quit_source = 0;
+
 void set_sensitive(GtkWidget *widget, bool sensitive) {
   if (widget) gtk_widget_set_sensitive(widget, sensitive);
 }
@@ -61,7 +64,9 @@ void update_sensitive(MainWindow *rec) {
   rec->selected_account = selected_account_get(rec);
   const bool found = rec->selected_account != nullptr;
   set_sensitive(rec->acc_bt_edit, found);
-  set_sensitive(rec->acc_bt_browse, account_has_website(rec->selected_account));
+  // Only web addresses are opened.
+  set_sensitive(rec->acc_bt_browse, account_has_website(rec->selected_account) &&
+                                        app_website_is_web(rec->selected_account->website.c_str()));
 
   const bool changed = GLOBALS->changes_count != 0;
   set_sensitive(mi[MW_MI_SAVE], changed);
@@ -178,6 +183,8 @@ void mainwin_destroy(GtkWidget *, gpointer data) {
   g_clear_object(&rec->tim_actions);
   g_clear_object(&rec->sch_actions);
   if (GLOBALS->main_window == rec->window) GLOBALS->main_window = nullptr;
+  if (s_quit_source) g_source_remove(s_quit_source);
+  s_quit_source = 0;
   delete rec;
   // The window may go while a dialog of the start sequence runs its own
   // loop, before the main loop: that one is then never entered.
@@ -415,12 +422,12 @@ void modal_dialogs_dismiss() {
 // neither is the case.
 gboolean quit_try(gpointer) {
   MainWindow *rec = mainwin_record();
-  if (!rec) return G_SOURCE_REMOVE;
-  if (gtk_grab_get_current() || rec->busy > 0) {
+  if (rec && (gtk_grab_get_current() || rec->busy > 0)) {
     modal_dialogs_dismiss();
     return G_SOURCE_CONTINUE;
   }
-  gtk_window_close(GTK_WINDOW(rec->window));
+  s_quit_source = 0;
+  if (rec) gtk_window_close(GTK_WINDOW(rec->window));
   return G_SOURCE_REMOVE;
 }
 
@@ -429,7 +436,7 @@ gboolean quit_try(gpointer) {
 void mainwin_quit_request() {
   if (!mainwin_record()) return;
   modal_dialogs_dismiss();
-  g_timeout_add(50, quit_try, nullptr);
+  if (!s_quit_source) s_quit_source = g_timeout_add(50, quit_try, nullptr);
 }
 
 MainWinBusy::MainWinBusy(MainWindow *rec) : rec_(rec) {

@@ -488,3 +488,54 @@ TEST_F(MainWinFileTest, OnlyTheInstalledBuildWarnsOfAMissingBackupFolder) {
   EXPECT_EQ(script->seen().size(), 1u);
   app_dirs_setup(false);
 }
+
+TEST_F(MainWinFileTest, RecentFilesClearLeavesOtherProgramsFiles) {
+  GtkRecentManager *manager = rec->recent;
+  const char *uris[] = {"file:///tmp/jv-recent/a.xjv", "file:///tmp/jv-recent/B.XJV", "file:///tmp/jv-recent/c.txt"};
+  GtkRecentData data = {};
+  data.mime_type = const_cast<gchar *>("text/plain");
+  data.app_name = const_cast<gchar *>("other program");
+  data.app_exec = const_cast<gchar *>("other %u");
+  for (const char *uri : uris) ASSERT_TRUE(gtk_recent_manager_add_full(manager, uri, &data));
+  for (const char *uri : uris) ASSERT_TRUE(gtk_recent_manager_has_item(manager, uri));
+  mainwin_recent_clear(rec);
+  EXPECT_FALSE(gtk_recent_manager_has_item(manager, uris[0]));
+  EXPECT_FALSE(gtk_recent_manager_has_item(manager, uris[1]));
+  EXPECT_TRUE(gtk_recent_manager_has_item(manager, uris[2]));
+  gtk_recent_manager_remove_item(manager, uris[2], nullptr);
+
+  // Only loaded data files are registered, with the program's type.
+  open_house();
+  g_autofree gchar *uri = g_filename_to_uri(house.c_str(), nullptr, nullptr);
+  g_autoptr(GtkRecentInfo) info = gtk_recent_manager_lookup_item(manager, uri, nullptr);
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(gtk_recent_info_get_mime_type(info), "application/x-jarvelle");
+  mainwin_recent_clear(rec);
+  EXPECT_FALSE(gtk_recent_manager_has_item(manager, uri));
+}
+
+TEST_F(MainWinFileTest, RecentMenusOfferOnlyDataFiles) {
+  // File > Open Recent and the Open button's drop-down.
+  GtkWidget *recent_item = nullptr;
+  GList *file_items = gtk_container_get_children(GTK_CONTAINER(gtk_menu_item_get_submenu(GTK_MENU_ITEM(rec->menu[0]))));
+  for (GList *l = file_items; l; l = l->next)
+    if (GTK_IS_MENU_ITEM(l->data) && g_strcmp0(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)), "Open _Recent") == 0)
+      recent_item = GTK_WIDGET(l->data);
+  g_list_free(file_items);
+  ASSERT_NE(recent_item, nullptr);
+  for (GtkWidget *menu : {gtk_menu_item_get_submenu(GTK_MENU_ITEM(recent_item)),
+                          gtk_menu_tool_button_get_menu(GTK_MENU_TOOL_BUTTON(rec->tool[MW_TB_OPEN]))}) {
+    ASSERT_TRUE(GTK_IS_RECENT_CHOOSER(menu));
+    GtkRecentChooser *chooser = GTK_RECENT_CHOOSER(menu);
+    EXPECT_EQ(gtk_recent_chooser_get_limit(chooser), 10);
+    EXPECT_EQ(gtk_recent_chooser_get_sort_type(chooser), GTK_RECENT_SORT_MRU);
+    EXPECT_FALSE(gtk_recent_chooser_get_local_only(chooser));
+    const auto contains = static_cast<GtkRecentFilterFlags>(GTK_RECENT_FILTER_URI | GTK_RECENT_FILTER_DISPLAY_NAME);
+    GtkRecentFilterInfo xjv = {contains, "file:///x/a.XJV", "a.XJV", nullptr, nullptr, nullptr, 0};
+    GtkRecentFilterInfo txt = {contains, "file:///x/a.txt", "a.txt", nullptr, nullptr, nullptr, 0};
+    GtkRecentFilter *filter = gtk_recent_chooser_get_filter(chooser);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(gtk_recent_filter_filter(filter, &xjv));
+    EXPECT_FALSE(gtk_recent_filter_filter(filter, &txt));
+  }
+}

@@ -11,6 +11,7 @@
 #include "core/jv-utils.h"
 #include "core/scheduled.h"
 #include "entry/entry-services.h"
+#include "platform/open-external.h"
 #include "shell/hub-account.h"
 #include "shell/hub-chart.h"
 #include "shell/hub-scheduled.h"
@@ -456,4 +457,75 @@ TEST_F(MainWinPanelsTest, TimeChartRowsByView) {
   activate(rec->tim_actions, "raw", nullptr);
   EXPECT_EQ(PREFS->HubTimRaw, 1);
   EXPECT_EQ(PREFS->HubTimView, 2);
+}
+
+// ---------------------------------------------------------------- panel commands
+
+TEST_F(MainWinPanelsTest, WebsitesAreOpenedOnlyForWebAddresses) {
+  std::vector<std::string> opened;
+  jv_open_external_launcher_set([&](const std::string &uri) {
+    opened.push_back(uri);
+    return true;
+  });
+  const struct {
+    const char *website;
+    bool opens;
+  } cases[] = {{"https://bank.example.org/", true}, {"HTTP://bank.example.org/x", true},
+               {"file:///etc/passwd", false},       {"/home/user/statement.pdf", false},
+               {"javascript:alert(1)", false},      {"mailto:bank@example.org", false}};
+  for (const auto &c : cases) {
+    opened.clear();
+    h.checking->website = c.website;
+    ASSERT_TRUE(select_account(h.savings));
+    ASSERT_TRUE(select_account(h.checking));
+    EXPECT_EQ(gtk_widget_get_sensitive(rec->acc_bt_browse), c.opens) << c.website;
+    gtk_button_clicked(GTK_BUTTON(rec->acc_bt_browse));
+    EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.website;
+  }
+  jv_open_external_launcher_set(nullptr);
+}
+
+TEST_F(MainWinPanelsTest, ClipboardCopiesOfTheAccountsAndTheScheduledList) {
+  GtkClipboard *clipboard = gtk_clipboard_get_default(gdk_display_get_default());
+  activate(rec->acc_actions, "clipboard", nullptr);
+  g_autofree gchar *accounts = gtk_clipboard_wait_for_text(clipboard);
+  g_autoptr(GString) expected = list_acc_to_text(rec->acc_view, 1);
+  ASSERT_NE(accounts, nullptr);
+  EXPECT_EQ(std::string(accounts), expected->str);
+  EXPECT_NE(std::string(accounts).find("Holiday account"), std::string::npos);
+
+  activate(rec->sch_actions, "clipboard", nullptr);
+  g_autofree gchar *sched = gtk_clipboard_wait_for_text(clipboard);
+  g_autoptr(GString) upcoming = list_sched_upcoming_to_text(rec->sch_list, 1);
+  ASSERT_NE(sched, nullptr);
+  EXPECT_EQ(std::string(sched), upcoming->str);
+  EXPECT_NE(std::string(sched).find("Monthly rent"), std::string::npos);
+}
+
+TEST_F(MainWinPanelsTest, ActivatingAScheduledRowOpensTheManagerOnIt) {
+  select_templates({h.rent});
+  GtkTreeView *view = GTK_TREE_VIEW(rec->sch_list);
+  GList *rows_selected = gtk_tree_selection_get_selected_rows(gtk_tree_view_get_selection(view), nullptr);
+  ASSERT_NE(rows_selected, nullptr);
+  g_autoptr(GtkTreePath) path = gtk_tree_path_copy(static_cast<GtkTreePath *>(rows_selected->data));
+  g_list_free_full(rows_selected, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+  script->answer(GTK_RESPONSE_OK);
+  gtk_tree_view_row_activated(view, path, gtk_tree_view_get_column(view, 2));
+  ASSERT_EQ(script->seen().size(), 1u);
+  EXPECT_EQ(script->seen()[0].primary, "Manage scheduled/template transactions");
+  // The list is filled again afterwards.
+  EXPECT_EQ(rows(rec->sch_list), 4);
+}
+
+TEST_F(MainWinPanelsTest, ColumnsBitLaysOutTheFutureAndRemindLists) {
+  // Memo hidden; the lists show every account's transactions.
+  for (int &id : PREFS->ColumnsOpe)
+    if (std::abs(id) == LIST_TXN_COL_MEMO) id = -LIST_TXN_COL_MEMO;
+  mainwin_update(window, MAINWIN_UPD_COLUMNS);
+  for (GtkWidget *view : {rec->future_list, rec->remind_list}) {
+    EXPECT_FALSE(list_txn_column_id_is_visible(view, LIST_TXN_COL_MEMO));
+    EXPECT_TRUE(list_txn_column_id_is_visible(view, LIST_TXN_COL_ACCOUNT));
+    EXPECT_FALSE(list_txn_column_id_is_visible(view, LIST_TXN_COL_BALANCE));
+    EXPECT_EQ(list_txn_view_get_data(view)->showall, 1);
+  }
 }
