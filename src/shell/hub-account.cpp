@@ -10,6 +10,7 @@
 #include "core/records.h"
 #include "shell/app.h"
 #include "shell/list-account.h"
+#include "shell/hub-panel.h"
 #include "shell/mainwindow.h"
 #include "widgets/ui-print.h"
 #include "widgets/ui-widgets.h"
@@ -94,54 +95,14 @@ GtkWidget *linked_box(GtkWidget *a, GtkWidget *b) {
   return box;
 }
 
-GMenuModel *panel_menu_new() {
-  GMenu *menu = g_menu_new();
-  g_autoptr(GMenu) first = g_menu_new();
-  g_menu_append(first, _("Copy to clipboard"), "actions.clipboard");
-  g_menu_append(first, _("Print..."), "actions.print");
-  g_menu_append_section(menu, nullptr, G_MENU_MODEL(first));
-  g_autoptr(GMenu) groupby = g_menu_new();
-  g_menu_append(groupby, _("type"), "actions.groupby::type");
-  g_menu_append(groupby, _("group"), "actions.groupby::group");
-  g_menu_append(groupby, _("institution"), "actions.groupby::bank");
-  g_menu_append_section(menu, _("Group by"), G_MENU_MODEL(groupby));
-  g_autoptr(GMenu) last = g_menu_new();
-  g_menu_append(last, _("Show all"), "actions.showall");
-  g_menu_append_section(menu, nullptr, G_MENU_MODEL(last));
-  return G_MENU_MODEL(menu);
-}
-
 }  // namespace
 
 GtkWidget *hub_account_panel_new(MainWindow *rec) {
-  GtkWidget *panel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  ui_widget_set_margins(panel, 0, 6, 6, 6);
-
-  GtkWidget *scrolled = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
-  ui_box_pack_start_expand(panel, scrolled);
   rec->acc_view = list_acc_view_new();
-  ui_scrolled_set_child(scrolled, rec->acc_view);
-
-  GtkWidget *bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "inline-toolbar");
+  GtkWidget *panel = hub_panel_list_new(rec->acc_view, 0, 6, 6, 6, nullptr);
+  GtkWidget *bar = hub_panel_bar_new();
   ui_box_pack_start(panel, bar);
   ui_box_pack_start(bar, make_label_heading(_("Your accounts")));
-
-  GtkWidget *menubutton = gtk_menu_button_new();
-  gtk_menu_button_set_direction(GTK_MENU_BUTTON(menubutton), GTK_ARROW_UP);
-  gtk_widget_set_halign(menubutton, GTK_ALIGN_END);
-  gtk_button_set_image(GTK_BUTTON(menubutton), gtk_image_new_from_icon_name("emblem-system-symbolic",
-                                                                            GTK_ICON_SIZE_MENU));
-  g_autoptr(GMenuModel) model = panel_menu_new();
-  gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menubutton), model);
-  ui_box_pack_end(bar, menubutton);
-
-  rec->acc_bt_expand = image_button("list-expand-all-symbolic", "pan-down-symbolic", _("Expand all"));
-  rec->acc_bt_collapse = image_button("list-collapse-all-symbolic", "pan-up-symbolic", _("Collapse all"));
-  ui_box_pack_end(bar, linked_box(rec->acc_bt_expand, rec->acc_bt_collapse));
-  rec->acc_bt_browse = image_button("open-in-browser-symbolic", "web-browser-symbolic", _("Browse Website"));
-  rec->acc_bt_edit = make_image_button("document-edit-symbolic", _("Edit"));
-  ui_box_pack_end(bar, linked_box(rec->acc_bt_browse, rec->acc_bt_edit));
 
   static const GActionEntry entries[] = {
       {"groupby", action_groupby, "s", "'type'", nullptr, {}},
@@ -151,7 +112,22 @@ GtkWidget *hub_account_panel_new(MainWindow *rec) {
   };
   rec->acc_actions = g_simple_action_group_new();
   g_action_map_add_action_entries(G_ACTION_MAP(rec->acc_actions), entries, G_N_ELEMENTS(entries), rec);
-  gtk_widget_insert_action_group(menubutton, "actions", G_ACTION_GROUP(rec->acc_actions));
+  g_autoptr(GMenuModel) menu = hub_panel_menu_new({
+      {nullptr, {{N_("Copy to clipboard"), "actions.clipboard"}, {N_("Print..."), "actions.print"}}},
+      {N_("Group by"),
+       {{N_("type"), "actions.groupby::type"},
+        {N_("group"), "actions.groupby::group"},
+        {N_("institution"), "actions.groupby::bank"}}},
+      {nullptr, {{N_("Show all"), "actions.showall"}}},
+  });
+  ui_box_pack_end(bar, hub_panel_menu_button_new("emblem-system-symbolic", menu, G_ACTION_GROUP(rec->acc_actions)));
+
+  rec->acc_bt_expand = image_button("list-expand-all-symbolic", "pan-down-symbolic", _("Expand all"));
+  rec->acc_bt_collapse = image_button("list-collapse-all-symbolic", "pan-up-symbolic", _("Collapse all"));
+  ui_box_pack_end(bar, linked_box(rec->acc_bt_expand, rec->acc_bt_collapse));
+  rec->acc_bt_browse = image_button("open-in-browser-symbolic", "web-browser-symbolic", _("Browse Website"));
+  rec->acc_bt_edit = make_image_button("document-edit-symbolic", _("Edit"));
+  ui_box_pack_end(bar, linked_box(rec->acc_bt_browse, rec->acc_bt_edit));
 
   g_signal_connect_swapped(rec->acc_bt_expand, "clicked", G_CALLBACK(gtk_tree_view_expand_all), rec->acc_view);
   g_signal_connect_swapped(rec->acc_bt_collapse, "clicked", G_CALLBACK(gtk_tree_view_collapse_all), rec->acc_view);

@@ -15,6 +15,7 @@
 #include "core/transaction.h"
 #include "entry/entry-services.h"
 #include "shell/app.h"
+#include "shell/hub-panel.h"
 #include "shell/list-scheduled.h"
 #include "shell/mainwindow.h"
 #include "widgets/jv-label.h"
@@ -138,18 +139,10 @@ GtkWidget *small_label(const char *text) {
 }  // namespace
 
 GtkWidget *hub_scheduled_panel_new(MainWindow *rec) {
-  GtkWidget *panel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  ui_widget_set_margin_all(panel, 6);
-  GtkWidget *vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  ui_box_pack_start_expand(panel, vbox);
-
-  GtkWidget *scrolled = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
-  ui_box_pack_start_expand(vbox, scrolled);
   rec->sch_list = list_sched_upcoming_view_new();
-  ui_scrolled_set_child(scrolled, rec->sch_list);
-
-  GtkWidget *bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "inline-toolbar");
+  GtkWidget *vbox = nullptr;
+  GtkWidget *panel = hub_panel_list_new(rec->sch_list, 6, 6, 6, 6, &vbox);
+  GtkWidget *bar = hub_panel_bar_new();
   gtk_box_pack_end(GTK_BOX(vbox), bar, FALSE, FALSE, 0);
 
   GtkWidget *buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -185,26 +178,15 @@ GtkWidget *hub_scheduled_panel_new(MainWindow *rec) {
   gtk_widget_set_valign(rec->sch_range, GTK_ALIGN_CENTER);
   ui_box_pack_start(bar, rec->sch_range);
 
-  GtkWidget *menubutton = gtk_menu_button_new();
-  gtk_menu_button_set_direction(GTK_MENU_BUTTON(menubutton), GTK_ARROW_UP);
-  gtk_widget_set_halign(menubutton, GTK_ALIGN_END);
-  gtk_widget_set_valign(menubutton, GTK_ALIGN_CENTER);
-  gtk_button_set_image(GTK_BUTTON(menubutton), gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_MENU));
-  g_autoptr(GMenu) menu = g_menu_new();
-  g_autoptr(GMenu) section = g_menu_new();
-  g_menu_append(section, _("Copy to clipboard"), "actions.clipboard");
-  g_menu_append(section, _("Print..."), "actions.print");
-  g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
-  gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menubutton), G_MENU_MODEL(menu));
-  ui_box_pack_start(bar, menubutton);
-
   static const GActionEntry entries[] = {
       {"clipboard", action_clipboard, nullptr, nullptr, nullptr, {}},
       {"print", action_print, nullptr, nullptr, nullptr, {}},
   };
   rec->sch_actions = g_simple_action_group_new();
   g_action_map_add_action_entries(G_ACTION_MAP(rec->sch_actions), entries, G_N_ELEMENTS(entries), rec);
-  gtk_widget_insert_action_group(menubutton, "actions", G_ACTION_GROUP(rec->sch_actions));
+  g_autoptr(GMenuModel) menu =
+      hub_panel_menu_new({{nullptr, {{N_("Copy to clipboard"), "actions.clipboard"}, {N_("Print..."), "actions.print"}}}});
+  ui_box_pack_start(bar, hub_panel_menu_button_new("open-menu-symbolic", menu, G_ACTION_GROUP(rec->sch_actions)));
 
   ui_combo_set_active_id(rec->sch_range, PREFS->UpcRange);
 

@@ -12,6 +12,7 @@
 #include "core/records.h"
 #include "core/wallet.h"
 #include "shell/hub-chart.h"
+#include "shell/hub-panel.h"
 #include "shell/list-report.h"
 #include "shell/mainwindow.h"
 #include "widgets/gtk-chart.h"
@@ -55,35 +56,7 @@ GtkWidget *item_list_new() {
   return view;
 }
 
-void on_range_changed(GtkComboBox *, gpointer data) { hub_time_refresh(static_cast<MainWindow *>(data)->window); }
-
-void action_view(GSimpleAction *action, GVariant *parameter, gpointer data) {
-  const char *value = parameter ? g_variant_get_string(parameter, nullptr) : "";
-  PREFS->HubTimView = static_cast<int16_t>(hub_time_view_code(value));
-  g_simple_action_set_state(action, g_variant_new_string(value));
-  hub_time_refresh(static_cast<MainWindow *>(data)->window);
-}
-
-void action_raw(GSimpleAction *action, GVariant *, gpointer data) {
-  PREFS->HubTimRaw = hub_chart_raw_toggle(action) ? 1 : 0;
-  hub_time_refresh(static_cast<MainWindow *>(data)->window);
-}
-
-GMenuModel *panel_menu_new() {
-  GMenu *menu = g_menu_new();
-  g_autoptr(GMenu) flows = g_menu_new();
-  g_menu_append(flows, _("Spending"), "actions.view::expmon");
-  g_menu_append(flows, _("Revenue"), "actions.view::incmon");
-  g_menu_append(flows, _("Spending & Revenue"), "actions.view::expinc");
-  g_menu_append(flows, _("Raw amount"), "actions.raw");
-  g_menu_append_section(menu, nullptr, G_MENU_MODEL(flows));
-  g_autoptr(GMenu) balance = g_menu_new();
-  g_menu_append(balance, _("Account"), "actions.view::accbal");
-  g_menu_append(balance, _("Account group"), "actions.view::grpbal");
-  g_menu_append(balance, _("Global"), "actions.view::allbal");
-  g_menu_append_section(menu, _("Balance"), G_MENU_MODEL(balance));
-  return G_MENU_MODEL(menu);
-}
+constexpr HubChartBinding kBinding = {kViews, &Preferences::HubTimView, &Preferences::HubTimRaw, hub_time_refresh};
 
 }  // namespace
 
@@ -91,29 +64,32 @@ int hub_time_view_code(const char *state) { return hub_chart_view_code(kViews, s
 const char *hub_time_view_state(int code) { return hub_chart_view_state(kViews, code); }
 
 GtkWidget *hub_time_panel_new(MainWindow *rec) {
-  rec->tim_chart = gtk_chart_new(CHART_TYPE_STACK);
-  GtkChart *chart = GTK_CHART(rec->tim_chart);
-  gtk_chart_set_minor_prefs(chart, PREFS->EuroValue, PREFS->EuroFormat.symb.c_str());
-  gtk_chart_set_currency(chart, GLOBALS->curr);
-  gtk_chart_show_legend(chart, TRUE, FALSE);
-  rec->tim_actions = hub_chart_actions_new("expmon", G_CALLBACK(action_view), G_CALLBACK(action_raw), rec);
-  g_autoptr(GMenuModel) menu = panel_menu_new();
-  HubChartFrame f =
-      hub_chart_frame_new(rec->tim_chart, _("Time chart"), menu, rec->tim_actions, G_CALLBACK(on_range_changed), rec);
-  rec->tim_box = f.box;
-  rec->tim_label = f.label;
-  rec->tim_range = f.range;
+  rec->tim_chart = hub_chart_widget_new(CHART_TYPE_STACK, false);
+  g_autoptr(GMenuModel) menu = hub_panel_menu_new({
+      {nullptr,
+       {{N_("Spending"), "actions.view::expmon"},
+        {N_("Revenue"), "actions.view::incmon"},
+        {N_("Spending & Revenue"), "actions.view::expinc"},
+        {N_("Raw amount"), "actions.raw"}}},
+      {N_("Balance"),
+       {{N_("Account"), "actions.view::accbal"},
+        {N_("Account group"), "actions.view::grpbal"},
+        {N_("Global"), "actions.view::allbal"}}},
+  });
+  HubChartPanel p = hub_chart_panel_new(rec->tim_chart, _("Time chart"), menu, &kBinding, rec);
+  rec->tim_box = p.box;
+  rec->tim_label = p.label;
+  rec->tim_range = p.range;
+  rec->tim_actions = p.actions;
   rec->tim_list = item_list_new();
-  return f.box;
+  return p.box;
 }
 
 void hub_time_setup(MainWindow *rec) {
   if (!rec) return;
   rec->tim_filter = filter_new();
   filter_reset(rec->tim_filter.get());
-  hub_chart_range_select(rec->tim_range, PREFS->HubTimViewRange, rec);
-  hub_chart_action_state_set(rec->tim_actions, "view", g_variant_new_string(hub_time_view_state(PREFS->HubTimView)));
-  hub_chart_action_state_set(rec->tim_actions, "raw", g_variant_new_boolean(PREFS->HubTimRaw != 0));
+  hub_chart_setup(rec->tim_range, rec->tim_actions, &kBinding, PREFS->HubTimViewRange);
 }
 
 void hub_time_dispose(MainWindow *rec) {

@@ -14,6 +14,7 @@
 #include "core/records.h"
 #include "core/wallet.h"
 #include "shell/hub-chart.h"
+#include "shell/hub-panel.h"
 #include "shell/list-report.h"
 #include "shell/mainwindow.h"
 #include "widgets/gtk-chart.h"
@@ -91,34 +92,7 @@ double keep_top_entries(GtkTreeStore *store, int max) {
   return other;
 }
 
-void on_range_changed(GtkComboBox *, gpointer data) { hub_total_refresh(static_cast<MainWindow *>(data)->window); }
-
-void action_view(GSimpleAction *action, GVariant *parameter, gpointer data) {
-  const char *value = parameter ? g_variant_get_string(parameter, nullptr) : "";
-  PREFS->HubTotView = static_cast<int16_t>(hub_total_view_code(value));
-  g_simple_action_set_state(action, g_variant_new_string(value));
-  hub_total_refresh(static_cast<MainWindow *>(data)->window);
-}
-
-void action_raw(GSimpleAction *action, GVariant *, gpointer data) {
-  PREFS->HubTotRaw = hub_chart_raw_toggle(action) ? 1 : 0;
-  hub_total_refresh(static_cast<MainWindow *>(data)->window);
-}
-
-GMenuModel *panel_menu_new() {
-  GMenu *menu = g_menu_new();
-  g_autoptr(GMenu) top = g_menu_new();
-  g_menu_append(top, _("Category"), "actions.view::topcat");
-  g_menu_append(top, _("Payee"), "actions.view::toppay");
-  g_menu_append(top, _("Account"), "actions.view::topacc");
-  g_menu_append(top, _("Raw amount"), "actions.raw");
-  g_menu_append_section(menu, _("Top by"), G_MENU_MODEL(top));
-  g_autoptr(GMenu) balance = g_menu_new();
-  g_menu_append(balance, _("Account"), "actions.view::accbal");
-  g_menu_append(balance, _("Account group"), "actions.view::grpbal");
-  g_menu_append_section(menu, _("Balance"), G_MENU_MODEL(balance));
-  return G_MENU_MODEL(menu);
-}
+constexpr HubChartBinding kBinding = {kViews, &Preferences::HubTotView, &Preferences::HubTotRaw, hub_total_refresh};
 
 }  // namespace
 
@@ -126,30 +100,30 @@ int hub_total_view_code(const char *state) { return hub_chart_view_code(kViews, 
 const char *hub_total_view_state(int code) { return hub_chart_view_state(kViews, code); }
 
 GtkWidget *hub_total_panel_new(MainWindow *rec) {
-  rec->tot_chart = gtk_chart_new(CHART_TYPE_PIE);
-  GtkChart *chart = GTK_CHART(rec->tot_chart);
-  gtk_chart_set_minor_prefs(chart, PREFS->EuroValue, PREFS->EuroFormat.symb.c_str());
-  gtk_chart_set_currency(chart, GLOBALS->curr);
-  gtk_chart_show_legend(chart, TRUE, TRUE);
-  rec->tot_actions = hub_chart_actions_new("topcat", G_CALLBACK(action_view), G_CALLBACK(action_raw), rec);
-  g_autoptr(GMenuModel) menu = panel_menu_new();
-  HubChartFrame f =
-      hub_chart_frame_new(rec->tot_chart, _("Total chart"), menu, rec->tot_actions, G_CALLBACK(on_range_changed), rec);
-  rec->tot_box = f.box;
-  rec->tot_label = f.label;
-  rec->tot_range = f.range;
+  rec->tot_chart = hub_chart_widget_new(CHART_TYPE_PIE, true);
+  g_autoptr(GMenuModel) menu = hub_panel_menu_new({
+      {N_("Top by"),
+       {{N_("Category"), "actions.view::topcat"},
+        {N_("Payee"), "actions.view::toppay"},
+        {N_("Account"), "actions.view::topacc"},
+        {N_("Raw amount"), "actions.raw"}}},
+      {N_("Balance"), {{N_("Account"), "actions.view::accbal"}, {N_("Account group"), "actions.view::grpbal"}}},
+  });
+  HubChartPanel p = hub_chart_panel_new(rec->tot_chart, _("Total chart"), menu, &kBinding, rec);
+  rec->tot_box = p.box;
+  rec->tot_label = p.label;
+  rec->tot_range = p.range;
+  rec->tot_actions = p.actions;
   rec->tot_list = item_list_new();
-  return f.box;
+  return p.box;
 }
 
 void hub_total_setup(MainWindow *rec) {
   if (!rec) return;
   rec->tot_filter = filter_new();
   filter_reset(rec->tot_filter.get());
-  hub_chart_range_select(rec->tot_range, PREFS->HubTotViewRange, rec);
+  hub_chart_setup(rec->tot_range, rec->tot_actions, &kBinding, PREFS->HubTotViewRange);
   if (!PREFS->StatIncXfer) filter_preset_type_set(rec->tot_filter.get(), FLT_TYPE_INTXFER, FLT_EXCLUDE);
-  hub_chart_action_state_set(rec->tot_actions, "view", g_variant_new_string(hub_total_view_state(PREFS->HubTotView)));
-  hub_chart_action_state_set(rec->tot_actions, "raw", g_variant_new_boolean(PREFS->HubTotRaw != 0));
 }
 
 void hub_total_dispose(MainWindow *rec) {

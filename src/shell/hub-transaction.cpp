@@ -5,20 +5,16 @@
 #include "core/transaction.h"
 #include "entry/entry-services.h"
 #include "shell/hub-account.h"
+#include "shell/hub-panel.h"
 #include "shell/list-operation.h"
 #include "shell/mainwindow.h"
 #include "widgets/ui-widgets.h"
 
 GtkWidget *hub_txn_panel_new(MainWindow *rec, int which) {
   if (which != HUB_TXN_FUTURE && which != HUB_TXN_REMIND) return nullptr;
-  GtkWidget *panel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  ui_widget_set_margin_all(panel, 6);
-  GtkWidget *vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  ui_box_pack_start_expand(panel, vbox);
-  GtkWidget *scrolled = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
-  ui_box_pack_start_expand(vbox, scrolled);
   GtkWidget *view = list_txn_view_new(LIST_TXN_TYPE_PLAIN, PREFS->ColumnsOpe);
-  ui_scrolled_set_child(scrolled, view);
+  GtkWidget *vbox = nullptr;
+  GtkWidget *panel = hub_panel_list_new(view, 6, 6, 6, 6, &vbox);
   (which == HUB_TXN_FUTURE ? rec->future_list : rec->remind_list) = view;
   g_signal_connect(view, "row-activated", G_CALLBACK(hub_txn_row_activated), rec);
   return panel;

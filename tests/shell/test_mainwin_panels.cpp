@@ -487,19 +487,21 @@ TEST_F(MainWinPanelsTest, WebsitesAreOpenedOnlyForWebAddresses) {
 
 TEST_F(MainWinPanelsTest, ClipboardCopiesOfTheAccountsAndTheScheduledList) {
   GtkClipboard *clipboard = gtk_clipboard_get_default(gdk_display_get_default());
-  activate(rec->acc_actions, "clipboard", nullptr);
-  g_autofree gchar *accounts = gtk_clipboard_wait_for_text(clipboard);
-  g_autoptr(GString) expected = list_acc_to_text(rec->acc_view, 1);
-  ASSERT_NE(accounts, nullptr);
-  EXPECT_EQ(std::string(accounts), expected->str);
-  EXPECT_NE(std::string(accounts).find("Holiday account"), std::string::npos);
-
-  activate(rec->sch_actions, "clipboard", nullptr);
-  g_autofree gchar *sched = gtk_clipboard_wait_for_text(clipboard);
+  g_autoptr(GString) accounts = list_acc_to_text(rec->acc_view, 1);
   g_autoptr(GString) upcoming = list_sched_upcoming_to_text(rec->sch_list, 1);
-  ASSERT_NE(sched, nullptr);
-  EXPECT_EQ(std::string(sched), upcoming->str);
-  EXPECT_NE(std::string(sched).find("Monthly rent"), std::string::npos);
+  const struct {
+    GSimpleActionGroup *actions;
+    GString *text;
+    const char *holds;
+  } copies[] = {{rec->acc_actions, accounts, "Holiday account"}, {rec->sch_actions, upcoming, "Monthly rent"}};
+  for (const auto &c : copies) {
+    gtk_clipboard_set_text(clipboard, "", 0);
+    activate(c.actions, "clipboard", nullptr);
+    g_autofree gchar *copied = gtk_clipboard_wait_for_text(clipboard);
+    ASSERT_NE(copied, nullptr) << c.holds;
+    EXPECT_EQ(std::string(copied), c.text->str);
+    EXPECT_NE(std::string(copied).find(c.holds), std::string::npos);
+  }
 }
 
 TEST_F(MainWinPanelsTest, ActivatingAScheduledRowOpensTheManagerOnIt) {
