@@ -12,6 +12,7 @@
 #include "platform/open-external.h"
 #include "shell/hub-account.h"
 #include "shell/hub-time.h"
+#include "shell/hub-transaction.h"
 #include "shell/hub-total.h"
 #include "widgets/gtk-chart.h"
 
@@ -544,4 +545,81 @@ TEST_F(MainWinTest, WelcomeKeepsItsCheckOnEveryResponse) {
   jv_open_external_launcher_set(nullptr);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_TRUE(g_str_has_suffix(opened[0].c_str(), "/help/index.html")) << opened[0];
+}
+
+TEST_F(MainWinTest, FocusOnANewDayRecomputesTheHome) {
+  Household h = household_build(GLOBALS->today);
+  hub_account_populate(window);
+  const uint32_t today = GLOBALS->today;
+  Transaction t = make_txn(h.cash->key, today, -1, "today");
+  Transaction *stored = txn_add(nullptr, false, &t);
+  ASSERT_NE(stored, nullptr);
+  // The window was last refreshed yesterday: today's transaction was future.
+  GLOBALS->today = today - 1;
+  hub_txn_lists_populate(rec);
+  GtkTreeModel *future = gtk_tree_view_get_model(GTK_TREE_VIEW(rec->future_list));
+  const int before = gtk_tree_model_iter_n_children(future, nullptr);
+
+  GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.in = TRUE;
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(window, "focus-in-event", event, &handled);
+  gdk_event_free(event);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(GLOBALS->today, today);
+  // The transactions of today, this one among them, are no longer future.
+  int of_today = 0;
+  for (auto &[key, acc] : GLOBALS->account_table)
+    for (auto &txn : acc->txn_queue) of_today += !(acc->flags & ACC_CLOSED) && txn->date == today;
+  ASSERT_GE(of_today, 1);
+  EXPECT_EQ(gtk_tree_model_iter_n_children(future, nullptr), before - of_today);
+}
+
+TEST_F(MainWinTest, MovesAndResizesAreKept) {
+  GdkEvent *event = gdk_event_new(GDK_CONFIGURE);
+  gtk_window_resize(GTK_WINDOW(window), 900, 700);
+  settle();
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(window, "configure-event", event, &handled);
+  gdk_event_free(event);
+  int w = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(window), &w, &h);
+  EXPECT_EQ(PREFS->Wal.w, w);
+  EXPECT_EQ(PREFS->Wal.h, h);
+  EXPECT_EQ(PREFS->Wal.s, 0);
+}
+
+TEST_F(MainWinTest, BottomListsSwitchedOffAreNotRefilled) {
+  Household h = household_build(GLOBALS->today);
+  PREFS->WalUpcoming = false;
+  mainwin_update(window, MAINWIN_UPD_REFRESH);
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list)), nullptr), 0);
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->future_list)), nullptr), 0);
+  // Switched on they are filled before they show.
+  gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(rec->item[MW_MI_BOTTOM_LISTS]), FALSE);
+  gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(rec->item[MW_MI_BOTTOM_LISTS]), TRUE);
+  EXPECT_TRUE(gtk_widget_get_visible(rec->bottom_box));
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list)), nullptr), 4);
+  EXPECT_GT(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->future_list)), nullptr), 0);
+  (void)h;
+}
+
+TEST_F(MainWinTest, ExportAsQifWritesEveryAccount) {
+  household_build(GLOBALS->today);
+  PREFS->ExportPath = work;
+  answer_chooser(work, "all");
+  gtk_menu_item_activate(GTK_MENU_ITEM(rec->item[MW_MI_EXPORT_QIF]));
+  const std::string qif = read_file(join(work, "all.qif"));
+  EXPECT_NE(qif.find("!Account"), std::string::npos);
+  EXPECT_NE(qif.find("Holiday account"), std::string::npos);
+
+  // A file that cannot be written is reported, naming it.
+  const std::string blocked = join(work, "blocked");
+  g_mkdir(blocked.c_str(), 0700);
+  g_mkdir(join(blocked, "x.qif").c_str(), 0700);
+  answer_chooser(blocked, "x.qif");
+  script->answer(GTK_RESPONSE_OK);
+  gtk_menu_item_activate(GTK_MENU_ITEM(rec->item[MW_MI_EXPORT_QIF]));
+  EXPECT_EQ(script->seen().back().primary, "File error");
+  EXPECT_NE(script->seen().back().secondary.find("x.qif"), std::string::npos) << script->seen().back().secondary;
 }
