@@ -39,7 +39,7 @@ int account_type_order(const Account *acc) {
   return 0;
 }
 
-void action_groupby(GSimpleAction *action, GVariant *parameter, gpointer data) {
+void hub_account_action_groupby(GSimpleAction *action, GVariant *parameter, gpointer data) {
   auto *rec = static_cast<MainWindow *>(data);
   const char *value = parameter ? g_variant_get_string(parameter, nullptr) : "";
   PREFS->AccShowBy = g_strcmp0(value, "bank") == 0 ? 1 : g_strcmp0(value, "group") == 0 ? 2 : 0;
@@ -47,7 +47,7 @@ void action_groupby(GSimpleAction *action, GVariant *parameter, gpointer data) {
   hub_account_populate(rec->window);
 }
 
-void action_showall(GSimpleAction *action, GVariant *, gpointer data) {
+void hub_account_action_showall(GSimpleAction *action, GVariant *, gpointer data) {
   auto *rec = static_cast<MainWindow *>(data);
   g_autoptr(GVariant) old = g_action_get_state(G_ACTION(action));
   const bool value = !g_variant_get_boolean(old);
@@ -56,14 +56,14 @@ void action_showall(GSimpleAction *action, GVariant *, gpointer data) {
   g_simple_action_set_state(action, g_variant_new_boolean(value));
 }
 
-void action_clipboard(GSimpleAction *, GVariant *, gpointer data) {
+void hub_account_action_clipboard(GSimpleAction *, GVariant *, gpointer data) {
   auto *rec = static_cast<MainWindow *>(data);
   g_autoptr(GString) text = list_acc_to_text(rec->acc_view, 1);
   GtkClipboard *clipboard = gtk_clipboard_get_default(gdk_display_get_default());
   gtk_clipboard_set_text(clipboard, text->str, static_cast<gint>(text->len));
 }
 
-void action_print(GSimpleAction *, GVariant *, gpointer data) {
+void hub_account_action_print(GSimpleAction *, GVariant *, gpointer data) {
   auto *rec = static_cast<MainWindow *>(data);
   g_autoptr(GString) text = list_acc_to_text(rec->acc_view, 2);
   print_list_text_run(GTK_WINDOW(rec->window), text->str, nullptr, _("Your accounts"), nullptr, nullptr, 0);
@@ -105,10 +105,10 @@ GtkWidget *hub_account_panel_new(MainWindow *rec) {
   ui_box_pack_start(bar, make_label_heading(_("Your accounts")));
 
   static const GActionEntry entries[] = {
-      {"groupby", action_groupby, "s", "'type'", nullptr, {}},
-      {"showall", action_showall, nullptr, "false", nullptr, {}},
-      {"clipboard", action_clipboard, nullptr, nullptr, nullptr, {}},
-      {"print", action_print, nullptr, nullptr, nullptr, {}},
+      {"groupby", hub_account_action_groupby, "s", "'type'", nullptr, {}},
+      {"showall", hub_account_action_showall, nullptr, "false", nullptr, {}},
+      {"clipboard", hub_account_action_clipboard, nullptr, nullptr, nullptr, {}},
+      {"print", hub_account_action_print, nullptr, nullptr, nullptr, {}},
   };
   rec->acc_actions = g_simple_action_group_new();
   g_action_map_add_action_entries(G_ACTION_MAP(rec->acc_actions), entries, G_N_ELEMENTS(entries), rec);

@@ -15,7 +15,7 @@ struct Target {
   MainWindow *rec;
 };
 
-void action_view(GSimpleAction *action, GVariant *parameter, gpointer data) {
+void hub_chart_action_view(GSimpleAction *action, GVariant *parameter, gpointer data) {
   const auto *t = static_cast<const Target *>(data);
   const char *value = parameter ? g_variant_get_string(parameter, nullptr) : "";
   PREFS->*(t->binding->view) = static_cast<int16_t>(hub_chart_view_code(t->binding->views, value));
@@ -23,7 +23,7 @@ void action_view(GSimpleAction *action, GVariant *parameter, gpointer data) {
   t->binding->refresh(t->rec->window);
 }
 
-void action_raw(GSimpleAction *action, GVariant *, gpointer data) {
+void hub_chart_action_raw(GSimpleAction *action, GVariant *, gpointer data) {
   const auto *t = static_cast<const Target *>(data);
   g_autoptr(GVariant) old = g_action_get_state(G_ACTION(action));
   const bool value = !g_variant_get_boolean(old);
@@ -72,8 +72,8 @@ HubChartPanel hub_chart_panel_new(GtkWidget *chart, const char *heading, GMenuMo
   p.actions = g_simple_action_group_new();
   g_object_set_data_full(G_OBJECT(p.actions), "target", target, [](gpointer t) { delete static_cast<Target *>(t); });
   const GActionEntry entries[] = {
-      {"view", action_view, "s", "''", nullptr, {}},
-      {"raw", action_raw, nullptr, "false", nullptr, {}},
+      {"view", hub_chart_action_view, "s", "''", nullptr, {}},
+      {"raw", hub_chart_action_raw, nullptr, "false", nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(p.actions), entries, G_N_ELEMENTS(entries), target);
   state_set(p.actions, "view", g_variant_new_string(hub_chart_view_state(binding->views, 0)));

@@ -110,20 +110,20 @@ void on_editpost(GtkButton *button, gpointer data) {
 
 void on_range_changed(GtkComboBox *, gpointer data) { hub_scheduled_refresh(static_cast<MainWindow *>(data)->window); }
 
-void on_row_activated(GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer data) {
+void hub_scheduled_row_activated(GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer data) {
   auto *rec = static_cast<MainWindow *>(data);
   std::vector<Template *> tpls = selected_templates(rec);
   if (tpls.size() == 1) mainwin_scheduled_manage(tpls[0]);
 }
 
-void action_clipboard(GSimpleAction *, GVariant *, gpointer data) {
+void hub_scheduled_action_clipboard(GSimpleAction *, GVariant *, gpointer data) {
   auto *rec = static_cast<MainWindow *>(data);
   g_autoptr(GString) text = list_sched_upcoming_to_text(rec->sch_list, 1);
   gtk_clipboard_set_text(gtk_clipboard_get_default(gdk_display_get_default()), text->str,
                          static_cast<gint>(text->len));
 }
 
-void action_print(GSimpleAction *, GVariant *, gpointer data) {
+void hub_scheduled_action_print(GSimpleAction *, GVariant *, gpointer data) {
   auto *rec = static_cast<MainWindow *>(data);
   g_autoptr(GString) text = list_sched_upcoming_to_text(rec->sch_list, 2);
   static const int8_t left[] = {0, 1, 2, 3, 6, 7, -1};
@@ -179,8 +179,8 @@ GtkWidget *hub_scheduled_panel_new(MainWindow *rec) {
   ui_box_pack_start(bar, rec->sch_range);
 
   static const GActionEntry entries[] = {
-      {"clipboard", action_clipboard, nullptr, nullptr, nullptr, {}},
-      {"print", action_print, nullptr, nullptr, nullptr, {}},
+      {"clipboard", hub_scheduled_action_clipboard, nullptr, nullptr, nullptr, {}},
+      {"print", hub_scheduled_action_print, nullptr, nullptr, nullptr, {}},
   };
   rec->sch_actions = g_simple_action_group_new();
   g_action_map_add_action_entries(G_ACTION_MAP(rec->sch_actions), entries, G_N_ELEMENTS(entries), rec);
@@ -192,7 +192,7 @@ GtkWidget *hub_scheduled_panel_new(MainWindow *rec) {
 
   GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list));
   rec->sch_selection_handler = g_signal_connect(sel, "changed", G_CALLBACK(hub_scheduled_selection_update), rec);
-  g_signal_connect(rec->sch_list, "row-activated", G_CALLBACK(on_row_activated), rec);
+  g_signal_connect(rec->sch_list, "row-activated", G_CALLBACK(hub_scheduled_row_activated), rec);
   g_signal_connect(rec->sch_bt_skip, "clicked", G_CALLBACK(on_skip), rec);
   g_signal_connect(rec->sch_bt_editpost, "clicked", G_CALLBACK(on_editpost), rec);
   g_signal_connect(rec->sch_bt_post, "clicked", G_CALLBACK(on_post), rec);

@@ -41,16 +41,16 @@ GtkTreeStore *item_store(MainWindow *rec) {
 }
 
 // Rows by their table position; the total row (position INT_MAX) last.
-gint list_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer) {
+gint hub_time_list_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer) {
   int pa = 0, pb = 0;
   gtk_tree_model_get(model, a, LST_REPTIME_POS, &pa, -1);
   gtk_tree_model_get(model, b, LST_REPTIME_POS, &pb, -1);
   return pa < pb ? -1 : pa > pb ? 1 : 0;
 }
 
-GtkWidget *item_list_new() {
+GtkWidget *hub_time_list_new() {
   GtkTreeStore *store = list_report_time_store_new();
-  gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), LST_REPTIME_POS, list_compare, nullptr, nullptr);
+  gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), LST_REPTIME_POS, hub_time_list_compare, nullptr, nullptr);
   GtkWidget *view = hub_chart_list_new(GTK_TREE_MODEL(store));
   g_object_unref(store);
   return view;
@@ -81,7 +81,7 @@ GtkWidget *hub_time_panel_new(MainWindow *rec) {
   rec->tim_label = p.label;
   rec->tim_range = p.range;
   rec->tim_actions = p.actions;
-  rec->tim_list = item_list_new();
+  rec->tim_list = hub_time_list_new();
   return p.box;
 }
 

@@ -34,7 +34,7 @@ GtkTreeStore *item_store(MainWindow *rec) {
 }
 
 // Column 0 by position; column 3 by amount, the larger first.
-gint list_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer data) {
+gint hub_total_list_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer data) {
   const int column = GPOINTER_TO_INT(data);
   if (column == LST_REPDIST_POS) {
     int pa = 0, pb = 0;
@@ -48,11 +48,11 @@ gint list_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer 
   return va > vb ? -1 : va < vb ? 1 : 0;
 }
 
-GtkWidget *item_list_new() {
+GtkWidget *hub_total_list_new() {
   GtkTreeStore *store = list_report_stat_store_new();
   GtkTreeSortable *sortable = GTK_TREE_SORTABLE(store);
   for (int column : {LST_REPDIST_POS, LST_REPDIST_EXPENSE})
-    gtk_tree_sortable_set_sort_func(sortable, column, list_compare, GINT_TO_POINTER(column), nullptr);
+    gtk_tree_sortable_set_sort_func(sortable, column, hub_total_list_compare, GINT_TO_POINTER(column), nullptr);
   GtkWidget *view = hub_chart_list_new(GTK_TREE_MODEL(store));
   g_object_unref(store);
   return view;
@@ -114,7 +114,7 @@ GtkWidget *hub_total_panel_new(MainWindow *rec) {
   rec->tot_label = p.label;
   rec->tot_range = p.range;
   rec->tot_actions = p.actions;
-  rec->tot_list = item_list_new();
+  rec->tot_list = hub_total_list_new();
   return p.box;
 }
 

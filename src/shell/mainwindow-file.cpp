@@ -237,7 +237,7 @@ void mainwin_action_revert(GtkWidget *, MainWindow *rec) { mainwin_revert(rec->w
 
 namespace {
 
-void recent_item_activated(GtkRecentChooser *chooser, gpointer data) {
+void mainwin_recent_activated(GtkRecentChooser *chooser, gpointer data) {
   g_autofree gchar *uri = gtk_recent_chooser_get_current_uri(chooser);
   if (uri) mainwin_recent_open_uri(static_cast<MainWindow *>(data), uri);
 }
@@ -260,7 +260,7 @@ GtkWidget *mainwin_recent_menu_new(MainWindow *rec) {
   GtkWidget *clear = gtk_menu_item_new_with_mnemonic(_("Clear"));
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), clear);
   gtk_widget_show_all(menu);
-  g_signal_connect(menu, "item-activated", G_CALLBACK(recent_item_activated), rec);
+  g_signal_connect(menu, "item-activated", G_CALLBACK(mainwin_recent_activated), rec);
   g_signal_connect(clear, "activate", G_CALLBACK(recent_clear_activated), rec);
   return menu;
 }

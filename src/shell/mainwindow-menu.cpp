@@ -185,11 +185,10 @@ const ToolDef kTools[] = {
 
 // ---------------------------------------------------------------- commands
 
-void cmd_quit(GtkWidget *w, MainWindow *rec) { mainwin_action_quit(w, rec); }
 
-void cmd_import(GtkWidget *, MainWindow *) { ui_import_assistant_new(nullptr); }
+void mainwin_action_import(GtkWidget *, MainWindow *) { ui_import_assistant_new(nullptr); }
 
-void cmd_export_qif(GtkWidget *, MainWindow *) {
+void mainwin_action_export_qif(GtkWidget *, MainWindow *) {
   std::string name;
   if (!ui_dialog_filechooser_qif(nullptr, &name)) return;
   std::string error;
@@ -197,45 +196,69 @@ void cmd_export_qif(GtkWidget *, MainWindow *) {
     ui_dialog_message(main_window(), GTK_MESSAGE_ERROR, _("File error"), "%s", error.c_str());
 }
 
-void cmd_properties(GtkWidget *, MainWindow *) {
+void mainwin_action_properties(GtkWidget *, MainWindow *) {
   ui_wallet_properties_dialog();
   main_update(MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
 }
 
-void cmd_preferences(GtkWidget *, MainWindow *) { mainwin_action_preferences(); }
-void cmd_accounts(GtkWidget *, MainWindow *) { mainwin_action_accounts(nullptr); }
-
-template <void (*Dialog)(), int Flags>
-void cmd_manager(GtkWidget *, MainWindow *) {
-  Dialog();
-  main_update(Flags);
-}
+void on_preferences(GtkWidget *, MainWindow *) { mainwin_action_preferences(); }
+void on_accounts(GtkWidget *, MainWindow *) { mainwin_action_accounts(nullptr); }
 
 constexpr int kListsChanged = MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE;
 constexpr int kDataChanged = MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH;
 
-void cmd_scheduled(GtkWidget *, MainWindow *) { mainwin_scheduled_manage(nullptr); }
-void cmd_add(GtkWidget *, MainWindow *) { mainwin_add_transactions(); }
-void cmd_show(GtkWidget *, MainWindow *) { mainwin_action_show_txn(); }
-void cmd_show_all(GtkWidget *, MainWindow *) { mainwin_action_show_all_txn(); }
+// The managers: what they change is in the wallet when they return.
+void mainwin_action_payees(GtkWidget *, MainWindow *) {
+  ui_pay_manage_dialog();
+  main_update(kListsChanged);
+}
+void mainwin_action_categories(GtkWidget *, MainWindow *) {
+  ui_cat_manage_dialog();
+  main_update(kDataChanged);
+}
+void mainwin_action_tags(GtkWidget *, MainWindow *) {
+  ui_tag_manage_dialog();
+  main_update(kListsChanged);
+}
+void mainwin_action_assignments(GtkWidget *, MainWindow *) {
+  ui_asg_manage_dialog();
+  main_update(kListsChanged);
+}
+void mainwin_action_currencies(GtkWidget *, MainWindow *) {
+  ui_cur_manage_dialog();
+  main_update(kDataChanged);
+}
+void mainwin_action_budget(GtkWidget *, MainWindow *) {
+  ui_bud_manage_dialog();
+  main_update(kListsChanged);
+}
+void mainwin_action_budget_table(GtkWidget *, MainWindow *) {
+  ui_bud_tabview_manage_dialog();
+  main_update(kListsChanged);
+}
 
-void cmd_post_scheduled(GtkWidget *, MainWindow *rec) {
+void mainwin_action_scheduled(GtkWidget *, MainWindow *) { mainwin_scheduled_manage(nullptr); }
+void mainwin_action_add_txn(GtkWidget *, MainWindow *) { mainwin_add_transactions(); }
+void on_show(GtkWidget *, MainWindow *) { mainwin_action_show_txn(); }
+void on_show_all(GtkWidget *, MainWindow *) { mainwin_action_show_all_txn(); }
+
+void mainwin_action_post_scheduled(GtkWidget *, MainWindow *rec) {
   hub_scheduled_post_all(rec->window, 1);
   main_update(kDataChanged);
 }
 
 uint32_t selected_key(MainWindow *rec) { return rec->selected_account ? rec->selected_account->key : 0; }
 
-void cmd_rep_stats(GtkWidget *, MainWindow *) { repstat_window_new(); }
-void cmd_rep_trend(GtkWidget *, MainWindow *rec) { reptime_window_new(selected_key(rec)); }
-void cmd_rep_balance(GtkWidget *, MainWindow *rec) { repbalance_window_new(selected_key(rec)); }
-void cmd_rep_budget(GtkWidget *, MainWindow *) { repbudget_window_new(); }
-void cmd_rep_vehicle(GtkWidget *, MainWindow *) { repvehicle_window_new(); }
+void mainwin_action_report_stats(GtkWidget *, MainWindow *) { repstat_window_new(); }
+void mainwin_action_report_trend(GtkWidget *, MainWindow *rec) { reptime_window_new(selected_key(rec)); }
+void mainwin_action_report_balance(GtkWidget *, MainWindow *rec) { repbalance_window_new(selected_key(rec)); }
+void mainwin_action_report_budget(GtkWidget *, MainWindow *) { repbudget_window_new(); }
+void mainwin_action_report_vehicle(GtkWidget *, MainWindow *) { repvehicle_window_new(); }
 
-void cmd_welcome(GtkWidget *, MainWindow *) { mainwin_welcome_dialog(); }
-void cmd_file_statistics(GtkWidget *, MainWindow *) { ui_dialog_file_statistics(); }
-void cmd_anonymize(GtkWidget *, MainWindow *) { mainwin_action_anonymize(); }
-void cmd_help(GtkWidget *, MainWindow *) { mainwin_action_help(); }
+void on_welcome(GtkWidget *, MainWindow *) { mainwin_welcome_dialog(); }
+void mainwin_action_file_statistics(GtkWidget *, MainWindow *) { ui_dialog_file_statistics(); }
+void on_anonymize(GtkWidget *, MainWindow *) { mainwin_action_anonymize(); }
+void on_help(GtkWidget *, MainWindow *) { mainwin_action_help(); }
 
 // The file:// address of a file of the installation.
 void open_installed_file(const std::string &dir, const char *name) {
@@ -244,19 +267,15 @@ void open_installed_file(const std::string &dir, const char *name) {
   if (uri) app_open_external(uri);
 }
 
-void cmd_release_notes(GtkWidget *, MainWindow *) { open_installed_file(app_datas_dir_get(), "ChangeLog.txt"); }
+void mainwin_action_release_notes(GtkWidget *, MainWindow *) { open_installed_file(app_datas_dir_get(), "ChangeLog.txt"); }
 
-template <const char *const *Page>
-void cmd_web(GtkWidget *, MainWindow *) {
-  open_website(*Page);
-}
-const char *const kPageSupport = "support.php";
-const char *const kPageDownloads = "downloads.php";
-const char *const kPageBug = "development.php#bug";
-const char *const kPageTranslate = "development.php#translate";
-const char *const kPageDonate = "donate.php";
+void mainwin_action_help_online(GtkWidget *, MainWindow *) { open_website("support.php"); }
+void mainwin_action_check_updates(GtkWidget *, MainWindow *) { open_website("downloads.php"); }
+void mainwin_action_report_problem(GtkWidget *, MainWindow *) { open_website("development.php#bug"); }
+void mainwin_action_translate(GtkWidget *, MainWindow *) { open_website("development.php#translate"); }
+void mainwin_action_donate(GtkWidget *, MainWindow *) { open_website("donate.php"); }
 
-void cmd_about(GtkWidget *, MainWindow *) {
+void mainwin_action_about(GtkWidget *, MainWindow *) {
   GtkWidget *dialog = mainwin_about_dialog_new();
   ui_dialog_run(GTK_DIALOG(dialog));
   ui_widget_destroy(dialog);
@@ -268,15 +287,15 @@ void toggle_view(GtkWidget *item, bool *pref) {
   main_update(*pref ? MAINWIN_UPD_VISUAL | MAINWIN_UPD_REFRESH : MAINWIN_UPD_VISUAL);
 }
 
-void toggle_toolbar(GtkWidget *item, MainWindow *) {
+void mainwin_action_toggle_toolbar(GtkWidget *item, MainWindow *) {
   PREFS->WalToolbar = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item));
   main_update(MAINWIN_UPD_VISUAL);
 }
-void toggle_total_chart(GtkWidget *item, MainWindow *) { toggle_view(item, &PREFS->WalTotalChart); }
-void toggle_time_chart(GtkWidget *item, MainWindow *) { toggle_view(item, &PREFS->WalTimeChart); }
-void toggle_bottom_lists(GtkWidget *item, MainWindow *) { toggle_view(item, &PREFS->WalUpcoming); }
+void mainwin_action_toggle_total_chart(GtkWidget *item, MainWindow *) { toggle_view(item, &PREFS->WalTotalChart); }
+void mainwin_action_toggle_time_chart(GtkWidget *item, MainWindow *) { toggle_view(item, &PREFS->WalTimeChart); }
+void mainwin_action_toggle_bottom_lists(GtkWidget *item, MainWindow *) { toggle_view(item, &PREFS->WalUpcoming); }
 
-void toggle_euro_minor(GtkWidget *item, MainWindow *rec) {
+void mainwin_action_toggle_euro_minor(GtkWidget *item, MainWindow *rec) {
   GLOBALS->minor_display = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item));
   for (GtkWidget *view : {rec->acc_view, rec->sch_list})
     if (view) gtk_tree_view_columns_autosize(GTK_TREE_VIEW(view));
@@ -299,53 +318,53 @@ const CommandDef kCommands[] = {
     {MW_MI_OPEN, MW_TB_OPEN, mainwin_action_open},
     {MW_MI_SAVE, MW_TB_SAVE, mainwin_action_save},
     {MW_MI_SAVEAS, -1, mainwin_action_saveas},
-    {MW_MI_IMPORT, -1, cmd_import},
-    {MW_MI_EXPORT_QIF, -1, cmd_export_qif},
+    {MW_MI_IMPORT, -1, mainwin_action_import},
+    {MW_MI_EXPORT_QIF, -1, mainwin_action_export_qif},
     {MW_MI_REVERT, -1, mainwin_action_revert},
     {MW_MI_RESTORE_BACKUP, -1, mainwin_action_restore_backup},
-    {MW_MI_PROPERTIES, -1, cmd_properties},
+    {MW_MI_PROPERTIES, -1, mainwin_action_properties},
     {MW_MI_CLOSE, -1, mainwin_action_close},
-    {MW_MI_QUIT, -1, cmd_quit},
-    {MW_MI_PREFERENCES, -1, cmd_preferences},
-    {MW_MI_WALLET, -1, cmd_properties},
-    {MW_MI_ACCOUNTS, MW_TB_ACCOUNT, cmd_accounts},
-    {MW_MI_PAYEES, MW_TB_PAYEE, cmd_manager<ui_pay_manage_dialog, kListsChanged>},
-    {MW_MI_CATEGORIES, MW_TB_CATEGORY, cmd_manager<ui_cat_manage_dialog, kDataChanged>},
-    {MW_MI_SCHEDULED, MW_TB_SCHEDULED, cmd_scheduled},
-    {MW_MI_BUDGET, -1, cmd_manager<ui_bud_manage_dialog, kListsChanged>},
-    {MW_MI_BUDGET_TABLE, MW_TB_BUDGET, cmd_manager<ui_bud_tabview_manage_dialog, kListsChanged>},
-    {MW_MI_ASSIGNMENTS, MW_TB_ASSIGN, cmd_manager<ui_asg_manage_dialog, kListsChanged>},
-    {MW_MI_CURRENCIES, -1, cmd_manager<ui_cur_manage_dialog, kDataChanged>},
-    {MW_MI_TAGS, -1, cmd_manager<ui_tag_manage_dialog, kListsChanged>},
-    {MW_MI_ADD, MW_TB_ADD, cmd_add},
-    {MW_MI_SHOW, MW_TB_SHOW, cmd_show},
-    {MW_MI_SHOW_ALL, -1, cmd_show_all},
-    {MW_MI_SET_SCHEDULER, -1, cmd_properties},
-    {MW_MI_POST_SCHEDULED, -1, cmd_post_scheduled},
-    {MW_MI_REP_STATS, MW_TB_REP_STATS, cmd_rep_stats},
-    {MW_MI_REP_TREND, MW_TB_REP_TIME, cmd_rep_trend},
-    {MW_MI_REP_BALANCE, MW_TB_REP_BALANCE, cmd_rep_balance},
-    {MW_MI_REP_BUDGET, MW_TB_REP_BUDGET, cmd_rep_budget},
-    {MW_MI_REP_VEHICLE, MW_TB_REP_VEHICLE, cmd_rep_vehicle},
-    {MW_MI_WELCOME, -1, cmd_welcome},
-    {MW_MI_FILE_STATISTICS, -1, cmd_file_statistics},
-    {MW_MI_ANONYMIZE, -1, cmd_anonymize},
-    {MW_MI_HELP, -1, cmd_help},
-    {MW_MI_HELP_ONLINE, MW_TB_HELP, cmd_web<&kPageSupport>},
-    {MW_MI_CHECK_UPDATES, -1, cmd_web<&kPageDownloads>},
-    {MW_MI_RELEASE_NOTES, -1, cmd_release_notes},
-    {MW_MI_REPORT_PROBLEM, -1, cmd_web<&kPageBug>},
-    {MW_MI_TRANSLATE, -1, cmd_web<&kPageTranslate>},
-    {MW_MI_ABOUT, -1, cmd_about},
-    {-1, MW_TB_DONATE, cmd_web<&kPageDonate>},
+    {MW_MI_QUIT, -1, mainwin_action_quit},
+    {MW_MI_PREFERENCES, -1, on_preferences},
+    {MW_MI_WALLET, -1, mainwin_action_properties},
+    {MW_MI_ACCOUNTS, MW_TB_ACCOUNT, on_accounts},
+    {MW_MI_PAYEES, MW_TB_PAYEE, mainwin_action_payees},
+    {MW_MI_CATEGORIES, MW_TB_CATEGORY, mainwin_action_categories},
+    {MW_MI_SCHEDULED, MW_TB_SCHEDULED, mainwin_action_scheduled},
+    {MW_MI_BUDGET, -1, mainwin_action_budget},
+    {MW_MI_BUDGET_TABLE, MW_TB_BUDGET, mainwin_action_budget_table},
+    {MW_MI_ASSIGNMENTS, MW_TB_ASSIGN, mainwin_action_assignments},
+    {MW_MI_CURRENCIES, -1, mainwin_action_currencies},
+    {MW_MI_TAGS, -1, mainwin_action_tags},
+    {MW_MI_ADD, MW_TB_ADD, mainwin_action_add_txn},
+    {MW_MI_SHOW, MW_TB_SHOW, on_show},
+    {MW_MI_SHOW_ALL, -1, on_show_all},
+    {MW_MI_SET_SCHEDULER, -1, mainwin_action_properties},
+    {MW_MI_POST_SCHEDULED, -1, mainwin_action_post_scheduled},
+    {MW_MI_REP_STATS, MW_TB_REP_STATS, mainwin_action_report_stats},
+    {MW_MI_REP_TREND, MW_TB_REP_TIME, mainwin_action_report_trend},
+    {MW_MI_REP_BALANCE, MW_TB_REP_BALANCE, mainwin_action_report_balance},
+    {MW_MI_REP_BUDGET, MW_TB_REP_BUDGET, mainwin_action_report_budget},
+    {MW_MI_REP_VEHICLE, MW_TB_REP_VEHICLE, mainwin_action_report_vehicle},
+    {MW_MI_WELCOME, -1, on_welcome},
+    {MW_MI_FILE_STATISTICS, -1, mainwin_action_file_statistics},
+    {MW_MI_ANONYMIZE, -1, on_anonymize},
+    {MW_MI_HELP, -1, on_help},
+    {MW_MI_HELP_ONLINE, MW_TB_HELP, mainwin_action_help_online},
+    {MW_MI_CHECK_UPDATES, -1, mainwin_action_check_updates},
+    {MW_MI_RELEASE_NOTES, -1, mainwin_action_release_notes},
+    {MW_MI_REPORT_PROBLEM, -1, mainwin_action_report_problem},
+    {MW_MI_TRANSLATE, -1, mainwin_action_translate},
+    {MW_MI_ABOUT, -1, mainwin_action_about},
+    {-1, MW_TB_DONATE, mainwin_action_donate},
 };
 
 const CommandDef kToggles[] = {
-    {MW_MI_TOOLBAR, -1, toggle_toolbar},
-    {MW_MI_TOTAL_CHART, -1, toggle_total_chart},
-    {MW_MI_TIME_CHART, -1, toggle_time_chart},
-    {MW_MI_BOTTOM_LISTS, -1, toggle_bottom_lists},
-    {MW_MI_EURO_MINOR, -1, toggle_euro_minor},
+    {MW_MI_TOOLBAR, -1, mainwin_action_toggle_toolbar},
+    {MW_MI_TOTAL_CHART, -1, mainwin_action_toggle_total_chart},
+    {MW_MI_TIME_CHART, -1, mainwin_action_toggle_time_chart},
+    {MW_MI_BOTTOM_LISTS, -1, mainwin_action_toggle_bottom_lists},
+    {MW_MI_EURO_MINOR, -1, mainwin_action_toggle_euro_minor},
 };
 
 gboolean about_activate_link(GtkAboutDialog *, gchar *uri, gpointer) { return app_open_external(uri); }
