@@ -12,7 +12,7 @@
 
 struct SplitDialog {
   GtkWidget *dialog = nullptr;
-  GtkWidget *parent = nullptr;
+  GtkWindow *parent = nullptr;
   GtkWidget *lb_memo = nullptr, *lb_date = nullptr;
   GtkWidget *treeview = nullptr;
   GtkWidget *pk_cat = nullptr, *ed_amount = nullptr, *ed_memo = nullptr;

@@ -236,9 +236,11 @@ bool quick_amount_readable(SplitDialog *d) { return jvtk_decimal_entry_get_valid
 void ui_split_dialog_cb_add(GtkWidget *widget, gpointer) {
   SplitDialog *d = record_of(widget);
   if (!d) return;
+  // Unreadable text stays, marked, for the user to mend.
+  if (!quick_amount_readable(d)) return;
   if (line_count(d) >= static_cast<int>(TXN_MAX_SPLIT)) {
     g_warning("split error: limit of %d reached", static_cast<int>(TXN_MAX_SPLIT));
-  } else if (quick_amount_readable(d)) {
+  } else {
     double x = amount_value(d->ed_amount);
     if (x != 0) {
       if (!jvtk_decimal_entry_get_forcedsign(JVTK_DECIMAL_ENTRY(d->ed_amount)) && !jv_amount_type_match(x, d->ctx.type))
@@ -275,9 +277,10 @@ void ui_split_dialog_cb_row_activated(GtkTreeView *view, GtkTreePath *, GtkTreeV
 void ui_split_dialog_cb_apply(GtkWidget *widget, gpointer) {
   SplitDialog *d = record_of(widget);
   if (!d) return;
+  if (!quick_amount_readable(d)) return;
   Split *split = selected_split(d);
   const double x = amount_value(d->ed_amount);
-  if (split && quick_amount_readable(d) && x != 0) {
+  if (split && x != 0) {
     split->kcat = ui_cat_comboentry_get_key_add_new(d->pk_cat);
     split->memo = gtk_entry_get_text(GTK_ENTRY(d->ed_memo));
     split->amount = jv_amount_round(x, d->digits);
@@ -469,9 +472,8 @@ void build_totals(SplitDialog *d, GtkWidget *content) {
   ui_box_pack_start(content, d->ib_warn);
 }
 
-GtkWidget *dialog_window(GtkWidget *parent, const char *title) {
-  GtkWindow *window = parent ? GTK_WINDOW(gtk_widget_get_toplevel(parent)) : nullptr;
-  return gtk_dialog_new_with_buttons(title, window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+GtkWidget *dialog_window(GtkWindow *parent, const char *title) {
+  return gtk_dialog_new_with_buttons(title, parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                      nullptr, nullptr);
 }
 
@@ -488,7 +490,7 @@ SplitDialog *ui_split_dialog_get(GtkWidget *dialog) {
   return dialog ? static_cast<SplitDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data")) : nullptr;
 }
 
-GtkWidget *ui_split_dialog_new(GtkWidget *parent, SplitArray *splits, const SplitEditContext &ctx,
+GtkWidget *ui_split_dialog_new(GtkWindow *parent, SplitArray *splits, const SplitEditContext &ctx,
                                SplitAmountCallback on_amount) {
   auto *d = new SplitDialog;
   d->parent = parent;
@@ -555,7 +557,7 @@ int ui_split_dialog_run(GtkWidget *dialog) {
   return response;
 }
 
-int ui_split_dialog(GtkWidget *parent, SplitArray *splits, const SplitEditContext &ctx, SplitAmountCallback on_amount) {
+int ui_split_dialog(GtkWindow *parent, SplitArray *splits, const SplitEditContext &ctx, SplitAmountCallback on_amount) {
   GtkWidget *dialog = ui_split_dialog_new(parent, splits, ctx, std::move(on_amount));
   ui_split_dialog_run(dialog);
   ui_widget_destroy(dialog);
@@ -564,13 +566,13 @@ int ui_split_dialog(GtkWidget *parent, SplitArray *splits, const SplitEditContex
 
 // ---------------------------------------------------------------- the viewer
 
-GtkWidget *ui_split_view_dialog_new(GtkWidget *parent, const Transaction *txn) {
+GtkWidget *ui_split_view_dialog_new(GtkWindow *parent, Transaction *txn) {
   if (!txn || txn->splits.empty()) return nullptr;
   GtkWidget *dialog = dialog_window(parent, _("Split transaction (Read-only)"));
   gtk_dialog_add_button(GTK_DIALOG(dialog), _("_Close"), GTK_RESPONSE_ACCEPT);
   if (parent) {
     int h = 0;
-    gtk_window_get_size(GTK_WINDOW(gtk_widget_get_toplevel(parent)), nullptr, &h);
+    gtk_window_get_size(parent, nullptr, &h);
     const int height = static_cast<int>(h / 1.61803399);
     gtk_window_set_default_size(GTK_WINDOW(dialog), height * 3 / 2, height);
   }
@@ -579,14 +581,14 @@ GtkWidget *ui_split_view_dialog_new(GtkWidget *parent, const Transaction *txn) {
   GtkWidget *scrolled = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
   GtkWidget *view = split_list_new(txn->kcur);
   gtk_tree_view_set_reorderable(GTK_TREE_VIEW(view), FALSE);
-  for (const Split &split : txn->splits) split_list_append(view, const_cast<Split *>(&split));
+  for (Split &split : txn->splits) split_list_append(view, &split);
   ui_scrolled_set_child(scrolled, view);
   ui_box_pack_start_expand(content, scrolled);
   gtk_widget_show_all(content);
   return dialog;
 }
 
-void ui_split_view_dialog(GtkWidget *parent, const Transaction *txn) {
+void ui_split_view_dialog(GtkWindow *parent, Transaction *txn) {
   GtkWidget *dialog = ui_split_view_dialog_new(parent, txn);
   if (!dialog) return;
   txn_dialog_run(dialog);

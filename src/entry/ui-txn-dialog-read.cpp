@@ -198,7 +198,7 @@ Transaction *ui_txn_dialog_get_txn(GtkWidget *dialog) {
   return txn;
 }
 
-int ui_txn_dialog_edit_run(GtkWindow *parent, const Transaction *old, Transaction *txn) {
+int ui_txn_dialog_edit_run(GtkWindow *parent, Transaction *old, Transaction *txn) {
   g_return_val_if_fail(old != nullptr && txn != nullptr, GTK_RESPONSE_REJECT);
   GtkWidget *dialog = ui_txn_dialog_new(parent, TXN_DLG_EDIT, TXN_DLG_TYPE_TXN, 0);
   TxnDialog *d = txn_dialog_get(dialog);
@@ -236,7 +236,7 @@ void ui_txn_dialog_view_run(GtkWindow *parent, Transaction *txn) {
   ui_widget_destroy(dialog);
 }
 
-int ui_txn_dialog_add_run(GtkWindow *parent, int kind, uint32_t kacc, const Transaction *source,
+int ui_txn_dialog_add_run(GtkWindow *parent, TxnDialogKind kind, uint32_t kacc, const Transaction *source,
                           const std::function<void(Transaction *stored)> &on_added) {
   std::unique_ptr<Transaction> txn;
   if (kind == TXN_DLG_INHERIT && source) {

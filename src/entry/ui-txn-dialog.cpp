@@ -103,6 +103,14 @@ void ui_txn_dialog_sign_warning_update(TxnDialog *d) {
   gtk_widget_set_visible(d->ib_warn, show);
 }
 
+// Money going out goes "_To:" the other account, money coming in "_From:" it.
+void dst_caption_update(TxnDialog *d) {
+  const bool from = is_xfer(d) && jvtk_decimal_entry_get_value(decimal(d->ed_amount)) > 0;
+  const char *caption = from ? _("_From:") : _("_To:");
+  gtk_label_set_text_with_mnemonic(GTK_LABEL(d->lb_dstacc), caption);
+  if (d->lb_dstdate) gtk_label_set_text_with_mnemonic(GTK_LABEL(d->lb_dstdate), caption);
+}
+
 void ui_txn_dialog_amount_rule(TxnDialog *d) {
   const int type = txn_dialog_type_get(d);
   const double x = jvtk_decimal_entry_get_value(decimal(d->ed_amount));
@@ -114,6 +122,7 @@ void ui_txn_dialog_amount_rule(TxnDialog *d) {
     ui_txn_dialog_xfer_amount_autofill(d);
   else
     ui_txn_dialog_cheque_suggest(d);
+  dst_caption_update(d);
   ui_txn_dialog_sign_warning_update(d);
 }
 
@@ -174,18 +183,14 @@ void txn_dialog_update(TxnDialog *d) {
   amount_currency_set(d->ed_amount, d->lb_curr, src);
 
   bool wanted = false;
-  const char *caption = _("_To:");
+  dst_caption_update(d);
   if (xfer) {
-    if (jvtk_decimal_entry_get_value(decimal(d->ed_amount)) > 0) caption = _("_From:");
     wanted = src && dst && src->curr != dst->curr;
     amount_currency_set(d->ed_dstamount, d->lb_dstcurr, dst);
     ui_txn_dialog_xfer_amount_autofill(d);
   } else {
     gtk_widget_hide(d->im_norate);
   }
-  gtk_label_set_text_with_mnemonic(GTK_LABEL(d->lb_dstacc), caption);
-  if (d->lb_dstdate) gtk_label_set_text_with_mnemonic(GTK_LABEL(d->lb_dstdate), caption);
-
   gtk_widget_set_visible(d->ed_dstamount, wanted);
   gtk_widget_set_visible(d->lb_dstcurr, wanted);
   if (!wanted) gtk_widget_hide(d->im_norate);
@@ -285,7 +290,7 @@ void ui_txn_dialog_cb_split_clicked(GtkWidget *widget, gpointer) {
   TxnDialog *d = record_of(widget);
   if (!d || !d->txn) return;
   if (d->kind == TXN_DLG_VIEW) {
-    ui_split_view_dialog(d->dialog, d->txn);
+    ui_split_view_dialog(GTK_WINDOW(d->dialog), d->txn);
     return;
   }
   SplitEditContext ctx;
@@ -295,7 +300,7 @@ void ui_txn_dialog_cb_split_clicked(GtkWidget *widget, gpointer) {
   const Account *acc = ui_acc_comboentry_get(d->pk_acc);
   ctx.kcur = acc ? acc->curr : GLOBALS->curr;
   ctx.memo = gtk_entry_get_text(GTK_ENTRY(d->ed_memo));
-  ui_split_dialog(d->dialog, &d->txn->splits, ctx, [d](GtkWidget *, double total) { ui_txn_dialog_split_amount_set(d, total); });
+  ui_split_dialog(GTK_WINDOW(d->dialog), &d->txn->splits, ctx, [d](GtkWindow *, double total) { ui_txn_dialog_split_amount_set(d, total); });
 
   d->txn->flags &= static_cast<uint16_t>(~TXN_SPLIT);
   if (!d->txn->splits.empty()) {
@@ -596,7 +601,7 @@ void txn_dialog_fill(TxnDialog *d) {
   ui_combo_set_active_key(d->cy_pay, txn->paymode);
 }
 
-GtkWidget *ui_txn_dialog_new(GtkWindow *parent, int kind, int type, uint32_t kacc) {
+GtkWidget *ui_txn_dialog_new(GtkWindow *parent, TxnDialogKind kind, TxnDialogType type, uint32_t kacc) {
   auto *d = new TxnDialog;
   d->kind = kind;
   d->type = type;
@@ -662,7 +667,7 @@ bool ui_txn_dialog_can_accept(GtkWidget *dialog) {
   return d && d->kind != TXN_DLG_VIEW && form_acceptable(d);
 }
 
-void ui_txn_dialog_show_created(GtkWidget *dialog, const Transaction *txn) {
+void ui_txn_dialog_show_created(GtkWidget *dialog, Transaction *txn) {
   TxnDialog *d = txn_dialog_get(dialog);
   if (!d || !txn || d->timer_id) return;
   char buf[JV_AMOUNT_BUFSIZE];

@@ -22,7 +22,7 @@ enum : int { TXN_DLG_RESPONSE_ADD = 1, TXN_DLG_RESPONSE_ADDKEEP = 2 };
 
 // Builds the dialog (not shown, nothing filled); the account key restricts
 // the template chooser to that account's templates.
-GtkWidget *ui_txn_dialog_new(GtkWindow *parent, int kind, int type, uint32_t kacc);
+GtkWidget *ui_txn_dialog_new(GtkWindow *parent, TxnDialogKind kind, TxnDialogType type, uint32_t kacc);
 // Lends the dialog the transaction and fills every widget from it; may be
 // called again between runs.
 void ui_txn_dialog_set_txn(GtkWidget *dialog, Transaction *txn);
@@ -30,7 +30,7 @@ void ui_txn_dialog_set_txn(GtkWidget *dialog, Transaction *txn);
 // payees and tags typed new) and returns it.
 Transaction *ui_txn_dialog_get_txn(GtkWidget *dialog);
 // "Transaction of %s created." for five seconds; nothing while one shows.
-void ui_txn_dialog_show_created(GtkWidget *dialog, const Transaction *txn);
+void ui_txn_dialog_show_created(GtkWidget *dialog, Transaction *txn);
 // Once after the last run: stops the message timer and stores the width.
 void ui_txn_dialog_dispose(GtkWidget *dialog);
 // Visibility and sensitivity of the form from its current values.
@@ -44,7 +44,7 @@ bool ui_txn_dialog_can_accept(GtkWidget *dialog);
 // other side and the open ledgers in step. Any other answer leaves txn, its
 // account and the balances exactly as they were. The change counter is the
 // caller's. Returns the response.
-int ui_txn_dialog_edit_run(GtkWindow *parent, const Transaction *old, Transaction *txn);
+int ui_txn_dialog_edit_run(GtkWindow *parent, Transaction *old, Transaction *txn);
 // Shows the transaction read-only until closed.
 void ui_txn_dialog_view_run(GtkWindow *parent, Transaction *txn);
 
@@ -52,7 +52,7 @@ void ui_txn_dialog_view_run(GtkWindow *parent, Transaction *txn);
 // TXN_DLG_INHERIT of `source`, for the account key (0 for none). Each stored
 // transaction counts one change and is handed to on_added. Returns the
 // number added.
-int ui_txn_dialog_add_run(GtkWindow *parent, int kind, uint32_t kacc, const Transaction *source,
+int ui_txn_dialog_add_run(GtkWindow *parent, TxnDialogKind kind, uint32_t kacc, const Transaction *source,
                           const std::function<void(Transaction *stored)> &on_added);
 // Posts the template's next occurrence through the dialog (one pass); the
 // template advances and one change counts only when the occurrence was
