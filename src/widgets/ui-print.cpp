@@ -23,7 +23,7 @@ constexpr const char *ROW_FONT_BOLD = "Helvetica Bold 12";
 constexpr const char *FOOTER_FONT = "Helvetica 9";
 constexpr double FOOTER_OFFSET = 9;
 constexpr double FOOTER_RIGHT_GAP = 4;
-constexpr const char *JOB_KEY = "jv-print-list-job";
+constexpr const char *JOB_KEY = "print-list-job";
 
 // The job of one print operation, with its own copies of the texts.
 struct PrintListData {
