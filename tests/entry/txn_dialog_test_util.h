@@ -26,6 +26,11 @@
 // Shows a dialog and lets it finish laying out (its size may change a few
 // times after it is first mapped), so that a picture shows it whole.
 inline void dialog_show_settled(GtkWidget *dialog) {
+  static const bool icons = [] {
+    gtk_icon_theme_prepend_search_path(gtk_icon_theme_get_default(), JV_SOURCE_SHARE "/jarvelle/icons");
+    return true;
+  }();
+  (void)icons;
   gtk_widget_show(dialog);
   for (int i = 0; i < 30; ++i) {
     while (gtk_events_pending()) gtk_main_iteration();
