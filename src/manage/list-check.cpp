@@ -258,11 +258,17 @@ void usage_columns(GtkWidget *view, GtkTreeCellDataFunc func, int sort_txn, int 
   }
 }
 
-void sort_funcs_set(GtkTreeModel *model, GtkTreeIterCompareFunc func, std::initializer_list<int> ids, int initial) {
+// The view over a two-column model (tick, record) sorted by the function
+// under each id, at first by `initial`.
+GtkWidget *sorted_view_new(GtkTreeModel *model, GtkTreeIterCompareFunc func, std::initializer_list<int> ids,
+                           int initial, bool checks) {
   GtkTreeSortable *sortable = GTK_TREE_SORTABLE(model);
   for (int id : ids) gtk_tree_sortable_set_sort_func(sortable, id, func, GINT_TO_POINTER(id), nullptr);
   gtk_tree_sortable_set_sort_column_id(sortable, initial, GTK_SORT_ASCENDING);
+  return view_new(model, checks);
 }
+
+GtkTreeModel *list_model_new() { return GTK_TREE_MODEL(gtk_list_store_new(2, G_TYPE_BOOLEAN, G_TYPE_POINTER)); }
 
 // Prefix search on the record's name, both decomposed and case-folded.
 std::string fold_nfkd(const char *text) {
@@ -318,10 +324,13 @@ void ui_acc_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, 
   g_object_set(cell, "text", (acc && !acc->name.empty()) ? acc->name.c_str() : _("(none)"), nullptr);
 }
 
-void ui_cat_listview_status_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model,
-                                      GtkTreeIter *iter, gpointer) {
-  const Category *cat = row_record<Category>(model, iter);
-  g_object_set(cell, "icon-name", (cat && (cat->flags & CAT_HIDDEN)) ? "eye-not-looking-symbolic" : nullptr, nullptr);
+// Categories and payees share the hidden flag.
+static_assert(CAT_HIDDEN == PAY_HIDDEN);
+template <class T>
+void ui_lst_hidden_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
+                             gpointer) {
+  const T *rec = row_record<T>(model, iter);
+  g_object_set(cell, "icon-name", (rec && (rec->flags & CAT_HIDDEN)) ? "eye-not-looking-symbolic" : nullptr, nullptr);
 }
 
 void ui_cat_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model,
@@ -333,12 +342,6 @@ void ui_cat_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, 
     g_object_set(cell, "text", _("(no category)"), nullptr);
   else
     g_object_set(cell, "markup", cat->label.c_str(), nullptr);
-}
-
-void ui_pay_listview_status_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model,
-                                      GtkTreeIter *iter, gpointer) {
-  const Payee *pay = row_record<Payee>(model, iter);
-  g_object_set(cell, "icon-name", (pay && (pay->flags & PAY_HIDDEN)) ? "eye-not-looking-symbolic" : nullptr, nullptr);
 }
 
 void ui_pay_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model,
@@ -450,10 +453,8 @@ gint ui_tag_listview_compare_func(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIt
 // ---------------------------------------------------------------- constructors
 
 GtkWidget *ui_acc_listview_new(bool checks) {
-  GtkListStore *store = gtk_list_store_new(2, G_TYPE_BOOLEAN, G_TYPE_POINTER);
-  sort_funcs_set(GTK_TREE_MODEL(store), ui_acc_listview_compare_func, {LST_ACC_SORT_POS, LST_ACC_SORT_NAME},
-                 LST_ACC_SORT_POS);
-  GtkWidget *view = view_new(GTK_TREE_MODEL(store), checks);
+  GtkWidget *view = sorted_view_new(list_model_new(), ui_acc_listview_compare_func,
+                                    {LST_ACC_SORT_POS, LST_ACC_SORT_NAME}, LST_ACC_SORT_POS, checks);
   if (!checks) {
     GtkTreeViewColumn *column = gtk_tree_view_column_new();
     for (int i = 0; i < 2; ++i) {
@@ -477,12 +478,12 @@ GtkWidget *ui_acc_listview_new(bool checks) {
 }
 
 GtkWidget *ui_cat_listview_new(bool checks, bool usage) {
-  GtkTreeStore *store = gtk_tree_store_new(2, G_TYPE_BOOLEAN, G_TYPE_POINTER);
-  sort_funcs_set(GTK_TREE_MODEL(store), ui_cat_listview_compare_func,
-                 {LST_CAT_SORT_NAME, LST_CAT_SORT_USETXN, LST_CAT_SORT_USECFG}, LST_CAT_SORT_NAME);
-  GtkWidget *view = view_new(GTK_TREE_MODEL(store), checks);
+  GtkWidget *view = sorted_view_new(GTK_TREE_MODEL(gtk_tree_store_new(2, G_TYPE_BOOLEAN, G_TYPE_POINTER)),
+                                    ui_cat_listview_compare_func,
+                                    {LST_CAT_SORT_NAME, LST_CAT_SORT_USETXN, LST_CAT_SORT_USECFG}, LST_CAT_SORT_NAME,
+                                    checks);
   gtk_tree_view_set_enable_tree_lines(GTK_TREE_VIEW(view), TRUE);
-  if (!checks) icon_column(view, nullptr, ui_cat_listview_status_cell_data, nullptr);
+  if (!checks) icon_column(view, nullptr, ui_lst_hidden_cell_data<Category>, nullptr);
   if (usage) usage_columns(view, ui_cat_listview_usage_cell_data, LST_CAT_SORT_USETXN, LST_CAT_SORT_USECFG);
   GtkTreeViewColumn *name = name_column(view, _("Category"), ui_cat_listview_name_cell_data, LST_CAT_SORT_NAME, !checks);
   gtk_tree_view_set_expander_column(GTK_TREE_VIEW(view), name);
@@ -492,13 +493,11 @@ GtkWidget *ui_cat_listview_new(bool checks, bool usage) {
 }
 
 GtkWidget *ui_pay_listview_new(bool checks, bool usage) {
-  GtkListStore *store = gtk_list_store_new(2, G_TYPE_BOOLEAN, G_TYPE_POINTER);
-  sort_funcs_set(GTK_TREE_MODEL(store), ui_pay_listview_compare_func,
-                 {LST_PAY_SORT_USETXN, LST_PAY_SORT_USECFG, LST_PAY_SORT_NAME, LST_PAY_SORT_PAYMODE,
-                  LST_PAY_SORT_CATEGORY},
-                 LST_PAY_SORT_NAME);
-  GtkWidget *view = view_new(GTK_TREE_MODEL(store), checks);
-  if (!checks) icon_column(view, nullptr, ui_pay_listview_status_cell_data, nullptr);
+  GtkWidget *view = sorted_view_new(
+      list_model_new(), ui_pay_listview_compare_func,
+      {LST_PAY_SORT_USETXN, LST_PAY_SORT_USECFG, LST_PAY_SORT_NAME, LST_PAY_SORT_PAYMODE, LST_PAY_SORT_CATEGORY},
+      LST_PAY_SORT_NAME, checks);
+  if (!checks) icon_column(view, nullptr, ui_lst_hidden_cell_data<Payee>, nullptr);
   if (usage) usage_columns(view, ui_lst_usage_cell_data<Payee>, LST_PAY_SORT_USETXN, LST_PAY_SORT_USECFG);
   name_column(view, _("Payee"), ui_pay_listview_name_cell_data, LST_PAY_SORT_NAME, !checks);
   if (!checks) {
@@ -511,10 +510,9 @@ GtkWidget *ui_pay_listview_new(bool checks, bool usage) {
 }
 
 GtkWidget *ui_tag_listview_new(bool checks, bool usage) {
-  GtkListStore *store = gtk_list_store_new(2, G_TYPE_BOOLEAN, G_TYPE_POINTER);
-  sort_funcs_set(GTK_TREE_MODEL(store), ui_tag_listview_compare_func,
-                 {LST_TAG_SORT_USETXN, LST_TAG_SORT_USECFG, LST_TAG_SORT_NAME}, LST_TAG_SORT_NAME);
-  GtkWidget *view = view_new(GTK_TREE_MODEL(store), checks);
+  GtkWidget *view = sorted_view_new(list_model_new(), ui_tag_listview_compare_func,
+                                    {LST_TAG_SORT_USETXN, LST_TAG_SORT_USECFG, LST_TAG_SORT_NAME}, LST_TAG_SORT_NAME,
+                                    checks);
   if (usage) usage_columns(view, ui_lst_usage_cell_data<Tag>, LST_TAG_SORT_USETXN, LST_TAG_SORT_USECFG);
   name_column(view, _("Tag"), ui_tag_listview_name_cell_data, LST_TAG_SORT_NAME, !checks);
   gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), usage);

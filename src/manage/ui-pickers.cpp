@@ -36,6 +36,17 @@ void picker_set_text(GtkWidget *picker, const char *text) {
   if (GtkWidget *entry = picker_entry(picker)) gtk_entry_set_text(GTK_ENTRY(entry), text ? text : "");
 }
 
+// The record the entry's text names, by the table's own lookup.
+template <class T>
+T *picker_lookup(const char *text, T *(*find)(const char *)) {
+  return text ? find(text) : nullptr;
+}
+
+template <class T>
+uint32_t key_or_zero(const T *rec) {
+  return rec ? rec->key : 0;
+}
+
 GtkListStore *picker_store(GtkWidget *picker) {
   GtkTreeModel *model = ui_picker_get_model(picker);
   return model && GTK_IS_LIST_STORE(model) ? GTK_LIST_STORE(model) : nullptr;
@@ -298,15 +309,9 @@ GtkWidget *ui_cat_comboentry_new(GtkWidget *label) {
 
 GtkWidget *ui_cat_comboentry_get_entry(GtkWidget *picker) { return picker_entry(picker); }
 
-Category *ui_cat_comboentry_get(GtkWidget *picker) {
-  const char *text = picker_text(picker);
-  return text ? category_get_by_fullname(text) : nullptr;
-}
+Category *ui_cat_comboentry_get(GtkWidget *picker) { return picker_lookup(picker_text(picker), category_get_by_fullname); }
 
-uint32_t ui_cat_comboentry_get_key(GtkWidget *picker) {
-  Category *cat = ui_cat_comboentry_get(picker);
-  return cat ? cat->key : 0;
-}
+uint32_t ui_cat_comboentry_get_key(GtkWidget *picker) { return key_or_zero(ui_cat_comboentry_get(picker)); }
 
 uint32_t ui_cat_comboentry_get_key_add_new(GtkWidget *picker) {
   const char *text = picker_text(picker);
@@ -357,15 +362,9 @@ GtkWidget *ui_pay_comboentry_new(GtkWidget *label) {
 
 GtkWidget *ui_pay_comboentry_get_entry(GtkWidget *picker) { return picker_entry(picker); }
 
-Payee *ui_pay_comboentry_get(GtkWidget *picker) {
-  const char *text = picker_text(picker);
-  return text ? payee_get_by_name(text) : nullptr;
-}
+Payee *ui_pay_comboentry_get(GtkWidget *picker) { return picker_lookup(picker_text(picker), payee_get_by_name); }
 
-uint32_t ui_pay_comboentry_get_key(GtkWidget *picker) {
-  Payee *pay = ui_pay_comboentry_get(picker);
-  return pay ? pay->key : 0;
-}
+uint32_t ui_pay_comboentry_get_key(GtkWidget *picker) { return key_or_zero(ui_pay_comboentry_get(picker)); }
 
 uint32_t ui_pay_comboentry_get_key_add_new(GtkWidget *picker) {
   const char *text = picker_text(picker);
@@ -418,15 +417,9 @@ void ui_acc_comboentry_populate_except(GtkWidget *picker, const KeyedTable<Accou
   store_sort_default(store);
 }
 
-Account *ui_acc_comboentry_get(GtkWidget *picker) {
-  const char *text = picker_text(picker);
-  return text ? account_get_by_name(text) : nullptr;
-}
+Account *ui_acc_comboentry_get(GtkWidget *picker) { return picker_lookup(picker_text(picker), account_get_by_name); }
 
-uint32_t ui_acc_comboentry_get_key(GtkWidget *picker) {
-  Account *acc = ui_acc_comboentry_get(picker);
-  return acc ? acc->key : 0;
-}
+uint32_t ui_acc_comboentry_get_key(GtkWidget *picker) { return key_or_zero(ui_acc_comboentry_get(picker)); }
 
 void ui_acc_comboentry_set_active(GtkWidget *picker, uint32_t key) {
   const Account *acc = GLOBALS ? account_get(key) : nullptr;
@@ -487,15 +480,9 @@ void ui_grp_comboentry_populate_except(GtkWidget *picker, const KeyedTable<Group
   store_sort_default(store);
 }
 
-Group *ui_grp_comboentry_get(GtkWidget *picker) {
-  const char *text = grp_text(picker);
-  return text ? group_get_by_name(text) : nullptr;
-}
+Group *ui_grp_comboentry_get(GtkWidget *picker) { return picker_lookup(grp_text(picker), group_get_by_name); }
 
-uint32_t ui_grp_comboentry_get_key(GtkWidget *picker) {
-  Group *grp = ui_grp_comboentry_get(picker);
-  return grp ? grp->key : 0;
-}
+uint32_t ui_grp_comboentry_get_key(GtkWidget *picker) { return key_or_zero(ui_grp_comboentry_get(picker)); }
 
 uint32_t ui_grp_comboentry_get_key_add_new(GtkWidget *picker) {
   const char *text = grp_text(picker);
