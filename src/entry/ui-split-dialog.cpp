@@ -31,8 +31,8 @@ Split *row_split(GtkTreeModel *model, GtkTreeIter *iter) {
   return static_cast<Split *>(split);
 }
 
-void ui_split_list_index_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model,
-                                   GtkTreeIter *iter, gpointer) {
+void ui_split_list_index_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
+                                   gpointer) {
   g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, iter);
   g_autofree gchar *text = g_strdup_printf("%d", gtk_tree_path_get_indices(path)[0] + 1);
   g_object_set(cell, "text", text, nullptr);
@@ -51,8 +51,8 @@ void ui_split_list_memo_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, Gt
   g_object_set(cell, "text", split ? split->memo.c_str() : "", nullptr);
 }
 
-void ui_split_list_amount_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model,
-                                    GtkTreeIter *iter, gpointer data) {
+void ui_split_list_amount_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
+                                    gpointer data) {
   const Split *split = row_split(model, iter);
   if (!split) return g_object_set(cell, "text", "", nullptr);
   char buf[JV_AMOUNT_BUFSIZE];
@@ -473,8 +473,8 @@ void build_totals(SplitDialog *d, GtkWidget *content) {
 }
 
 GtkWidget *dialog_window(GtkWindow *parent, const char *title) {
-  return gtk_dialog_new_with_buttons(title, parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                     nullptr, nullptr);
+  return gtk_dialog_new_with_buttons(
+      title, parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), nullptr, nullptr);
 }
 
 GtkWidget *dialog_content(GtkWidget *dialog) {

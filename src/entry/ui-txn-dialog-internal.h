@@ -14,7 +14,7 @@ struct TxnDialog {
   int type = 0;
   uint32_t kacc = 0;
   bool has_template = false;
-  int sign_before = 0;  // set by the edit run
+  int sign_before = 0;         // set by the edit run
   Transaction *txn = nullptr;  // borrowed
   guint timer_id = 0;
 
@@ -37,8 +37,8 @@ struct TxnDialog {
 
   // template chooser
   GtkWidget *bt_tpl = nullptr, *po_tpl = nullptr;
-  GtkListStore *st_tpl = nullptr;      // owned by the filter model
-  GtkTreeModel *fi_tpl = nullptr;      // owned by the view
+  GtkListStore *st_tpl = nullptr;  // owned by the filter model
+  GtkTreeModel *fi_tpl = nullptr;  // owned by the view
   GtkWidget *tv_tpl = nullptr, *cm_sched = nullptr, *cm_allacc = nullptr, *ed_search = nullptr;
 
   // handlers blocked while the form is filled

@@ -75,8 +75,7 @@ void xfer_partner_follow(TxnDialog *d, Transaction *txn, Transaction *partner) {
 
 // Writes the accepted clone back into the stored transaction and keeps the
 // wallet consistent around it.
-void edit_apply(TxnDialog *d, const Transaction *old, Transaction *txn, const Transaction *work,
-                Transaction *partner) {
+void edit_apply(TxnDialog *d, const Transaction *old, Transaction *txn, const Transaction *work, Transaction *partner) {
   const uint32_t kold = old->account;
   account_balances_txn_remove(old);
   *txn = *work;
@@ -255,8 +254,8 @@ int ui_txn_dialog_add_run(GtkWindow *parent, TxnDialogKind kind, uint32_t kacc, 
     if (response == TXN_DLG_RESPONSE_ADD) txn_init_for_account(txn.get(), kacc);
     ui_txn_dialog_set_txn(dialog, txn.get());
     response = txn_dialog_run(dialog);
-    const bool accepted = response == TXN_DLG_RESPONSE_ADD || response == TXN_DLG_RESPONSE_ADDKEEP ||
-                          response == GTK_RESPONSE_ACCEPT;
+    const bool accepted =
+        response == TXN_DLG_RESPONSE_ADD || response == TXN_DLG_RESPONSE_ADDKEEP || response == GTK_RESPONSE_ACCEPT;
     if (!accepted) break;
     Transaction *stored = nullptr;
     if (ui_txn_dialog_can_accept(dialog)) {

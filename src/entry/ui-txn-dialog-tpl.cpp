@@ -115,9 +115,9 @@ GtkWidget *txn_dialog_template_button_new(TxnDialog *d) {
   g_object_unref(d->fi_tpl);
   gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(d->tv_tpl), FALSE);
   gtk_tree_view_set_enable_search(GTK_TREE_VIEW(d->tv_tpl), FALSE);
-  gtk_tree_view_append_column(GTK_TREE_VIEW(d->tv_tpl),
-                              gtk_tree_view_column_new_with_attributes(nullptr, gtk_cell_renderer_text_new(), "text",
-                                                                       TPL_COL_LABEL, nullptr));
+  gtk_tree_view_append_column(
+      GTK_TREE_VIEW(d->tv_tpl),
+      gtk_tree_view_column_new_with_attributes(nullptr, gtk_cell_renderer_text_new(), "text", TPL_COL_LABEL, nullptr));
   ui_scrolled_set_child(scrolled, d->tv_tpl);
 
   d->cm_sched = gtk_check_button_new_with_mnemonic(_("Show _scheduled"));

@@ -156,7 +156,8 @@ bool form_acceptable(TxnDialog *d) {
 void accept_sensitive_update(TxnDialog *d) {
   if (d->kind == TXN_DLG_VIEW) return;
   const bool ok = form_acceptable(d);
-  for (int response : {static_cast<int>(GTK_RESPONSE_ACCEPT), static_cast<int>(TXN_DLG_RESPONSE_ADD), static_cast<int>(TXN_DLG_RESPONSE_ADDKEEP)})
+  for (int response : {static_cast<int>(GTK_RESPONSE_ACCEPT), static_cast<int>(TXN_DLG_RESPONSE_ADD),
+                       static_cast<int>(TXN_DLG_RESPONSE_ADDKEEP)})
     if (gtk_dialog_get_widget_for_response(GTK_DIALOG(d->dialog), response))
       gtk_dialog_set_response_sensitive(GTK_DIALOG(d->dialog), response, ok);
 }
@@ -300,7 +301,8 @@ void ui_txn_dialog_cb_split_clicked(GtkWidget *widget, gpointer) {
   const Account *acc = ui_acc_comboentry_get(d->pk_acc);
   ctx.kcur = acc ? acc->curr : GLOBALS->curr;
   ctx.memo = gtk_entry_get_text(GTK_ENTRY(d->ed_memo));
-  ui_split_dialog(GTK_WINDOW(d->dialog), &d->txn->splits, ctx, [d](GtkWindow *, double total) { ui_txn_dialog_split_amount_set(d, total); });
+  ui_split_dialog(GTK_WINDOW(d->dialog), &d->txn->splits, ctx,
+                  [d](GtkWindow *, double total) { ui_txn_dialog_split_amount_set(d, total); });
 
   d->txn->flags &= static_cast<uint16_t>(~TXN_SPLIT);
   if (!d->txn->splits.empty()) {
@@ -333,8 +335,9 @@ void ui_txn_dialog_cb_destroy(GtkWidget *dialog, gpointer) {
 const char *dialog_title(int kind, int type) {
   switch (kind) {
     case TXN_DLG_ADD:
-      return type == TXN_DLG_TYPE_TEMPLATE ? _("Add template")
-                                           : (type == TXN_DLG_TYPE_POSTSCHED ? _("Post scheduled") : _("Add transaction"));
+      return type == TXN_DLG_TYPE_TEMPLATE
+                 ? _("Add template")
+                 : (type == TXN_DLG_TYPE_POSTSCHED ? _("Post scheduled") : _("Add transaction"));
     case TXN_DLG_INHERIT: return type == TXN_DLG_TYPE_TEMPLATE ? _("Inherit template") : _("Inherit transaction");
     case TXN_DLG_EDIT: return type == TXN_DLG_TYPE_TEMPLATE ? _("Edit template") : _("Edit transaction");
     default: return _("Transaction (Read-only)");
@@ -518,7 +521,8 @@ void handlers_connect(TxnDialog *d) {
   d->h_acc = g_signal_connect(ui_acc_comboentry_get_entry(d->pk_acc), "changed",
                               G_CALLBACK(ui_txn_dialog_cb_account_changed), nullptr);
   g_signal_connect(ui_acc_comboentry_get_entry(d->pk_dstacc), "changed", G_CALLBACK(ui_txn_dialog_cb_update), nullptr);
-  d->h_amount = g_signal_connect_after(d->ed_amount, "value-changed", G_CALLBACK(ui_txn_dialog_cb_amount_changed), nullptr);
+  d->h_amount =
+      g_signal_connect_after(d->ed_amount, "value-changed", G_CALLBACK(ui_txn_dialog_cb_amount_changed), nullptr);
   d->h_amount_out =
       g_signal_connect_after(d->ed_amount, "focus-out-event", G_CALLBACK(ui_txn_dialog_cb_amount_focus_out), nullptr);
   d->h_dstamount =
@@ -606,9 +610,9 @@ GtkWidget *ui_txn_dialog_new(GtkWindow *parent, TxnDialogKind kind, TxnDialogTyp
   d->kind = kind;
   d->type = type;
   d->kacc = kacc;
-  d->dialog = gtk_dialog_new_with_buttons(dialog_title(kind, type), parent,
-                                          static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          nullptr, nullptr);
+  d->dialog = gtk_dialog_new_with_buttons(
+      dialog_title(kind, type), parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      nullptr, nullptr);
   g_object_set_data(G_OBJECT(d->dialog), "inst_data", d);
   dialog_buttons_add(GTK_DIALOG(d->dialog), kind, type);
   gtk_window_set_default_size(GTK_WINDOW(d->dialog), PREFS->Txn.w > 0 ? PREFS->Txn.w : -1, -1);

@@ -44,7 +44,8 @@ void row_check_set(GtkTreeModel *model, GtkTreeIter *iter, bool on) {
 template <class Fn>
 void rows_for_each(GtkTreeModel *model, Fn fn) {
   GtkTreeIter iter;
-  for (bool ok = model && gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+  for (bool ok = model && gtk_tree_model_get_iter_first(model, &iter); ok;
+       ok = gtk_tree_model_iter_next(model, &iter)) {
     fn(&iter);
     GtkTreeIter child;
     for (bool c = gtk_tree_model_iter_children(model, &child, &iter); c; c = gtk_tree_model_iter_next(model, &child))
@@ -82,8 +83,7 @@ T *selected_record(GtkWidget *view, GtkTreeIter *out = nullptr) {
   if (!view || !GTK_IS_TREE_VIEW(view)) return nullptr;
   GtkTreeModel *model = nullptr;
   GtkTreeIter iter;
-  if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), &model, &iter))
-    return nullptr;
+  if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), &model, &iter)) return nullptr;
   if (out) *out = iter;
   return row_record<T>(model, &iter);
 }
@@ -184,8 +184,8 @@ GtkWidget *view_new(GtkTreeModel *model, bool checks) {
   return view;
 }
 
-GtkTreeViewColumn *column_with_func(GtkWidget *view, const char *title, GtkCellRenderer *cell,
-                                    GtkTreeCellDataFunc func, gpointer data) {
+GtkTreeViewColumn *column_with_func(GtkWidget *view, const char *title, GtkCellRenderer *cell, GtkTreeCellDataFunc func,
+                                    gpointer data) {
   GtkTreeViewColumn *column = gtk_tree_view_column_new();
   gtk_tree_view_column_set_title(column, title);
   gtk_tree_view_column_pack_start(column, cell, TRUE);
@@ -218,8 +218,8 @@ void usage_text_set(GtkCellRenderer *cell, int64_t total, int64_t own, bool with
     g_object_set(cell, "text", "", nullptr);
     return;
   }
-  g_autofree gchar *text = (with_own && total != own) ? g_strdup_printf("%d (%d)", (int)total, (int)own)
-                                                      : g_strdup_printf("%d", (int)total);
+  g_autofree gchar *text =
+      (with_own && total != own) ? g_strdup_printf("%d (%d)", (int)total, (int)own) : g_strdup_printf("%d", (int)total);
   g_object_set(cell, "text", text, nullptr);
 }
 
@@ -233,8 +233,8 @@ void ui_lst_usage_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeM
   usage_text_set(cell, txn ? used : all - used, 0, false);
 }
 
-void ui_cat_listview_usage_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model,
-                                     GtkTreeIter *iter, gpointer data) {
+void ui_cat_listview_usage_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
+                                     gpointer data) {
   const Category *cat = row_record<Category>(model, iter);
   if (!cat) return g_object_set(cell, "text", "", nullptr);
   const bool txn = GPOINTER_TO_INT(data) == 0;
@@ -318,8 +318,8 @@ void ui_acc_listview_pos_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, G
   g_object_set(cell, "text", text, nullptr);
 }
 
-void ui_acc_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model,
-                                    GtkTreeIter *iter, gpointer) {
+void ui_acc_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
+                                    gpointer) {
   const Account *acc = row_record<Account>(model, iter);
   g_object_set(cell, "text", (acc && !acc->name.empty()) ? acc->name.c_str() : _("(none)"), nullptr);
 }
@@ -333,8 +333,8 @@ void ui_lst_hidden_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTree
   g_object_set(cell, "icon-name", (rec && (rec->flags & CAT_HIDDEN)) ? "eye-not-looking-symbolic" : nullptr, nullptr);
 }
 
-void ui_cat_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model,
-                                    GtkTreeIter *iter, gpointer) {
+void ui_cat_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
+                                    gpointer) {
   const Category *cat = row_record<Category>(model, iter);
   if (!cat)
     g_object_set(cell, "text", "", nullptr);
@@ -344,8 +344,8 @@ void ui_cat_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, 
     g_object_set(cell, "markup", cat->label.c_str(), nullptr);
 }
 
-void ui_pay_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model,
-                                    GtkTreeIter *iter, gpointer) {
+void ui_pay_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
+                                    gpointer) {
   const Payee *pay = row_record<Payee>(model, iter);
   g_object_set(cell, "text", pay ? payee_get_name(pay).c_str() : "", nullptr);
 }
@@ -363,8 +363,8 @@ void ui_pay_listview_paymode_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cel
   g_object_set(cell, "icon-name", pay ? ui_paymode_get_icon_name(pay->paymode) : nullptr, nullptr);
 }
 
-void ui_tag_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model,
-                                    GtkTreeIter *iter, gpointer) {
+void ui_tag_listview_name_cell_data(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
+                                    gpointer) {
   const Tag *tag = row_record<Tag>(model, iter);
   g_object_set(cell, "text", (tag && !tag->name.empty()) ? tag->name.c_str() : _("(no tag)"), nullptr);
 }
@@ -478,14 +478,14 @@ GtkWidget *ui_acc_listview_new(bool checks) {
 }
 
 GtkWidget *ui_cat_listview_new(bool checks, bool usage) {
-  GtkWidget *view = sorted_view_new(GTK_TREE_MODEL(gtk_tree_store_new(2, G_TYPE_BOOLEAN, G_TYPE_POINTER)),
-                                    ui_cat_listview_compare_func,
-                                    {LST_CAT_SORT_NAME, LST_CAT_SORT_USETXN, LST_CAT_SORT_USECFG}, LST_CAT_SORT_NAME,
-                                    checks);
+  GtkWidget *view = sorted_view_new(
+      GTK_TREE_MODEL(gtk_tree_store_new(2, G_TYPE_BOOLEAN, G_TYPE_POINTER)), ui_cat_listview_compare_func,
+      {LST_CAT_SORT_NAME, LST_CAT_SORT_USETXN, LST_CAT_SORT_USECFG}, LST_CAT_SORT_NAME, checks);
   gtk_tree_view_set_enable_tree_lines(GTK_TREE_VIEW(view), TRUE);
   if (!checks) icon_column(view, nullptr, ui_lst_hidden_cell_data<Category>, nullptr);
   if (usage) usage_columns(view, ui_cat_listview_usage_cell_data, LST_CAT_SORT_USETXN, LST_CAT_SORT_USECFG);
-  GtkTreeViewColumn *name = name_column(view, _("Category"), ui_cat_listview_name_cell_data, LST_CAT_SORT_NAME, !checks);
+  GtkTreeViewColumn *name =
+      name_column(view, _("Category"), ui_cat_listview_name_cell_data, LST_CAT_SORT_NAME, !checks);
   gtk_tree_view_set_expander_column(GTK_TREE_VIEW(view), name);
   gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), usage);
   search_setup<Category>(view, checks);
@@ -510,9 +510,9 @@ GtkWidget *ui_pay_listview_new(bool checks, bool usage) {
 }
 
 GtkWidget *ui_tag_listview_new(bool checks, bool usage) {
-  GtkWidget *view = sorted_view_new(list_model_new(), ui_tag_listview_compare_func,
-                                    {LST_TAG_SORT_USETXN, LST_TAG_SORT_USECFG, LST_TAG_SORT_NAME}, LST_TAG_SORT_NAME,
-                                    checks);
+  GtkWidget *view =
+      sorted_view_new(list_model_new(), ui_tag_listview_compare_func,
+                      {LST_TAG_SORT_USETXN, LST_TAG_SORT_USECFG, LST_TAG_SORT_NAME}, LST_TAG_SORT_NAME, checks);
   if (usage) usage_columns(view, ui_lst_usage_cell_data<Tag>, LST_TAG_SORT_USETXN, LST_TAG_SORT_USECFG);
   name_column(view, _("Tag"), ui_tag_listview_name_cell_data, LST_TAG_SORT_NAME, !checks);
   gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), usage);
@@ -625,7 +625,8 @@ void ui_tag_listview_quick_select(GtkWidget *view, const char *word) { quick_sel
 void ui_acc_listview_toggle_key(GtkWidget *view, uint32_t key) {
   GtkTreeModel *model = view_model(view);
   GtkTreeIter iter;
-  for (bool ok = model && gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+  for (bool ok = model && gtk_tree_model_get_iter_first(model, &iter); ok;
+       ok = gtk_tree_model_iter_next(model, &iter)) {
     const Account *acc = row_record<Account>(model, &iter);
     if (acc && acc->key == key) {
       row_check_set(model, &iter, true);

@@ -245,7 +245,8 @@ gboolean ui_picker_completion_match(GtkEntryCompletion *completion, const gchar 
 }
 
 void ui_picker_popdown(GtkWidget *treeview) {
-  if (GtkWidget *popover = gtk_widget_get_ancestor(treeview, GTK_TYPE_POPOVER)) gtk_popover_popdown(GTK_POPOVER(popover));
+  if (GtkWidget *popover = gtk_widget_get_ancestor(treeview, GTK_TYPE_POPOVER))
+    gtk_popover_popdown(GTK_POPOVER(popover));
 }
 
 GtkTreeModel *ui_picker_get_model(GtkWidget *picker) {
@@ -296,8 +297,7 @@ GtkWidget *ui_cat_comboentry_new(GtkWidget *label) {
   if (GLOBALS)
     for (const auto &[key, cat] : GLOBALS->category_table)
       if (!(cat->flags & CAT_HIDDEN)) cat_store_append(store, cat.get());
-  gtk_tree_sortable_set_default_sort_func(GTK_TREE_SORTABLE(store), ui_cat_comboentry_compare_func, nullptr,
-                                          nullptr);
+  gtk_tree_sortable_set_default_sort_func(GTK_TREE_SORTABLE(store), ui_cat_comboentry_compare_func, nullptr, nullptr);
   store_sort_default(store);
 
   GtkCellRenderer *cell = nullptr;
@@ -309,7 +309,9 @@ GtkWidget *ui_cat_comboentry_new(GtkWidget *label) {
 
 GtkWidget *ui_cat_comboentry_get_entry(GtkWidget *picker) { return picker_entry(picker); }
 
-Category *ui_cat_comboentry_get(GtkWidget *picker) { return picker_lookup(picker_text(picker), category_get_by_fullname); }
+Category *ui_cat_comboentry_get(GtkWidget *picker) {
+  return picker_lookup(picker_text(picker), category_get_by_fullname);
+}
 
 uint32_t ui_cat_comboentry_get_key(GtkWidget *picker) { return key_or_zero(ui_cat_comboentry_get(picker)); }
 
@@ -354,8 +356,8 @@ GtkWidget *ui_pay_comboentry_new(GtkWidget *label) {
   if (GLOBALS)
     for (const auto &[key, pay] : GLOBALS->payee_table)
       if (!(pay->flags & PAY_HIDDEN)) name_store_append(store, pay->name.c_str());
-  gtk_tree_sortable_set_default_sort_func(GTK_TREE_SORTABLE(store), name_compare_func,
-                                          GINT_TO_POINTER(UI_PAY_COL_NAME), nullptr);
+  gtk_tree_sortable_set_default_sort_func(GTK_TREE_SORTABLE(store), name_compare_func, GINT_TO_POINTER(UI_PAY_COL_NAME),
+                                          nullptr);
   store_sort_default(store);
   return name_picker_new(label, store, UI_PAY_COL_NAME);
 }
@@ -398,8 +400,7 @@ void ui_acc_comboentry_populate(GtkWidget *picker, const KeyedTable<Account> &ta
   ui_acc_comboentry_populate_except(picker, table, 0, mode);
 }
 
-void ui_acc_comboentry_populate_except(GtkWidget *picker, const KeyedTable<Account> &table, uint32_t except,
-                                       int mode) {
+void ui_acc_comboentry_populate_except(GtkWidget *picker, const KeyedTable<Account> &table, uint32_t except, int mode) {
   GtkListStore *store = picker_store(picker);
   if (!store) return;
   gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID,

@@ -55,8 +55,7 @@ GtkWidget *ui_acc_comboentry_get_entry(GtkWidget *picker);
 // of the excluded key (mode 1 also leaves out those excluded from reports),
 // by position.
 void ui_acc_comboentry_populate(GtkWidget *picker, const KeyedTable<Account> &table, int mode);
-void ui_acc_comboentry_populate_except(GtkWidget *picker, const KeyedTable<Account> &table, uint32_t except,
-                                       int mode);
+void ui_acc_comboentry_populate_except(GtkWidget *picker, const KeyedTable<Account> &table, uint32_t except, int mode);
 Account *ui_acc_comboentry_get(GtkWidget *picker);
 uint32_t ui_acc_comboentry_get_key(GtkWidget *picker);
 // The account's name, listed or not; an empty text for none.
@@ -88,8 +87,7 @@ enum : int { UI_ACC_COL_NAME = 0, UI_ACC_COL_POS = 1 };
 // The completion's match: the row's text (NFKD, case-folded) holds the key
 // GTK hands over, normalised the same way, anywhere. Rows without a record
 // or a name never match.
-gboolean ui_picker_completion_match(GtkEntryCompletion *completion, const gchar *key, GtkTreeIter *iter,
-                                    gpointer data);
+gboolean ui_picker_completion_match(GtkEntryCompletion *completion, const gchar *key, GtkTreeIter *iter, gpointer data);
 
 // The store behind a popover picker's completion and list.
 GtkTreeModel *ui_picker_get_model(GtkWidget *picker);

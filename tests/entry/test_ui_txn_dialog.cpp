@@ -197,8 +197,8 @@ TEST_F(TxnDialogTest, OnlyAValidOpenDistinctTargetMakesATransferAcceptable) {
     const char *target;
     bool ok;
   } cases[] = {
-      {"Checking", "Savings", true}, {"Checking", "Checking", false}, {"Checking", "Old", false},
-      {"Checking", "Nowhere", false}, {"Old", "Savings", false},      {"Checking", "", false},
+      {"Checking", "Savings", true},  {"Checking", "Checking", false}, {"Checking", "Old", false},
+      {"Checking", "Nowhere", false}, {"Old", "Savings", false},       {"Checking", "", false},
   };
   for (const Case &c : cases) {
     Transaction txn = txn_of(checking, 0, GLOBALS->today);
@@ -254,8 +254,8 @@ TEST_F(TxnDialogTest, SplitTransactionLocksTypeAmountAndCategory) {
 
   // Read-only: every input locked, the split button only with lines.
   d = open(TXN_DLG_VIEW, TXN_DLG_TYPE_TXN, &txn);
-  for (GtkWidget *w : {d->sw_type, d->pk_date, d->ed_amount, d->pk_acc, d->cy_pay, d->ed_info, d->pk_payee,
-                       d->pk_cat, d->sw_status, d->tg_remind, d->ed_memo, d->ed_tags, d->bt_tags})
+  for (GtkWidget *w : {d->sw_type, d->pk_date, d->ed_amount, d->pk_acc, d->cy_pay, d->ed_info, d->pk_payee, d->pk_cat,
+                       d->sw_status, d->tg_remind, d->ed_memo, d->ed_tags, d->bt_tags})
     EXPECT_FALSE(gtk_widget_get_sensitive(w));
   EXPECT_TRUE(gtk_widget_get_sensitive(d->bt_split));
   Transaction plain = txn_of(checking, -30, GLOBALS->today);

@@ -50,7 +50,8 @@ class TemplateChooserTest : public TxnDialogTest {
       gtk_tree_model_get(model, &iter, TPL_COL_LABEL, &text, -1);
       if (label != text) continue;
       g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, &iter);
-      gtk_tree_view_row_activated(GTK_TREE_VIEW(d->tv_tpl), path, gtk_tree_view_get_column(GTK_TREE_VIEW(d->tv_tpl), 0));
+      gtk_tree_view_row_activated(GTK_TREE_VIEW(d->tv_tpl), path,
+                                  gtk_tree_view_get_column(GTK_TREE_VIEW(d->tv_tpl), 0));
       return;
     }
     ADD_FAILURE() << "not offered: " << label;

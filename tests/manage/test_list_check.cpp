@@ -159,7 +159,7 @@ TEST_F(ListCheckTest, TicksCopiedIntoTheFilterCountOnlyChanges) {
   GtkWidget *view = owned(ui_cat_listview_new(true, false));
   ui_cat_listview_populate(view, 0, nullptr, false);
   EXPECT_EQ(ui_cat_listview_toggle_to_filter(view, flt), 0);  // nothing ticked, nothing selected
-  toggle(view, "2");  // Food and its two subcategories
+  toggle(view, "2");                                          // Food and its two subcategories
   EXPECT_EQ(ui_cat_listview_toggle_to_filter(view, flt), 3);
   EXPECT_EQ(ui_cat_listview_toggle_to_filter(view, flt), 0);
   EXPECT_EQ(filter_cat_selection_get(flt, groceries->key), 1);

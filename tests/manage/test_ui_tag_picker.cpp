@@ -33,8 +33,9 @@ class TagPickerTest : public GtkWalletTest {
   static void find_view(GtkWidget *w, std::vector<GtkWidget *> &out) {
     if (GTK_IS_TREE_VIEW(w)) out.push_back(w);
     if (GTK_IS_CONTAINER(w))
-      gtk_container_foreach(GTK_CONTAINER(w), [](GtkWidget *c, gpointer d) {
-        find_view(c, *static_cast<std::vector<GtkWidget *> *>(d)); }, &out);
+      gtk_container_foreach(
+          GTK_CONTAINER(w), [](GtkWidget *c, gpointer d) { find_view(c, *static_cast<std::vector<GtkWidget *> *>(d)); },
+          &out);
   }
 
   // Chooses the row of the tag name ("" for the "(no tag)" row).
