@@ -13,10 +13,10 @@
 #include "core/split.h"
 #include "core/transaction.h"
 #include "entry/ui-split-dialog-internal.h"
-#include "entry/ui-txn-dialog-ask.h"
 #include "manage/ui-pickers.h"
 #include "widgets/jv-label.h"
 #include "widgets/jvtk-decimal-entry.h"
+#include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -338,7 +338,8 @@ void ui_split_dialog_cb_delete(GtkWidget *widget, gpointer) {
 void ui_split_dialog_cb_delete_all(GtkWidget *widget, gpointer) {
   SplitDialog *d = record_of(widget);
   if (!d) return;
-  if (txn_dialog_confirm(d->dialog, _("Do you want to delete all split lines"), _("_Delete")) != GTK_RESPONSE_OK)
+  if (ui_dialog_confirm_action(GTK_WINDOW(d->dialog), nullptr, _("Do you want to delete all split lines"), _("_Delete"), true) !=
+      GTK_RESPONSE_OK)
     return;
   gtk_list_store_clear(GTK_LIST_STORE(list_model(d)));
   d->work.clear();
@@ -552,7 +553,7 @@ void ui_split_dialog_apply(GtkWidget *dialog) {
 }
 
 int ui_split_dialog_run(GtkWidget *dialog) {
-  const int response = txn_dialog_run(dialog);
+  const int response = ui_dialog_run(GTK_DIALOG(dialog));
   if (response == GTK_RESPONSE_ACCEPT) ui_split_dialog_apply(dialog);
   return response;
 }
@@ -591,6 +592,6 @@ GtkWidget *ui_split_view_dialog_new(GtkWindow *parent, Transaction *txn) {
 void ui_split_view_dialog(GtkWindow *parent, Transaction *txn) {
   GtkWidget *dialog = ui_split_view_dialog_new(parent, txn);
   if (!dialog) return;
-  txn_dialog_run(dialog);
+  ui_dialog_run(GTK_DIALOG(dialog));
   ui_widget_destroy(dialog);
 }

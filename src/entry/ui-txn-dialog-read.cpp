@@ -15,7 +15,6 @@
 #include "core/tag.h"
 #include "core/transaction.h"
 #include "core/xfer.h"
-#include "entry/ui-txn-dialog-ask.h"
 #include "entry/ui-txn-dialog-internal.h"
 #include "entry/ui-txn-dialog.h"
 #include "manage/ui-pickers.h"
@@ -23,6 +22,7 @@
 #include "widgets/gtk-date-entry.h"
 #include "widgets/jvtk-decimal-entry.h"
 #include "widgets/jvtk-switcher.h"
+#include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -115,10 +115,10 @@ void edit_apply(TxnDialog *d, const Transaction *old, Transaction *txn, const Tr
     xfer_partner_follow(d, txn, partner);
     changed = true;
   } else if (was_xfer) {
-    const int answer = txn_dialog_confirm(d->dialog,
+    const int answer = ui_dialog_confirm_action(GTK_WINDOW(d->dialog), nullptr,
                                           _("Do you want to break the internal transfer?\n\n"
                                             "Proceeding will delete the target transaction."),
-                                          _("_Break"));
+                                          _("_Break"), true);
     txn->dst_account = old->dst_account;
     if (answer == GTK_RESPONSE_OK) {
       if (partner) ledger_txn_row_add_remove(LEDGER_ROW_REMOVE, static_cast<int>(old->dst_account), partner);
@@ -216,7 +216,7 @@ int ui_txn_dialog_edit_run(GtkWindow *parent, Transaction *old, Transaction *txn
   // the stored transaction changes only when the edit is accepted.
   std::unique_ptr<Transaction> work = txn_clone(txn);
   ui_txn_dialog_set_txn(dialog, work.get());
-  const int response = txn_dialog_run(dialog);
+  const int response = ui_dialog_run(GTK_DIALOG(dialog));
   if (response == GTK_RESPONSE_ACCEPT && ui_txn_dialog_can_accept(dialog)) {
     ui_txn_dialog_get_txn(dialog);
     edit_apply(d, old, txn, work.get(), partner);
@@ -230,7 +230,7 @@ void ui_txn_dialog_view_run(GtkWindow *parent, Transaction *txn) {
   g_return_if_fail(txn != nullptr);
   GtkWidget *dialog = ui_txn_dialog_new(parent, TXN_DLG_VIEW, TXN_DLG_TYPE_TXN, 0);
   ui_txn_dialog_set_txn(dialog, txn);
-  txn_dialog_run(dialog);
+  ui_dialog_run(GTK_DIALOG(dialog));
   ui_txn_dialog_dispose(dialog);
   ui_widget_destroy(dialog);
 }
@@ -253,7 +253,7 @@ int ui_txn_dialog_add_run(GtkWindow *parent, TxnDialogKind kind, uint32_t kacc, 
   while (response == TXN_DLG_RESPONSE_ADD || response == TXN_DLG_RESPONSE_ADDKEEP) {
     if (response == TXN_DLG_RESPONSE_ADD) txn_init_for_account(txn.get(), kacc);
     ui_txn_dialog_set_txn(dialog, txn.get());
-    response = txn_dialog_run(dialog);
+    response = ui_dialog_run(GTK_DIALOG(dialog));
     const bool accepted =
         response == TXN_DLG_RESPONSE_ADD || response == TXN_DLG_RESPONSE_ADDKEEP || response == GTK_RESPONSE_ACCEPT;
     if (!accepted) break;
@@ -285,7 +285,7 @@ Transaction *ui_txn_dialog_post_scheduled(GtkWindow *parent, Template *tpl) {
   GtkWidget *dialog = ui_txn_dialog_new(parent, TXN_DLG_ADD, TXN_DLG_TYPE_POSTSCHED, 0);
   ui_txn_dialog_set_txn(dialog, txn.get());
   Transaction *stored = nullptr;
-  if (txn_dialog_run(dialog) == TXN_DLG_RESPONSE_ADD && ui_txn_dialog_can_accept(dialog)) {
+  if (ui_dialog_run(GTK_DIALOG(dialog)) == TXN_DLG_RESPONSE_ADD && ui_txn_dialog_can_accept(dialog)) {
     ui_txn_dialog_get_txn(dialog);
     stored = txn_add(dialog, true, txn.get());
     // A refused occurrence stays due: the template keeps its date.

@@ -15,9 +15,8 @@
 #include <gtk/gtk.h>
 
 #include "core/records.h"
+#include "entry/entry-services.h"
 
-enum TxnDialogKind : int { TXN_DLG_ADD = 1, TXN_DLG_INHERIT = 2, TXN_DLG_EDIT = 3, TXN_DLG_VIEW = 4 };
-enum TxnDialogType : int { TXN_DLG_TYPE_TXN = 1, TXN_DLG_TYPE_TEMPLATE = 2, TXN_DLG_TYPE_POSTSCHED = 3 };
 enum : int { TXN_DLG_RESPONSE_ADD = 1, TXN_DLG_RESPONSE_ADDKEEP = 2 };
 
 // Builds the dialog (not shown, nothing filled); the account key restricts

@@ -20,6 +20,7 @@
 #include "platform/install-dir.h"
 #include "platform/open-external.h"
 #include "platform/secret.h"
+#include "shell/app-dialogs.h"
 #include "shell/language.h"
 
 #include "widgets/prefs-gtk.h"
@@ -244,6 +245,8 @@ void app_activate(GApplication *application, gpointer) {
   }
   s_activated = true;
 
+  // With a display the core asks its questions through the real dialogs.
+  app_callouts_register();
   app_init();
   GLOBALS->application = G_OBJECT(application);
   GtkWidget *splash = app_splash_new();

@@ -15,6 +15,7 @@
 #include "manage/ui-pickers.h"
 #include "support/gui_shot.h"
 #include "widgets/jvtk-decimal-entry.h"
+#include "widgets/ui-dialogs.h"
 #include "widgets/widgets_test_util.h"
 
 namespace {
@@ -257,6 +258,47 @@ TEST_F(SplitDialogTest, ViewerShowsTheLinesOfATransactionThatHasThem) {
   ASSERT_NE(close, nullptr);
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(close)), "_Close");
   gtk_widget_destroy(viewer);
+}
+
+TEST_F(SplitDialogTest, DeleteAllAsksFirst) {
+  UiDialogScript script;
+  lines = {split_new(0, -1, ""), split_new(0, -2, ""), split_new(0, -3, "")};
+  SplitDialog *d = open(0, -6);
+  script.answer(GTK_RESPONSE_CANCEL);
+  gtk_button_clicked(GTK_BUTTON(d->bt_remall));
+  ASSERT_EQ(script.seen().size(), 1u);
+  EXPECT_EQ(script.seen()[0].secondary, "Do you want to delete all split lines");
+  EXPECT_EQ(d->work.size(), 3u);
+  script.answer(GTK_RESPONSE_OK);
+  gtk_button_clicked(GTK_BUTTON(d->bt_remall));
+  EXPECT_TRUE(d->work.empty());
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(d->treeview)), nullptr), 0);
+  EXPECT_TRUE(ok_sensitive());
+  EXPECT_FALSE(gtk_widget_get_sensitive(d->bt_remall));
+}
+
+TEST_F(SplitDialogTest, RunAnsweredWithCancelChangesNothing) {
+  UiDialogScript script;
+  lines = {split_new(0, -10, "a"), split_new(0, -20, "b")};
+  SplitEditContext ctx;
+  ctx.amount = -30;
+  ctx.kcur = GLOBALS->curr;
+  for (int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_DELETE_EVENT}) {
+    script.answer(response, [](GtkDialog *dialog) {
+      SplitDialog *d = ui_split_dialog_get(GTK_WIDGET(dialog));
+      enter_amount(d, "5");
+      ASSERT_EQ(d->work.size(), 3u);
+    });
+    EXPECT_EQ(ui_split_dialog(nullptr, &lines, ctx, [this](GtkWindow *, double total) { called = total; }), 0);
+    EXPECT_EQ(amounts(), (std::vector<double>{-10, -20}));
+    EXPECT_FALSE(called.has_value());
+  }
+  script.answer(GTK_RESPONSE_ACCEPT,
+                [](GtkDialog *dialog) { enter_amount(ui_split_dialog_get(GTK_WIDGET(dialog)), "5"); });
+  ui_split_dialog(nullptr, &lines, ctx, [this](GtkWindow *, double total) { called = total; });
+  EXPECT_EQ(amounts(), (std::vector<double>{-10, -20, -5}));
+  ASSERT_TRUE(called.has_value());
+  EXPECT_DOUBLE_EQ(*called, -35);
 }
 
 }  // namespace

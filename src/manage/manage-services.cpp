@@ -1,0 +1,38 @@
+// The managers and settings dialogs that are not built yet answer with a
+// message naming themselves; the currency chooser and the online rates are
+// the real ones.
+#include "manage/manage-services.h"
+
+#include <glib/gi18n.h>
+
+#include "core/currency-rates.h"
+#include "core/currency.h"
+#include "core/gown.h"
+#include "core/records.h"
+#include "widgets/ui-dialogs.h"
+
+void ui_acc_manage_dialog(Account *) { ui_dialog_not_available(nullptr, _("Manage Accounts")); }
+void ui_pay_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Payees")); }
+void ui_cat_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Categories")); }
+void ui_bud_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Budget")); }
+void ui_bud_tabview_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Budget")); }
+void ui_asg_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Assignments")); }
+void ui_tag_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Tags")); }
+void ui_cur_manage_dialog() { ui_dialog_not_available(nullptr, _("Currencies")); }
+void ui_wallet_properties_dialog() { ui_dialog_not_available(nullptr, _("File properties")); }
+void ui_pref_dialog() { ui_dialog_not_available(nullptr, _("Preferences")); }
+
+GtkWidget *ui_start_assistant_new() {
+  ui_dialog_not_available(nullptr, _("New file assistant"));
+  return nullptr;
+}
+
+bool ui_cur_rates_update_online(GtkWindow *parent, GString *log) {
+  if (currency_count() < 2) return true;
+  g_autoptr(GError) error = nullptr;
+  if (currency_rates_update_online(&error, log)) return true;
+  const char *message = error && error->message ? error->message : _("Unknown error");
+  g_warning("update online: '%s'", message);
+  ui_dialog_message(parent, GTK_MESSAGE_ERROR, _("Update online error"), "%s", message);
+  return false;
+}

@@ -1,0 +1,422 @@
+#include "shell/list-report.h"
+
+#include <glib/gi18n.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/datatable.h"
+#include "core/jv-utils.h"
+#include "core/prefs.h"
+#include "core/records.h"
+#include "shell/list-operation.h"
+
+namespace {
+
+constexpr const char *kInstData = "inst_data";
+
+bool is_total_pos(int pos) { return pos == LST_REPORT_POS_TOTAL; }
+
+// The total row stays last in both orders.
+int total_last(bool a_total, bool b_total, GtkSortType order) {
+  if (a_total == b_total) return 0;
+  const int r = a_total ? 1 : -1;
+  return order == GTK_SORT_DESCENDING ? -r : r;
+}
+
+GtkSortType sort_order(GtkTreeModel *model) {
+  gint id = 0;
+  GtkSortType order = GTK_SORT_ASCENDING;
+  gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(model), &id, &order);
+  return order;
+}
+
+gboolean select_not_total(GtkTreeSelection *, GtkTreeModel *model, GtkTreePath *path, gboolean, gpointer) {
+  GtkTreeIter iter;
+  if (!gtk_tree_model_get_iter(model, &iter, path)) return FALSE;
+  int pos = 0;
+  gtk_tree_model_get(model, &iter, 0, &pos, -1);
+  return !is_total_pos(pos);
+}
+
+void color_set(GtkCellRenderer *cell, const char *color) {
+  if (color)
+    g_object_set(cell, "foreground", color, nullptr);
+  else
+    g_object_set(cell, "foreground-set", FALSE, nullptr);
+}
+
+// The name cell of both lists: the label markup when there is one, else the
+// name, bold on the total row.
+void name_cell(GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, int name_col, int label_col) {
+  int pos = 0;
+  g_autofree gchar *name = nullptr;
+  g_autofree gchar *label = nullptr;
+  gtk_tree_model_get(model, iter, 0, &pos, name_col, &name, label_col, &label, -1);
+  if (label)
+    g_object_set(cell, "markup", label, "weight", PANGO_WEIGHT_NORMAL, nullptr);
+  else
+    g_object_set(cell, "text", name, "weight", is_total_pos(pos) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, nullptr);
+}
+
+void amount_text_set(GtkCellRenderer *cell, double value, bool total) {
+  char buf[JV_AMOUNT_BUFSIZE];
+  jv_amount_format(buf, sizeof buf, value, GLOBALS->curr, GLOBALS->minor_display);
+  g_object_set(cell, "text", buf, "weight", total ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, nullptr);
+  color_set(cell, jv_amount_color_get(value));
+}
+
+GtkTreeViewColumn *name_column_new(GtkTreeCellDataFunc func, int sort_id, const char *title) {
+  GtkTreeViewColumn *column = gtk_tree_view_column_new();
+  if (title) gtk_tree_view_column_set_title(column, title);
+  GtkCellRenderer *cell = gtk_cell_renderer_text_new();
+  g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, "width-chars", 40, nullptr);
+  gtk_tree_view_column_pack_start(column, cell, TRUE);
+  gtk_tree_view_column_set_cell_data_func(column, cell, func, nullptr, nullptr);
+  gtk_tree_view_column_set_sort_column_id(column, sort_id);
+  gtk_tree_view_column_set_resizable(column, TRUE);
+  gtk_tree_view_column_set_min_width(column, 48);
+  return column;
+}
+
+GtkTreeViewColumn *amount_column_new(const char *title, GtkTreeCellDataFunc func, gpointer data, int sort_id) {
+  GtkTreeViewColumn *column = gtk_tree_view_column_new();
+  gtk_tree_view_column_set_title(column, title);
+  GtkCellRenderer *cell = gtk_cell_renderer_text_new();
+  g_object_set(cell, "xalign", 1.0, nullptr);
+  gtk_tree_view_column_pack_start(column, cell, TRUE);
+  gtk_tree_view_column_set_cell_data_func(column, cell, func, data, nullptr);
+  gtk_tree_view_column_set_alignment(column, 1.0);
+  if (sort_id >= 0) gtk_tree_view_column_set_sort_column_id(column, sort_id);
+  return column;
+}
+
+void append_last(GtkWidget *view) {
+  GtkTreeViewColumn *column = gtk_tree_view_column_new();
+  gtk_tree_view_column_set_expand(column, TRUE);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
+}
+
+// The name a text writes for a row: the category's full name for a key of a
+// category list, else the row's name.
+std::string text_name(GtkTreeModel *model, GtkTreeIter *iter, int key_col, int name_col, bool by_category) {
+  int key = 0;
+  g_autofree gchar *name = nullptr;
+  gtk_tree_model_get(model, iter, key_col, &key, name_col, &name, -1);
+  if (by_category)
+    if (const Category *cat = category_get(static_cast<uint32_t>(key)); cat && key != 0) return cat->fullname;
+  return name ? name : "";
+}
+
+// Visits each top-level row, then its children.
+template <class F>
+void rows_visit(GtkTreeModel *model, F f) {
+  GtkTreeIter iter, child;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+    f(&iter);
+    for (gboolean c = gtk_tree_model_iter_children(model, &child, &iter); c; c = gtk_tree_model_iter_next(model, &child))
+      f(&child);
+  }
+}
+
+// ---------------------------------------------------------------- statistics
+
+void stat_name(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
+  name_cell(cell, model, iter, LST_REPDIST_NAME, LST_REPDIST_LABEL);
+}
+
+void stat_amount(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer data) {
+  const int col = GPOINTER_TO_INT(data);
+  int pos = 0;
+  double value = 0;
+  gtk_tree_model_get(model, iter, LST_REPDIST_POS, &pos, col, &value, -1);
+  value = jv_amount_round(value, 2);
+  if (value == 0 && col != LST_REPDIST_TOTAL) {
+    g_object_set(cell, "text", "", nullptr);
+    return;
+  }
+  amount_text_set(cell, value, is_total_pos(pos));
+}
+
+void stat_percent(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
+                  gpointer data) {
+  const int col = GPOINTER_TO_INT(data);
+  GtkWidget *view = gtk_tree_view_column_get_tree_view(column);
+  auto *rec = view ? static_cast<ListReportStatData *>(g_object_get_data(G_OBJECT(view), kInstData)) : nullptr;
+  int pos = 0;
+  double value = 0;
+  gtk_tree_model_get(model, iter, LST_REPDIST_POS, &pos, col, &value, -1);
+  if (!rec || is_total_pos(pos)) {
+    g_object_set(cell, "text", "", nullptr);
+    return;
+  }
+  const double base = col == LST_REPDIST_EXPENSE  ? rec->total_expense
+                      : col == LST_REPDIST_INCOME ? rec->total_income
+                                                  : rec->total_income - rec->total_expense;
+  const double share = std::fabs(jv_amount_percent(value, base));
+  if (jv_amount_round(share, 2) == 0) {
+    g_object_set(cell, "text", "", nullptr);
+    return;
+  }
+  char buf[32];
+  g_snprintf(buf, sizeof buf, "%.2f %%", share);
+  g_object_set(cell, "text", buf, nullptr);
+}
+
+gint stat_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer data) {
+  const int col = GPOINTER_TO_INT(data);
+  int pa = 0, pb = 0;
+  double va = 0, vb = 0;
+  gtk_tree_model_get(model, a, LST_REPDIST_POS, &pa, -1);
+  gtk_tree_model_get(model, b, LST_REPDIST_POS, &pb, -1);
+  if (int r = total_last(is_total_pos(pa), is_total_pos(pb), sort_order(model))) return r;
+  if (col == LST_REPDIST_POS) return (pa > pb) - (pa < pb);
+  gtk_tree_model_get(model, a, col, &va, -1);
+  gtk_tree_model_get(model, b, col, &vb, -1);
+  if (col != LST_REPDIST_TOTAL) {
+    va = std::fabs(va);
+    vb = std::fabs(vb);
+  }
+  // Ascending lists the largest first.
+  return (va < vb) - (va > vb);
+}
+
+// ---------------------------------------------------------------- trend time
+
+const DataRow *time_row(GtkTreeModel *model, GtkTreeIter *iter) {
+  gpointer p = nullptr;
+  gtk_tree_model_get(model, iter, LST_REPTIME_ROW, &p, -1);
+  return static_cast<const DataRow *>(p);
+}
+
+// Expense and income of an interval, or of the row's totals for the average
+// and the total (the average divided by the number of columns).
+void time_parts(const DataRow *row, int sort_id, double *expense, double *income) {
+  *expense = *income = 0;
+  if (!row) return;
+  if (sort_id == LST_REPTIME_SORT_AVERAGE || sort_id == LST_REPTIME_SORT_TOTAL) {
+    *expense = row->expense_total;
+    *income = row->income_total;
+    if (sort_id == LST_REPTIME_SORT_AVERAGE && row->nbcols > 0) {
+      *expense /= row->nbcols;
+      *income /= row->nbcols;
+    }
+  } else if (sort_id >= 0 && static_cast<size_t>(sort_id) < row->expense.size() &&
+             static_cast<size_t>(sort_id) < row->income.size()) {
+    *expense = row->expense[static_cast<size_t>(sort_id)];
+    *income = row->income[static_cast<size_t>(sort_id)];
+  }
+}
+
+double time_value(const DataRow *row, int sort_id) {
+  double e, i;
+  time_parts(row, sort_id, &e, &i);
+  return e + i;
+}
+
+void time_name(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
+  name_cell(cell, model, iter, LST_REPTIME_NAME, LST_REPTIME_LABEL);
+}
+
+void time_amount(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
+                 gpointer) {
+  const int id = gtk_tree_view_column_get_sort_column_id(column);
+  const DataRow *row = time_row(model, iter);
+  int pos = 0;
+  gtk_tree_model_get(model, iter, LST_REPTIME_POS, &pos, -1);
+  const bool total = is_total_pos(pos);
+  double expense, income;
+  time_parts(row, id, &expense, &income);
+  const double value = expense + income;
+  const bool shown = jv_amount_round(value, 2) != 0 || (total && jv_amount_round(expense, 2) != 0);
+  if (!shown) {
+    g_object_set(cell, "text", "", nullptr);
+    return;
+  }
+  amount_text_set(cell, value, total);
+}
+
+gint time_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer data) {
+  const int id = GPOINTER_TO_INT(data);
+  const DataRow *ra = time_row(model, a), *rb = time_row(model, b);
+  const int pa = ra ? ra->pos : 0, pb = rb ? rb->pos : 0;
+  if (int r = total_last(is_total_pos(pa), is_total_pos(pb), sort_order(model))) return r;
+  if (id == LST_REPTIME_SORT_NAME) return (pa > pb) - (pa < pb);
+  return jv_amount_compare(time_value(ra, id), time_value(rb, id));
+}
+
+gboolean time_tooltip(GtkWidget *widget, gint x, gint y, gboolean keyboard, GtkTooltip *tooltip, gpointer) {
+  GtkTreeModel *model = nullptr;
+  GtkTreePath *path = nullptr;
+  GtkTreeIter iter;
+  if (!gtk_tree_view_get_tooltip_context(GTK_TREE_VIEW(widget), &x, &y, keyboard, &model, &path, &iter)) return FALSE;
+  g_autoptr(GtkTreePath) owned = path;
+  g_autofree gchar *name = nullptr;
+  gtk_tree_model_get(model, &iter, LST_REPTIME_NAME, &name, -1);
+  if (!name || !*name) return FALSE;
+  gtk_tooltip_set_text(tooltip, name);
+  gtk_tree_view_set_tooltip_row(GTK_TREE_VIEW(widget), tooltip, owned);
+  return TRUE;
+}
+
+struct ListReportTimeData {
+  bool show_average = false;
+};
+
+// A view over the store (which it takes) with its record R as "inst_data".
+template <class R>
+GtkWidget *report_view_new(GtkTreeStore *store) {
+  GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+  g_object_unref(store);
+  g_object_set_data_full(G_OBJECT(view), kInstData, new R, [](gpointer p) { delete static_cast<R *>(p); });
+  gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), static_cast<GtkTreeViewGridLines>(PREFS->GridLines));
+  gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view), FALSE);
+  gtk_tree_selection_set_select_function(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), select_not_total, nullptr,
+                                         nullptr);
+  return view;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- statistics
+
+GtkTreeStore *list_report_stat_store_new() {
+  return gtk_tree_store_new(NUM_LST_REPDIST, G_TYPE_INT, G_TYPE_INT, G_TYPE_STRING, G_TYPE_DOUBLE, G_TYPE_DOUBLE,
+                            G_TYPE_DOUBLE, G_TYPE_STRING);
+}
+
+GtkTreeStore *list_report_time_store_new() {
+  return gtk_tree_store_new(NUM_LST_REPTIME, G_TYPE_INT, G_TYPE_INT, G_TYPE_STRING, G_TYPE_POINTER, G_TYPE_STRING);
+}
+
+ListReportStatData *list_report_stat_view_get_data(GtkWidget *view) {
+  return GTK_IS_TREE_VIEW(view) ? static_cast<ListReportStatData *>(g_object_get_data(G_OBJECT(view), kInstData))
+                                : nullptr;
+}
+
+GtkWidget *list_report_stat_view_new() {
+  GtkTreeStore *store = list_report_stat_store_new();
+  GtkWidget *view = report_view_new<ListReportStatData>(store);
+
+  gtk_tree_view_append_column(GTK_TREE_VIEW(view), name_column_new(stat_name, LST_REPDIST_POS, _("Result")));
+  const struct {
+    const char *title;
+    int col;
+  } amounts[] = {{N_("Expense"), LST_REPDIST_EXPENSE}, {N_("Income"), LST_REPDIST_INCOME}, {N_("Total"), LST_REPDIST_TOTAL}};
+  for (const auto &a : amounts) {
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view),
+                                amount_column_new(_(a.title), stat_amount, GINT_TO_POINTER(a.col), a.col));
+    GtkTreeViewColumn *percent = amount_column_new("%", stat_percent, GINT_TO_POINTER(a.col), -1);
+    GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(percent));
+    g_object_set(cells->data, "yalign", 1.0, "scale", 0.8, nullptr);
+    g_list_free(cells);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view), percent);
+  }
+  append_last(view);
+
+  for (int col : {LST_REPDIST_POS, LST_REPDIST_EXPENSE, LST_REPDIST_INCOME, LST_REPDIST_TOTAL})
+    gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), col, stat_compare, GINT_TO_POINTER(col), nullptr);
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPDIST_POS, GTK_SORT_ASCENDING);
+  return view;
+}
+
+GString *list_report_stat_to_text(int mode, GtkWidget *view, bool by_category, const char *title) {
+  g_return_val_if_fail(GTK_IS_TREE_VIEW(view), g_string_new(nullptr));
+  const char sep = mode == 3 ? ';' : '\t';
+  GString *text = g_string_new(nullptr);
+  list_txn_text_field_append(text, sep, title ? title : _("Result"));
+  g_string_append_printf(text, "%c%s%c%s%c%s\n", sep, _("Expense"), sep, _("Income"), sep, _("Total"));
+  GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+  rows_visit(model, [&](GtkTreeIter *iter) {
+    int pos = 0;
+    double e = 0, i = 0, t = 0;
+    gtk_tree_model_get(model, iter, LST_REPDIST_POS, &pos, LST_REPDIST_EXPENSE, &e, LST_REPDIST_INCOME, &i,
+                       LST_REPDIST_TOTAL, &t, -1);
+    if (mode == 2 && is_total_pos(pos)) g_string_append_c(text, '#');
+    list_txn_text_field_append(text, sep, text_name(model, iter, LST_REPDIST_KEY, LST_REPDIST_NAME, by_category).c_str());
+    for (double v : {e, i, t}) {
+      g_string_append_c(text, sep);
+      jv_amount_gstring_append(text, mode, v);
+    }
+    g_string_append_c(text, '\n');
+  });
+  return text;
+}
+
+// ---------------------------------------------------------------- trend time
+
+GtkWidget *list_report_time_view_new() {
+  GtkTreeStore *store = list_report_time_store_new();
+  GtkWidget *view = report_view_new<ListReportTimeData>(store);
+  for (int id : {LST_REPTIME_SORT_NAME, LST_REPTIME_SORT_AVERAGE, LST_REPTIME_SORT_TOTAL})
+    gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), id, time_compare, GINT_TO_POINTER(id), nullptr);
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPTIME_SORT_NAME, GTK_SORT_ASCENDING);
+  gtk_widget_set_has_tooltip(view, TRUE);
+  g_signal_connect(view, "query-tooltip", G_CALLBACK(time_tooltip), nullptr);
+  return view;
+}
+
+void list_report_time_set_columns(GtkWidget *view, GtkTreeStore *store, const DataTable *table, bool show_average) {
+  g_return_if_fail(GTK_IS_TREE_VIEW(view));
+  GtkTreeView *tv = GTK_TREE_VIEW(view);
+  GList *old = gtk_tree_view_get_columns(tv);
+  for (GList *l = old; l; l = l->next) gtk_tree_view_remove_column(tv, GTK_TREE_VIEW_COLUMN(l->data));
+  g_list_free(old);
+  if (auto *rec = static_cast<ListReportTimeData *>(g_object_get_data(G_OBJECT(view), kInstData)))
+    rec->show_average = show_average;
+
+  gtk_tree_view_append_column(tv, name_column_new(time_name, LST_REPTIME_SORT_NAME, nullptr));
+  const uint32_t n = table ? table->nbcols : 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const DataCol *col = datatable_col_get(table, static_cast<int>(i));
+    if (!col) continue;
+    const int id = static_cast<int>(i);
+    GtkTreeViewColumn *column = amount_column_new(col->label.c_str(), time_amount, nullptr, id);
+    if (col->flags & DT_COL_FUTURE) {
+      GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+      g_object_set(cells->data, "style", PANGO_STYLE_OBLIQUE, nullptr);
+      g_list_free(cells);
+    }
+    if (store)
+      gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), id, time_compare, GINT_TO_POINTER(id), nullptr);
+    gtk_tree_view_append_column(tv, column);
+  }
+  GtkTreeViewColumn *average = amount_column_new(_("Average"), time_amount, nullptr, LST_REPTIME_SORT_AVERAGE);
+  gtk_tree_view_column_set_visible(average, show_average);
+  gtk_tree_view_append_column(tv, average);
+  gtk_tree_view_append_column(tv, amount_column_new(_("Total"), time_amount, nullptr, LST_REPTIME_SORT_TOTAL));
+  append_last(view);
+}
+
+GString *list_report_time_to_text(int mode, GtkWidget *view, bool by_category) {
+  g_return_val_if_fail(GTK_IS_TREE_VIEW(view), g_string_new(nullptr));
+  const char sep = mode == 3 ? ';' : '\t';
+  GString *text = g_string_new(nullptr);
+  GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  for (GList *l = columns; l && l->next; l = l->next) {
+    if (l != columns) g_string_append_c(text, sep);
+    list_txn_text_field_append(text, sep, gtk_tree_view_column_get_title(GTK_TREE_VIEW_COLUMN(l->data)));
+  }
+  g_list_free(columns);
+  g_string_append_c(text, '\n');
+
+  GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+  rows_visit(model, [&](GtkTreeIter *iter) {
+    const DataRow *row = time_row(model, iter);
+    int pos = 0;
+    gtk_tree_model_get(model, iter, LST_REPTIME_POS, &pos, -1);
+    if (mode == 2 && is_total_pos(pos)) g_string_append_c(text, '#');
+    list_txn_text_field_append(text, sep, text_name(model, iter, LST_REPTIME_KEY, LST_REPTIME_NAME, by_category).c_str());
+    g_string_append_c(text, sep);
+    const uint32_t n = row ? row->nbcols : 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      jv_amount_gstring_append(text, mode, datatable_row_cell_value_get(row, static_cast<int>(i)));
+      g_string_append_c(text, sep);
+    }
+    jv_amount_gstring_append(text, mode, time_value(row, LST_REPTIME_SORT_AVERAGE));
+    g_string_append_c(text, sep);
+    jv_amount_gstring_append(text, mode, time_value(row, LST_REPTIME_SORT_TOTAL));
+    g_string_append_c(text, '\n');
+  });
+  return text;
+}

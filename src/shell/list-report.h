@@ -1,0 +1,62 @@
+// The result lists of the reports: the statistics list (one row per key
+// with expense, income, total and their shares) and the trend-time list (one
+// row per key and one column per interval of a DataTable, with average and
+// total). A total row carries the position G_MAXINT in store column 0: it
+// is bold, cannot be selected and always sorts last.
+#pragma once
+
+#include <gtk/gtk.h>
+
+struct DataTable;
+
+constexpr int LST_REPORT_POS_TOTAL = G_MAXINT;
+
+// Statistics store columns.
+enum : int {
+  LST_REPDIST_POS = 0,
+  LST_REPDIST_KEY = 1,
+  LST_REPDIST_NAME = 2,
+  LST_REPDIST_EXPENSE = 3,
+  LST_REPDIST_INCOME = 4,
+  LST_REPDIST_TOTAL = 5,
+  LST_REPDIST_LABEL = 6,  // markup, or NULL
+  NUM_LST_REPDIST = 7,
+};
+
+// Trend-time store columns.
+enum : int {
+  LST_REPTIME_POS = 0,
+  LST_REPTIME_KEY = 1,
+  LST_REPTIME_NAME = 2,
+  LST_REPTIME_ROW = 3,  // the row's DataRow (borrowed)
+  LST_REPTIME_LABEL = 4,
+  NUM_LST_REPTIME = 5,
+};
+
+// Sort ids of the trend-time list: an interval column's id is its column
+// index in the table; the three fixed columns sit at the top of the id range,
+// where no interval index can reach.
+enum : int {
+  LST_REPTIME_SORT_NAME = G_MAXINT - 3,
+  LST_REPTIME_SORT_AVERAGE = G_MAXINT - 2,
+  LST_REPTIME_SORT_TOTAL = G_MAXINT - 1,
+};
+
+// The statistics view's record: the report's totals, set by its owner.
+struct ListReportStatData {
+  double total_expense = 0;
+  double total_income = 0;
+};
+
+GtkTreeStore *list_report_stat_store_new();
+GtkTreeStore *list_report_time_store_new();
+
+GtkWidget *list_report_stat_view_new();
+ListReportStatData *list_report_stat_view_get_data(GtkWidget *view);
+// Mode 1 clipboard, 2 print (tabs; the total row begins with '#'), 3 CSV
+// (';'). With by_category, names of category keys become full names.
+GString *list_report_stat_to_text(int mode, GtkWidget *view, bool by_category, const char *title);
+
+GtkWidget *list_report_time_view_new();
+void list_report_time_set_columns(GtkWidget *view, GtkTreeStore *store, const DataTable *table, bool show_average);
+GString *list_report_time_to_text(int mode, GtkWidget *view, bool by_category);

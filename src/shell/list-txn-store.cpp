@@ -1,0 +1,550 @@
+#include "shell/list-txn-store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+struct Row {
+  Transaction *txn = nullptr;
+  double amount = 0;
+  Split *split = nullptr;
+  Row *parent = nullptr;
+  int index = 0;  // among its siblings
+  std::vector<std::unique_ptr<Row>> children;
+};
+
+using Rows = std::vector<std::unique_ptr<Row>>;
+
+struct SortFunc {
+  GtkTreeIterCompareFunc func = nullptr;
+  gpointer data = nullptr;
+  GDestroyNotify destroy = nullptr;
+  void release() {
+    if (destroy) destroy(data);
+    *this = SortFunc{};
+  }
+};
+
+struct Impl {
+  Rows rows;
+  int stamp = 1;
+  int sort_id = GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID;
+  GtkSortType order = GTK_SORT_ASCENDING;
+  std::map<int, SortFunc> funcs;
+  SortFunc default_func;
+  ListTxnSortKeyFunc key_func = nullptr;
+};
+
+}  // namespace
+
+struct _ListTxnStore {
+  GObject parent_instance;
+  Impl *impl;
+};
+
+namespace {
+
+void tree_model_init(GtkTreeModelIface *iface);
+void sortable_init(GtkTreeSortableIface *iface);
+
+}  // namespace
+
+G_DEFINE_TYPE_WITH_CODE(ListTxnStore, list_txn_store, G_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(GTK_TYPE_TREE_MODEL, tree_model_init)
+                            G_IMPLEMENT_INTERFACE(GTK_TYPE_TREE_SORTABLE, sortable_init))
+
+namespace {
+
+Impl &impl_of(gpointer store) { return *LIST_TXN_STORE(store)->impl; }
+
+Row *row_of(ListTxnStore *store, GtkTreeIter *iter) {
+  if (!iter || iter->stamp != store->impl->stamp) return nullptr;
+  return static_cast<Row *>(iter->user_data);
+}
+
+void iter_set(ListTxnStore *store, GtkTreeIter *iter, Row *row) {
+  if (!iter) return;
+  iter->stamp = store->impl->stamp;
+  iter->user_data = row;
+  iter->user_data2 = nullptr;
+  iter->user_data3 = nullptr;
+}
+
+Rows &siblings_of(Impl &impl, Row *row) { return row->parent ? row->parent->children : impl.rows; }
+
+void renumber(Rows &rows, size_t from) {
+  for (size_t i = from; i < rows.size(); ++i) rows[i]->index = static_cast<int>(i);
+}
+
+GtkTreePath *path_of(Row *row) {
+  GtkTreePath *path = gtk_tree_path_new();
+  if (row->parent) gtk_tree_path_append_index(path, row->parent->index);
+  gtk_tree_path_append_index(path, row->index);
+  return path;
+}
+
+// ---------------------------------------------------------------- GtkTreeModel
+
+GtkTreeModelFlags get_flags(GtkTreeModel *) { return GTK_TREE_MODEL_ITERS_PERSIST; }
+
+gint get_n_columns(GtkTreeModel *) { return NUM_LST_DSPOPE; }
+
+GType get_column_type(GtkTreeModel *, gint column) {
+  return column == LST_DSPOPE_AMOUNT ? G_TYPE_DOUBLE : G_TYPE_POINTER;
+}
+
+gboolean get_iter(GtkTreeModel *model, GtkTreeIter *iter, GtkTreePath *path) {
+  ListTxnStore *store = LIST_TXN_STORE(model);
+  gint depth = 0;
+  gint *indices = gtk_tree_path_get_indices_with_depth(path, &depth);
+  Rows *level = &store->impl->rows;
+  Row *row = nullptr;
+  for (gint d = 0; d < depth; ++d) {
+    if (indices[d] < 0 || static_cast<size_t>(indices[d]) >= level->size()) return FALSE;
+    row = (*level)[static_cast<size_t>(indices[d])].get();
+    level = &row->children;
+  }
+  if (!row) return FALSE;
+  iter_set(store, iter, row);
+  return TRUE;
+}
+
+GtkTreePath *get_path(GtkTreeModel *model, GtkTreeIter *iter) {
+  Row *row = row_of(LIST_TXN_STORE(model), iter);
+  g_return_val_if_fail(row != nullptr, nullptr);
+  return path_of(row);
+}
+
+void get_value(GtkTreeModel *model, GtkTreeIter *iter, gint column, GValue *value) {
+  Row *row = row_of(LIST_TXN_STORE(model), iter);
+  g_value_init(value, get_column_type(model, column));
+  if (!row) return;
+  switch (column) {
+    case LST_DSPOPE_DATAS: g_value_set_pointer(value, row->txn); break;
+    case LST_DSPOPE_AMOUNT: g_value_set_double(value, row->amount); break;
+    case LST_DSPOPE_SPLIT: g_value_set_pointer(value, row->split); break;
+    default: break;
+  }
+}
+
+gboolean iter_next(GtkTreeModel *model, GtkTreeIter *iter) {
+  ListTxnStore *store = LIST_TXN_STORE(model);
+  Row *row = row_of(store, iter);
+  if (!row) return FALSE;
+  Rows &level = siblings_of(*store->impl, row);
+  size_t next = static_cast<size_t>(row->index) + 1;
+  if (next >= level.size()) {
+    iter->stamp = 0;
+    return FALSE;
+  }
+  iter_set(store, iter, level[next].get());
+  return TRUE;
+}
+
+gboolean iter_previous(GtkTreeModel *model, GtkTreeIter *iter) {
+  ListTxnStore *store = LIST_TXN_STORE(model);
+  Row *row = row_of(store, iter);
+  if (!row) return FALSE;
+  if (row->index == 0) {
+    iter->stamp = 0;
+    return FALSE;
+  }
+  iter_set(store, iter, siblings_of(*store->impl, row)[static_cast<size_t>(row->index) - 1].get());
+  return TRUE;
+}
+
+Rows *children_of(ListTxnStore *store, GtkTreeIter *parent) {
+  if (!parent) return &store->impl->rows;
+  Row *row = row_of(store, parent);
+  return row ? &row->children : nullptr;
+}
+
+gboolean iter_nth_child(GtkTreeModel *model, GtkTreeIter *iter, GtkTreeIter *parent, gint n) {
+  ListTxnStore *store = LIST_TXN_STORE(model);
+  Rows *level = children_of(store, parent);
+  if (!level || n < 0 || static_cast<size_t>(n) >= level->size()) {
+    iter->stamp = 0;
+    return FALSE;
+  }
+  iter_set(store, iter, (*level)[static_cast<size_t>(n)].get());
+  return TRUE;
+}
+
+gboolean iter_children(GtkTreeModel *model, GtkTreeIter *iter, GtkTreeIter *parent) {
+  return iter_nth_child(model, iter, parent, 0);
+}
+
+gboolean iter_has_child(GtkTreeModel *model, GtkTreeIter *iter) {
+  Row *row = row_of(LIST_TXN_STORE(model), iter);
+  return row && !row->children.empty();
+}
+
+gint iter_n_children(GtkTreeModel *model, GtkTreeIter *iter) {
+  Rows *level = children_of(LIST_TXN_STORE(model), iter);
+  return level ? static_cast<gint>(level->size()) : 0;
+}
+
+gboolean iter_parent(GtkTreeModel *model, GtkTreeIter *iter, GtkTreeIter *child) {
+  ListTxnStore *store = LIST_TXN_STORE(model);
+  Row *row = row_of(store, child);
+  if (!row || !row->parent) {
+    iter->stamp = 0;
+    return FALSE;
+  }
+  iter_set(store, iter, row->parent);
+  return TRUE;
+}
+
+void tree_model_init(GtkTreeModelIface *iface) {
+  iface->get_flags = get_flags;
+  iface->get_n_columns = get_n_columns;
+  iface->get_column_type = get_column_type;
+  iface->get_iter = get_iter;
+  iface->get_path = get_path;
+  iface->get_value = get_value;
+  iface->iter_next = iter_next;
+  iface->iter_previous = iter_previous;
+  iface->iter_children = iter_children;
+  iface->iter_has_child = iter_has_child;
+  iface->iter_n_children = iter_n_children;
+  iface->iter_nth_child = iter_nth_child;
+  iface->iter_parent = iter_parent;
+}
+
+// ---------------------------------------------------------------- GtkTreeSortable
+
+const SortFunc *active_func(Impl &impl) {
+  if (impl.sort_id == GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID) return nullptr;
+  if (impl.sort_id == GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID)
+    return impl.default_func.func ? &impl.default_func : nullptr;
+  auto it = impl.funcs.find(impl.sort_id);
+  return (it != impl.funcs.end() && it->second.func) ? &it->second : nullptr;
+}
+
+// The comparison of two rows in the store's order.
+int rows_compare(ListTxnStore *store, const SortFunc &f, Row *a, Row *b) {
+  GtkTreeIter ia, ib;
+  iter_set(store, &ia, a);
+  iter_set(store, &ib, b);
+  int r = f.func(GTK_TREE_MODEL(store), &ia, &ib, f.data);
+  return store->impl->order == GTK_SORT_DESCENDING ? -r : r;
+}
+
+// Sorts one level, keeping equal rows in their order; tells the views the
+// new order when it changed.
+void level_sort(ListTxnStore *store, const SortFunc &f, Rows &level, Row *parent) {
+  if (level.size() < 2) return;
+  std::vector<Row *> order(level.size());
+  for (size_t i = 0; i < level.size(); ++i) order[i] = level[i].get();
+  std::stable_sort(order.begin(), order.end(),
+                   [&](Row *a, Row *b) { return rows_compare(store, f, a, b) < 0; });
+  std::vector<gint> new_order(level.size());
+  bool changed = false;
+  for (size_t i = 0; i < order.size(); ++i) {
+    new_order[i] = order[i]->index;
+    if (order[i]->index != static_cast<int>(i)) changed = true;
+  }
+  if (!changed) return;
+  Rows sorted(level.size());
+  for (size_t i = 0; i < order.size(); ++i) sorted[i] = std::move(level[static_cast<size_t>(order[i]->index)]);
+  level = std::move(sorted);
+  renumber(level, 0);
+  GtkTreePath *path = parent ? path_of(parent) : gtk_tree_path_new();
+  GtkTreeIter iter;
+  iter_set(store, &iter, parent);
+  gtk_tree_model_rows_reordered(GTK_TREE_MODEL(store), path, parent ? &iter : nullptr, new_order.data());
+  gtk_tree_path_free(path);
+}
+
+// The top level sorted by keys; false when the key function does not know
+// the sort id. Child rows show their parent's transaction, so they keep
+// their order.
+bool top_level_sort_by_keys(ListTxnStore *store) {
+  Impl &impl = *store->impl;
+  Rows &level = impl.rows;
+  if (!impl.key_func || impl.sort_id < 0) return false;
+  // The keys themselves are sorted: a merge over a contiguous array reads
+  // it in order, where sorting indices into it would jump for every pair.
+  struct Entry {
+    ListTxnSortKey key;
+    gint index;
+  };
+  std::vector<Entry> entries(level.size());
+  std::unique_ptr<ListTxnSortContext> context;
+  for (size_t i = 0; i < level.size(); ++i) {
+    if (!impl.key_func(level[i]->txn, impl.sort_id, &entries[i].key, &context)) return false;
+    entries[i].index = static_cast<gint>(i);
+  }
+  if (level.size() < 2) return true;
+  const bool descending = impl.order == GTK_SORT_DESCENDING;
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+    int r = list_txn_sort_key_compare(a.key, b.key);
+    return descending ? r > 0 : r < 0;
+  });
+  std::vector<gint> new_order(level.size());
+  for (size_t i = 0; i < entries.size(); ++i) new_order[i] = entries[i].index;
+  bool changed = false;
+  for (size_t i = 0; i < new_order.size() && !changed; ++i) changed = new_order[i] != static_cast<gint>(i);
+  if (!changed) return true;
+  Rows sorted(level.size());
+  for (size_t i = 0; i < new_order.size(); ++i) sorted[i] = std::move(level[static_cast<size_t>(new_order[i])]);
+  level = std::move(sorted);
+  renumber(level, 0);
+  GtkTreePath *path = gtk_tree_path_new();
+  gtk_tree_model_rows_reordered(GTK_TREE_MODEL(store), path, nullptr, new_order.data());
+  gtk_tree_path_free(path);
+  return true;
+}
+
+void store_sort(ListTxnStore *store) {
+  Impl &impl = *store->impl;
+  const SortFunc *f = active_func(impl);
+  if (!f) return;
+  if (top_level_sort_by_keys(store)) return;
+  level_sort(store, *f, impl.rows, nullptr);
+  for (auto &row : impl.rows)
+    if (row->children.size() > 1) level_sort(store, *f, row->children, row.get());
+}
+
+gboolean get_sort_column_id(GtkTreeSortable *sortable, gint *sort_column_id, GtkSortType *order) {
+  Impl &impl = impl_of(sortable);
+  if (sort_column_id) *sort_column_id = impl.sort_id;
+  if (order) *order = impl.order;
+  return impl.sort_id != GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID &&
+         impl.sort_id != GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID;
+}
+
+void set_sort_column_id(GtkTreeSortable *sortable, gint sort_column_id, GtkSortType order) {
+  Impl &impl = impl_of(sortable);
+  if (impl.sort_id == sort_column_id && impl.order == order) return;
+  if (sort_column_id == GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID) {
+    g_return_if_fail(impl.default_func.func != nullptr);
+  } else if (sort_column_id != GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID) {
+    auto it = impl.funcs.find(sort_column_id);
+    g_return_if_fail(it != impl.funcs.end() && it->second.func != nullptr);
+  }
+  impl.sort_id = sort_column_id;
+  impl.order = order;
+  gtk_tree_sortable_sort_column_changed(sortable);
+  store_sort(LIST_TXN_STORE(sortable));
+}
+
+void set_sort_func(GtkTreeSortable *sortable, gint sort_column_id, GtkTreeIterCompareFunc func, gpointer data,
+                   GDestroyNotify destroy) {
+  Impl &impl = impl_of(sortable);
+  SortFunc &slot = impl.funcs[sort_column_id];
+  slot.release();
+  slot = SortFunc{func, data, destroy};
+  if (impl.sort_id == sort_column_id) store_sort(LIST_TXN_STORE(sortable));
+}
+
+void set_default_sort_func(GtkTreeSortable *sortable, GtkTreeIterCompareFunc func, gpointer data,
+                           GDestroyNotify destroy) {
+  Impl &impl = impl_of(sortable);
+  impl.default_func.release();
+  impl.default_func = SortFunc{func, data, destroy};
+  if (impl.sort_id == GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID) store_sort(LIST_TXN_STORE(sortable));
+}
+
+gboolean has_default_sort_func(GtkTreeSortable *sortable) { return impl_of(sortable).default_func.func != nullptr; }
+
+void sortable_init(GtkTreeSortableIface *iface) {
+  iface->get_sort_column_id = get_sort_column_id;
+  iface->set_sort_column_id = set_sort_column_id;
+  iface->set_sort_func = set_sort_func;
+  iface->set_default_sort_func = set_default_sort_func;
+  iface->has_default_sort_func = has_default_sort_func;
+}
+
+// ---------------------------------------------------------------- inserting
+
+// Where a new top-level row goes: after every row that does not sort after
+// it, or at the end when the store is unsorted.
+size_t insert_position(ListTxnStore *store, Row *row) {
+  Impl &impl = *store->impl;
+  const SortFunc *f = active_func(impl);
+  if (!f) return impl.rows.size();
+  auto it = std::upper_bound(impl.rows.begin(), impl.rows.end(), row, [&](Row *r, const std::unique_ptr<Row> &o) {
+    return rows_compare(store, *f, r, o.get()) < 0;
+  });
+  return static_cast<size_t>(it - impl.rows.begin());
+}
+
+// Whether anyone listens to the signal; a store detached from its views
+// fills and empties without one emission per row.
+bool has_listener(ListTxnStore *store, const char *signal) {
+  static guint inserted = g_signal_lookup("row-inserted", GTK_TYPE_TREE_MODEL);
+  static guint deleted = g_signal_lookup("row-deleted", GTK_TYPE_TREE_MODEL);
+  const guint id = strcmp(signal, "row-inserted") == 0 ? inserted : deleted;
+  return g_signal_has_handler_pending(store, id, 0, FALSE);
+}
+
+void row_inserted(ListTxnStore *store, Row *row) {
+  if (!has_listener(store, "row-inserted")) return;
+  GtkTreeIter iter;
+  iter_set(store, &iter, row);
+  GtkTreePath *path = path_of(row);
+  gtk_tree_model_row_inserted(GTK_TREE_MODEL(store), path, &iter);
+  gtk_tree_path_free(path);
+}
+
+void list_txn_store_finalize(GObject *object) {
+  ListTxnStore *store = LIST_TXN_STORE(object);
+  for (auto &[id, f] : store->impl->funcs) f.release();
+  store->impl->default_func.release();
+  delete store->impl;
+  store->impl = nullptr;
+  G_OBJECT_CLASS(list_txn_store_parent_class)->finalize(object);
+}
+
+}  // namespace
+
+static void list_txn_store_class_init(ListTxnStoreClass *klass) {
+  G_OBJECT_CLASS(klass)->finalize = list_txn_store_finalize;
+}
+
+static void list_txn_store_init(ListTxnStore *store) {
+  store->impl = new Impl;
+  store->impl->stamp = static_cast<int>(g_random_int_range(1, G_MAXINT));
+}
+
+ListTxnStore *list_txn_store_new() { return LIST_TXN_STORE(g_object_new(LIST_TYPE_TXN_STORE, nullptr)); }
+
+int list_txn_sort_key_compare(const ListTxnSortKey &a, const ListTxnSortKey &b) {
+  if (a.num != b.num) return a.num < b.num ? -1 : 1;
+  if (a.amount != b.amount) return a.amount < b.amount ? -1 : 1;
+  if (int r = a.text.compare(b.text)) return r < 0 ? -1 : 1;
+  if (a.date != b.date) return a.date < b.date ? -1 : 1;
+  if (a.tie != b.tie) return a.tie < b.tie ? -1 : 1;
+  return 0;
+}
+
+void list_txn_store_set_sort_key_func(ListTxnStore *store, ListTxnSortKeyFunc func) {
+  g_return_if_fail(LIST_IS_TXN_STORE(store));
+  store->impl->key_func = func;
+}
+
+void list_txn_store_reserve(ListTxnStore *store, size_t n) {
+  g_return_if_fail(LIST_IS_TXN_STORE(store));
+  store->impl->rows.reserve(n);
+}
+
+void list_txn_store_append(ListTxnStore *store, Transaction *txn, double amount, GtkTreeIter *iter) {
+  g_return_if_fail(LIST_IS_TXN_STORE(store));
+  auto row = std::make_unique<Row>();
+  row->txn = txn;
+  row->amount = amount;
+  Row *raw = row.get();
+  Rows &rows = store->impl->rows;
+  const size_t pos = insert_position(store, raw);
+  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(pos), std::move(row));
+  renumber(rows, pos);
+  iter_set(store, iter, raw);
+  row_inserted(store, raw);
+}
+
+void list_txn_store_append_child(ListTxnStore *store, GtkTreeIter *parent, Transaction *txn, Split *split,
+                                 GtkTreeIter *iter) {
+  g_return_if_fail(LIST_IS_TXN_STORE(store));
+  Row *prow = row_of(store, parent);
+  g_return_if_fail(prow != nullptr && prow->parent == nullptr);
+  auto row = std::make_unique<Row>();
+  row->txn = txn;
+  row->split = split;
+  row->parent = prow;
+  row->index = static_cast<int>(prow->children.size());
+  Row *raw = row.get();
+  prow->children.push_back(std::move(row));
+  iter_set(store, iter, raw);
+  row_inserted(store, raw);
+  if (prow->children.size() == 1) {
+    GtkTreePath *path = path_of(prow);
+    gtk_tree_model_row_has_child_toggled(GTK_TREE_MODEL(store), path, parent);
+    gtk_tree_path_free(path);
+  }
+}
+
+bool list_txn_store_remove(ListTxnStore *store, GtkTreeIter *iter) {
+  g_return_val_if_fail(LIST_IS_TXN_STORE(store), false);
+  Row *row = row_of(store, iter);
+  if (!row) return false;
+  Row *parent = row->parent;
+  Rows &level = siblings_of(*store->impl, row);
+  const size_t pos = static_cast<size_t>(row->index);
+  GtkTreePath *path = path_of(row);
+  level.erase(level.begin() + static_cast<std::ptrdiff_t>(pos));
+  renumber(level, pos);
+  gtk_tree_model_row_deleted(GTK_TREE_MODEL(store), path);
+  if (parent && parent->children.empty()) {
+    gtk_tree_path_up(path);
+    GtkTreeIter piter;
+    iter_set(store, &piter, parent);
+    gtk_tree_model_row_has_child_toggled(GTK_TREE_MODEL(store), path, &piter);
+  }
+  gtk_tree_path_free(path);
+  iter->stamp = 0;
+  return true;
+}
+
+void list_txn_store_clear(ListTxnStore *store) {
+  g_return_if_fail(LIST_IS_TXN_STORE(store));
+  Rows &rows = store->impl->rows;
+  if (!has_listener(store, "row-deleted")) rows.clear();
+  // From the end, so that each path stays the one the views know.
+  while (!rows.empty()) {
+    GtkTreePath *path = gtk_tree_path_new_from_indices(static_cast<gint>(rows.size() - 1), -1);
+    rows.pop_back();
+    gtk_tree_model_row_deleted(GTK_TREE_MODEL(store), path);
+    gtk_tree_path_free(path);
+  }
+  rows.shrink_to_fit();
+  store->impl->stamp = store->impl->stamp == G_MAXINT ? 1 : store->impl->stamp + 1;
+}
+
+void list_txn_store_set_amount(ListTxnStore *store, GtkTreeIter *iter, double amount) {
+  g_return_if_fail(LIST_IS_TXN_STORE(store));
+  Row *row = row_of(store, iter);
+  g_return_if_fail(row != nullptr);
+  row->amount = amount;
+  GtkTreePath *path = path_of(row);
+  gtk_tree_model_row_changed(GTK_TREE_MODEL(store), path, iter);
+  gtk_tree_path_free(path);
+}
+
+// ---------------------------------------------------------------- readers
+
+namespace {
+
+// One column of a row: straight from this store's row, through
+// gtk_tree_model_get on any other model.
+template <class T, class Get>
+T row_read(GtkTreeModel *model, GtkTreeIter *iter, int column, Get get) {
+  if (LIST_IS_TXN_STORE(model)) {
+    Row *row = row_of(LIST_TXN_STORE(model), iter);
+    return row ? get(*row) : T{};
+  }
+  T value{};
+  gtk_tree_model_get(model, iter, column, &value, -1);
+  return value;
+}
+
+}  // namespace
+
+Transaction *list_txn_model_get_txn(GtkTreeModel *model, GtkTreeIter *iter) {
+  return static_cast<Transaction *>(
+      row_read<gpointer>(model, iter, LST_DSPOPE_DATAS, [](const Row &r) -> gpointer { return r.txn; }));
+}
+
+Split *list_txn_model_get_split(GtkTreeModel *model, GtkTreeIter *iter) {
+  return static_cast<Split *>(
+      row_read<gpointer>(model, iter, LST_DSPOPE_SPLIT, [](const Row &r) -> gpointer { return r.split; }));
+}
+
+double list_txn_model_get_amount(GtkTreeModel *model, GtkTreeIter *iter) {
+  return row_read<double>(model, iter, LST_DSPOPE_AMOUNT, [](const Row &r) { return r.amount; });
+}

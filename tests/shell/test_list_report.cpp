@@ -1,0 +1,244 @@
+// The report result lists: statistics cells, shares, sort with the total row
+// last, texts; trend-time columns from a data table, cells, sort ids and
+// texts.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/datatable.h"
+#include "core/gown.h"
+#include "core/jv-utils.h"
+#include "core/prefs.h"
+#include "core/records.h"
+#include "list_test_util.h"
+#include "shell/list-report.h"
+
+namespace {
+
+class ListReportTest : public GtkListTest {
+ protected:
+  static std::string amount(double v) {
+    char buf[64];
+    jv_amount_format(buf, sizeof buf, v, GLOBALS->curr, false);
+    return buf;
+  }
+  static GtkTreeViewColumn *column(GtkWidget *view, int index) {
+    return gtk_tree_view_get_column(GTK_TREE_VIEW(view), index);
+  }
+  static std::string text(GtkWidget *view, int col, GtkTreeIter *iter) {
+    auto cells = cells_for_row(column(view, col), gtk_tree_view_get_model(GTK_TREE_VIEW(view)), iter);
+    return cell_string(cells[0], "text");
+  }
+  static std::vector<int> positions(GtkTreeModel *model) {
+    std::vector<int> out;
+    GtkTreeIter it;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+      int pos = 0;
+      gtk_tree_model_get(model, &it, 0, &pos, -1);
+      out.push_back(pos);
+    }
+    return out;
+  }
+};
+
+// ---------------------------------------------------------------- statistics
+
+class StatTest : public ListReportTest {
+ protected:
+  GtkWidget *view = nullptr;
+  GtkTreeStore *store = nullptr;
+  GtkTreeIter food, rent, salary, total;
+  void SetUp() override {
+    put_category(1, "Food");
+    put_category(2, "Shop", 1);
+    put_category(3, "Rent; flat");
+    view = GTK_WIDGET(g_object_ref_sink(list_report_stat_view_new()));
+    store = GTK_TREE_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view)));
+    auto add = [&](GtkTreeIter *it, int pos, int key, const char *name, double e, double i) {
+      gtk_tree_store_insert_with_values(store, it, nullptr, -1, LST_REPDIST_POS, pos, LST_REPDIST_KEY, key,
+                                        LST_REPDIST_NAME, name, LST_REPDIST_EXPENSE, e, LST_REPDIST_INCOME, i,
+                                        LST_REPDIST_TOTAL, e + i, -1);
+    };
+    add(&total, LST_REPORT_POS_TOTAL, 0, "Total", -400, 1000);
+    add(&food, 0, 1, "Food", -100, 0);
+    add(&rent, 1, 3, "Rent", -300, 0);
+    add(&salary, 2, 99, "Salary", 0, 1000);
+    GtkTreeIter child;
+    gtk_tree_store_insert_with_values(store, &child, &food, -1, LST_REPDIST_POS, 0, LST_REPDIST_KEY, 2,
+                                      LST_REPDIST_NAME, "Shop", LST_REPDIST_EXPENSE, -100.0, LST_REPDIST_TOTAL, -100.0,
+                                      -1);
+    ListReportStatData *rec = list_report_stat_view_get_data(view);
+    rec->total_expense = -400;
+    rec->total_income = 1000;
+  }
+  void TearDown() override {
+    gtk_widget_destroy(view);
+    g_object_unref(view);
+  }
+};
+
+TEST_F(StatTest, CellsAndShares) {
+  EXPECT_EQ(text(view, 0, &total), "Total");
+  EXPECT_EQ(cell_int(cells_for_row(column(view, 0), GTK_TREE_MODEL(store), &total)[0], "weight"), PANGO_WEIGHT_BOLD);
+  EXPECT_EQ(text(view, 1, &food), amount(-100));
+  EXPECT_EQ(text(view, 2, &food), "25.00 %");  // a quarter of the expenses
+  EXPECT_EQ(text(view, 3, &food), "");         // no income: empty
+  EXPECT_EQ(text(view, 4, &food), "");
+  EXPECT_EQ(text(view, 5, &salary), amount(1000));
+  EXPECT_EQ(text(view, 6, &salary), "71.43 %");  // of income minus expense
+  EXPECT_EQ(text(view, 2, &total), "");          // none on the total row
+  // The Total column shows a 0.
+  gtk_tree_store_set(store, &salary, LST_REPDIST_INCOME, 0.0, LST_REPDIST_TOTAL, 0.0, -1);
+  EXPECT_EQ(text(view, 5, &salary), amount(0));
+  EXPECT_EQ(text(view, 3, &salary), "");
+  // A label replaces the name.
+  gtk_tree_store_set(store, &rent, LST_REPDIST_LABEL, "<i>Rent</i>", -1);
+  auto cell = cells_for_row(column(view, 0), GTK_TREE_MODEL(store), &rent)[0];
+  EXPECT_EQ(cell_string(cell, "text"), "Rent");
+  EXPECT_FALSE(gtk_tree_selection_iter_is_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), &total));
+  gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), &total);
+  EXPECT_FALSE(gtk_tree_selection_iter_is_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), &total));
+}
+
+TEST_F(StatTest, TotalRowStaysLast) {
+  GtkTreeModel *model = GTK_TREE_MODEL(store);
+  EXPECT_EQ(positions(model), (std::vector<int>{0, 1, 2, LST_REPORT_POS_TOTAL}));
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPDIST_EXPENSE, GTK_SORT_ASCENDING);
+  EXPECT_EQ(positions(model), (std::vector<int>{1, 0, 2, LST_REPORT_POS_TOTAL}));  // largest expense first
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPDIST_EXPENSE, GTK_SORT_DESCENDING);
+  EXPECT_EQ(positions(model), (std::vector<int>{2, 0, 1, LST_REPORT_POS_TOTAL}));
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPDIST_TOTAL, GTK_SORT_ASCENDING);
+  EXPECT_EQ(positions(model), (std::vector<int>{2, 0, 1, LST_REPORT_POS_TOTAL}));
+  GtkWidget *window = list_window(view, 700, 160);
+  gui_shot_screen(window, "list-report-stat");
+  gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(view)), view);
+  gtk_widget_destroy(window);
+}
+
+TEST_F(StatTest, Texts) {
+  std::string clip = take_string(list_report_stat_to_text(1, view, true, nullptr));
+  EXPECT_EQ(clip, "Result\tExpense\tIncome\tTotal\n"
+                  "Food\t-100.00\t0.00\t-100.00\n"
+                  "Food:Shop\t-100.00\t0.00\t-100.00\n"
+                  "Rent; flat\t-300.00\t0.00\t-300.00\n"
+                  "Salary\t0.00\t1000.00\t1000.00\n"
+                  "Total\t-400.00\t1000.00\t600.00\n");
+  std::string print = take_string(list_report_stat_to_text(2, view, false, "By category"));
+  char base[64];
+  jv_amount_format_base(base, sizeof base, 600);
+  EXPECT_NE(print.find(std::string("\n#Total\t")), std::string::npos) << print;
+  EXPECT_NE(print.find(std::string("\t") + base + "\n"), std::string::npos) << print;
+  auto records = csv_read(take_string(list_report_stat_to_text(3, view, true, "Cat;egory")), ';');
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[0], (std::vector<std::string>{"Cat;egory", "Expense", "Income", "Total"}));
+  EXPECT_EQ(records[3], (std::vector<std::string>{"Rent; flat", "-300.00", "0.00", "-300.00"}));
+}
+
+// ---------------------------------------------------------------- trend time
+
+struct TimeTable {
+  DataTable table;
+  TimeTable(uint32_t ncols, const std::vector<std::vector<double>> &expense,
+            const std::vector<std::vector<double>> &income) {
+    table.nbcols = ncols;
+    table.cols.resize(ncols);
+    for (uint32_t i = 0; i < ncols; ++i) table.cols[i].label = "M" + std::to_string(i + 1);
+    if (ncols > 2) table.cols[ncols - 1].flags = DT_COL_FUTURE;
+    table.rows.resize(expense.size());
+    for (size_t r = 0; r < expense.size(); ++r) fill(table.rows[r], static_cast<int>(r), expense[r], income[r]);
+    table.total.nbcols = ncols;
+    table.total.pos = LST_REPORT_POS_TOTAL;
+    table.total.expense.assign(ncols, 0);
+    table.total.income.assign(ncols, 0);
+    for (const DataRow &row : table.rows)
+      for (uint32_t i = 0; i < ncols; ++i) {
+        table.total.expense[i] += row.expense[i];
+        table.total.income[i] += row.income[i];
+        table.total.expense_total += row.expense[i];
+        table.total.income_total += row.income[i];
+      }
+  }
+  void fill(DataRow &row, int pos, const std::vector<double> &e, const std::vector<double> &i) {
+    row.nbcols = table.nbcols;
+    row.pos = pos;
+    row.expense = e;
+    row.income = i;
+    for (double v : e) row.expense_total += v;
+    for (double v : i) row.income_total += v;
+  }
+};
+
+TEST_F(ListReportTest, TimeColumnsCellsAndTexts) {
+  put_category(7, "Leisure");
+  TimeTable t(3, {{-10, -20, 0}, {0, 0, 0}}, {{0, 0, 0}, {5, 20, 0}});
+  GtkWidget *view = list_report_time_view_new();
+  GtkTreeStore *store = GTK_TREE_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view)));
+  list_report_time_set_columns(view, store, &t.table, false);
+  GtkTreeIter r0, r1, tot;
+  gtk_tree_store_insert_with_values(store, &r0, nullptr, -1, LST_REPTIME_POS, 0, LST_REPTIME_KEY, 7, LST_REPTIME_NAME,
+                                    "Leisure", LST_REPTIME_ROW, &t.table.rows[0], -1);
+  gtk_tree_store_insert_with_values(store, &r1, nullptr, -1, LST_REPTIME_POS, 1, LST_REPTIME_KEY, 99,
+                                    LST_REPTIME_NAME, "Gifts", LST_REPTIME_ROW, &t.table.rows[1], -1);
+  gtk_tree_store_insert_with_values(store, &tot, nullptr, -1, LST_REPTIME_POS, LST_REPORT_POS_TOTAL,
+                                    LST_REPTIME_NAME, "Total", LST_REPTIME_ROW, &t.table.total, -1);
+  GtkWidget *window = list_window(view, 600, 140);
+  EXPECT_EQ(visible_titles(view), (std::vector<std::string>{"", "M1", "M2", "M3", "Total", ""}));
+  EXPECT_EQ(cell_int(column_cells(column(view, 3))[0], "style"), PANGO_STYLE_OBLIQUE);  // future column
+  EXPECT_EQ(text(view, 1, &r0), amount(-10));
+  EXPECT_EQ(text(view, 3, &r0), "");
+  EXPECT_EQ(text(view, 5, &r0), amount(-30));  // Total
+  // The total row shows a cell whose expense and income cancel out.
+  EXPECT_EQ(text(view, 2, &tot), amount(0));
+  EXPECT_EQ(cell_int(cells_for_row(column(view, 2), GTK_TREE_MODEL(store), &tot)[0], "weight"), PANGO_WEIGHT_BOLD);
+  EXPECT_EQ(text(view, 3, &tot), "");
+  gui_shot_screen(window, "list-report-time");
+
+  // The hidden Average is still exported; names of categories become full
+  // names; clipboard and CSV write "%.2f".
+  std::string clip = take_string(list_report_time_to_text(1, view, true));
+  EXPECT_EQ(clip, "\tM1\tM2\tM3\tAverage\tTotal\n"
+                  "Leisure\t-10.00\t-20.00\t0.00\t-10.00\t-30.00\n"
+                  "Gifts\t5.00\t20.00\t0.00\t8.33\t25.00\n"
+                  "Total\t-5.00\t0.00\t0.00\t-1.67\t-5.00\n");
+  std::string print = take_string(list_report_time_to_text(2, view, false));
+  EXPECT_NE(print.find("\n#Total\t"), std::string::npos);
+
+  // Sorting by an interval keeps the total last; by name it is the row order.
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 1, GTK_SORT_ASCENDING);
+  EXPECT_EQ(positions(GTK_TREE_MODEL(store)), (std::vector<int>{0, 1, LST_REPORT_POS_TOTAL}));
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 1, GTK_SORT_DESCENDING);
+  EXPECT_EQ(positions(GTK_TREE_MODEL(store)), (std::vector<int>{1, 0, LST_REPORT_POS_TOTAL}));
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPTIME_SORT_NAME, GTK_SORT_ASCENDING);
+  EXPECT_EQ(positions(GTK_TREE_MODEL(store)), (std::vector<int>{0, 1, LST_REPORT_POS_TOTAL}));
+  gtk_widget_destroy(window);
+}
+
+TEST_F(ListReportTest, SortIdsNeverCollide) {
+  // Far more intervals than any fixed id below them would allow.
+  const uint32_t n = 2000;
+  TimeTable t(n, {std::vector<double>(n, -1)}, {std::vector<double>(n, 0)});
+  GtkWidget *view = GTK_WIDGET(g_object_ref_sink(list_report_time_view_new()));
+  GtkTreeStore *store = GTK_TREE_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view)));
+  list_report_time_set_columns(view, store, &t.table, true);
+  std::set<int> ids;
+  GList *cols = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  size_t with_id = 0;
+  for (GList *l = cols; l; l = l->next) {
+    const int id = gtk_tree_view_column_get_sort_column_id(GTK_TREE_VIEW_COLUMN(l->data));
+    if (id < 0) continue;
+    ++with_id;
+    ids.insert(id);
+  }
+  g_list_free(cols);
+  EXPECT_EQ(with_id, n + 3);
+  EXPECT_EQ(ids.size(), n + 3);
+  EXPECT_EQ(ids.count(LST_REPTIME_SORT_NAME) + ids.count(LST_REPTIME_SORT_AVERAGE) + ids.count(LST_REPTIME_SORT_TOTAL),
+            3u);
+  gtk_widget_destroy(view);
+  g_object_unref(view);
+}
+
+}  // namespace
