@@ -9,23 +9,16 @@
 #include "core/split.h"
 #include "core/tag.h"
 #include "entry/txn_dialog_test_util.h"
+#include "support/dialog_test_util.h"
 #include "support/gui_shot.h"
 
 namespace {
 
-struct ButtonWant {
-  int response;
-  const char *label;
-};
-
-// The dialog's action buttons, in their order.
+// The dialog's action buttons, in their order: response and label.
 std::vector<std::pair<int, std::string>> action_buttons(GtkWidget *dialog) {
   std::vector<std::pair<int, std::string>> out;
-  GtkWidget *any = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
-  g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(gtk_widget_get_parent(any)));
-  for (GList *l = children; l; l = l->next)
-    out.emplace_back(gtk_dialog_get_response_for_widget(GTK_DIALOG(dialog), GTK_WIDGET(l->data)),
-                     gtk_button_get_label(GTK_BUTTON(l->data)));
+  for (int response : dialog_responses(GTK_DIALOG(dialog)))
+    out.emplace_back(response, dialog_button_label(GTK_DIALOG(dialog), response));
   return out;
 }
 
@@ -158,15 +151,8 @@ TEST_F(TxnDialogTest, NewSourceAccountRefillsTheTargetList) {
   set_picker(d->pk_dstacc, "Wallet");
   set_picker(d->pk_acc, "Savings");
   EXPECT_EQ(picker_text(d->pk_dstacc), "");
-  GtkTreeModel *model = ui_picker_get_model(d->pk_dstacc);
-  std::vector<std::string> names;
-  GtkTreeIter iter;
-  for (bool ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
-    g_autofree gchar *name = nullptr;
-    gtk_tree_model_get(model, &iter, UI_ACC_COL_NAME, &name, -1);
-    names.emplace_back(name);
-  }
-  EXPECT_EQ(names, (std::vector<std::string>{"Checking", "Wallet"}));
+  EXPECT_EQ(model_texts(ui_picker_get_model(d->pk_dstacc), UI_ACC_COL_NAME),
+            (std::vector<std::string>{"Checking", "Wallet"}));
 }
 
 TEST_F(TxnDialogTest, CrossCurrencyTransferFillsTheTargetAmountOnlyWithARate) {

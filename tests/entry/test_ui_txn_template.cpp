@@ -7,6 +7,7 @@
 
 #include "core/template.h"
 #include "entry/txn_dialog_test_util.h"
+#include "support/dialog_test_util.h"
 
 namespace {
 
@@ -30,17 +31,7 @@ class TemplateChooserTest : public TxnDialogTest {
     template_append(std::move(tpl));
   }
 
-  static std::vector<std::string> offered(TxnDialog *d) {
-    std::vector<std::string> out;
-    GtkTreeModel *model = d->fi_tpl;
-    GtkTreeIter iter;
-    for (bool ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
-      g_autofree gchar *label = nullptr;
-      gtk_tree_model_get(model, &iter, TPL_COL_LABEL, &label, -1);
-      out.emplace_back(label);
-    }
-    return out;
-  }
+  static std::vector<std::string> offered(TxnDialog *d) { return model_texts(d->fi_tpl, TPL_COL_LABEL); }
 
   static void activate(TxnDialog *d, const std::string &label) {
     GtkTreeModel *model = d->fi_tpl;

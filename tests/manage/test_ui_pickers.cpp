@@ -13,6 +13,7 @@
 #include "core/group.h"
 #include "core/payee.h"
 #include "manage/ui-pickers.h"
+#include "support/dialog_test_util.h"
 #include "widgets/widgets_test_util.h"
 
 namespace {
@@ -28,18 +29,6 @@ class PickerTest : public GtkWalletTest {
     category_type_set(bonus, true, false);
     hidden = put_category(5, "Old");
     hidden->flags |= CAT_HIDDEN;
-  }
-
-  // The rows' texts in the column, in model order.
-  static std::vector<std::string> texts(GtkTreeModel *model, int column) {
-    std::vector<std::string> out;
-    GtkTreeIter iter;
-    for (bool ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
-      g_autofree gchar *text = nullptr;
-      gtk_tree_model_get(model, &iter, column, &text, -1);
-      out.emplace_back(text ? text : "");
-    }
-    return out;
   }
 
   // The texts of the rows the completion offers for a typed key.
@@ -69,12 +58,12 @@ using Texts = std::vector<std::string>;
 TEST_F(PickerTest, CategoryListOmitsHiddenAndOrdersByTypeOfTheTopLevelCategory) {
   GtkWidget *picker = owned(ui_cat_comboentry_new(nullptr));
   GtkTreeModel *model = ui_picker_get_model(picker);
-  EXPECT_EQ(texts(model, UI_CAT_COL_FULLNAME), (Texts{"", "Food", "Food:Groceries", "Salary", "Salary:Bonus"}));
+  EXPECT_EQ(model_texts(model, UI_CAT_COL_FULLNAME), (Texts{"", "Food", "Food:Groceries", "Salary", "Salary:Bonus"}));
 
   // Income first; a subcategory follows its parent's type, not its own.
   category_type_set(groceries, true, false);
   ui_cat_comboentry_set_sort_type(picker, 1);
-  EXPECT_EQ(texts(model, UI_CAT_COL_FULLNAME), (Texts{"", "Salary", "Salary:Bonus", "Food", "Food:Groceries"}));
+  EXPECT_EQ(model_texts(model, UI_CAT_COL_FULLNAME), (Texts{"", "Salary", "Salary:Bonus", "Food", "Food:Groceries"}));
   gtk_widget_destroy(picker);
   g_object_unref(picker);
 }
@@ -113,7 +102,7 @@ TEST_F(PickerTest, CategoryReadsBackTrimmedPathsAndCreatesMissingOnes) {
   EXPECT_EQ(hotel->fullname, "Travel:Hotel");
   EXPECT_TRUE(hotel->flags & CAT_SUB);
   // Only the deepest category of the path joins the list.
-  const Texts rows = texts(ui_picker_get_model(picker), UI_CAT_COL_FULLNAME);
+  const Texts rows = model_texts(ui_picker_get_model(picker), UI_CAT_COL_FULLNAME);
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Travel:Hotel"), rows.end());
   EXPECT_EQ(std::find(rows.begin(), rows.end(), "Travel"), rows.end());
   // Read again, nothing more is created.
@@ -147,7 +136,7 @@ TEST_F(PickerTest, PayeeCreatedTrimmedOnceAndBlankIsNoPayee) {
   EXPECT_EQ(payee_count(), before + 1);
   EXPECT_EQ(GLOBALS->changes_count, 0);
   // The key-0 payee sorts first as an empty row.
-  EXPECT_EQ(texts(ui_picker_get_model(picker), UI_PAY_COL_NAME), (Texts{"", "Bakery", "Market"}));
+  EXPECT_EQ(model_texts(ui_picker_get_model(picker), UI_PAY_COL_NAME), (Texts{"", "Bakery", "Market"}));
   gtk_widget_destroy(picker);
   g_object_unref(picker);
 }
@@ -165,9 +154,9 @@ TEST_F(PickerTest, AccountListByPositionWithoutClosedAndExcludedAccounts) {
   gtk_entry_set_text(GTK_ENTRY(entry), "typed");
   ui_acc_comboentry_populate_except(picker, GLOBALS->account_table, zulu->key, 0);
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "");
-  EXPECT_EQ(texts(model, UI_ACC_COL_NAME), (Texts{"Alpha", "Hidden"}));
+  EXPECT_EQ(model_texts(model, UI_ACC_COL_NAME), (Texts{"Alpha", "Hidden"}));
   ui_acc_comboentry_populate(picker, GLOBALS->account_table, 1);
-  EXPECT_EQ(texts(model, UI_ACC_COL_NAME), (Texts{"Zulu", "Alpha"}));
+  EXPECT_EQ(model_texts(model, UI_ACC_COL_NAME), (Texts{"Zulu", "Alpha"}));
 
   // A closed account still shows and reads back by name.
   ui_acc_comboentry_set_active(picker, closed->key);
@@ -194,9 +183,9 @@ TEST_F(PickerTest, GroupPickerSetsReadsAndCreatesByTrimmedName) {
   GtkWidget *picker = owned(ui_grp_comboentry_new(nullptr));
   GtkWidget *entry = gtk_bin_get_child(GTK_BIN(picker));
   ui_grp_comboentry_populate_except(picker, GLOBALS->group_table, home->key);
-  EXPECT_EQ(texts(gtk_combo_box_get_model(GTK_COMBO_BOX(picker)), 0), (Texts{"", "Bank"}));
+  EXPECT_EQ(model_texts(gtk_combo_box_get_model(GTK_COMBO_BOX(picker)), 0), (Texts{"", "Bank"}));
   ui_grp_comboentry_populate(picker, GLOBALS->group_table);
-  EXPECT_EQ(texts(gtk_combo_box_get_model(GTK_COMBO_BOX(picker)), 0), (Texts{"", "Bank", "Home"}));
+  EXPECT_EQ(model_texts(gtk_combo_box_get_model(GTK_COMBO_BOX(picker)), 0), (Texts{"", "Bank", "Home"}));
 
   EXPECT_TRUE(ui_grp_comboentry_set_active(picker, home->key));
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "Home");
@@ -214,7 +203,7 @@ TEST_F(PickerTest, GroupPickerSetsReadsAndCreatesByTrimmedName) {
   gtk_entry_set_text(GTK_ENTRY(entry), "FAMILY");
   EXPECT_EQ(ui_grp_comboentry_get_key(picker), key);
   EXPECT_EQ(group_count(), before + 1);
-  EXPECT_EQ(texts(gtk_combo_box_get_model(GTK_COMBO_BOX(picker)), 0), (Texts{"", "Bank", "Family", "Home"}));
+  EXPECT_EQ(model_texts(gtk_combo_box_get_model(GTK_COMBO_BOX(picker)), 0), (Texts{"", "Bank", "Family", "Home"}));
   gtk_widget_destroy(picker);
   g_object_unref(picker);
 }

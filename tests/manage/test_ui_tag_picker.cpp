@@ -6,6 +6,7 @@
 
 #include "manage/list-check.h"
 #include "manage/ui-tag-picker.h"
+#include "support/dialog_test_util.h"
 #include "widgets/widgets_test_util.h"
 
 namespace {
@@ -23,20 +24,11 @@ class TagPickerTest : public GtkWalletTest {
     gtk_container_add(GTK_CONTAINER(box), button);
     window = test_window_with(box);
     GtkWidget *popover = GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(button)));
-    std::vector<GtkWidget *> found;
-    find_view(popover, found);
+    const std::vector<GtkWidget *> found = widgets_of_type(popover, GTK_TYPE_TREE_VIEW);
     ASSERT_EQ(found.size(), 1u);
     view = found[0];
   }
   void TearDown() override { gtk_widget_destroy(window); }
-
-  static void find_view(GtkWidget *w, std::vector<GtkWidget *> &out) {
-    if (GTK_IS_TREE_VIEW(w)) out.push_back(w);
-    if (GTK_IS_CONTAINER(w))
-      gtk_container_foreach(
-          GTK_CONTAINER(w), [](GtkWidget *c, gpointer d) { find_view(c, *static_cast<std::vector<GtkWidget *> *>(d)); },
-          &out);
-  }
 
   // Chooses the row of the tag name ("" for the "(no tag)" row).
   void choose(const std::string &name) {
