@@ -1,5 +1,5 @@
-// The transaction, multiple-edit, filter, template and import windows that
-// are not built yet: dialogs with their titles and buttons that change
+// The multiple-edit, filter, template and import windows that are not
+// built yet: dialogs with their titles and buttons that change
 // nothing, or a message naming the window. The saved-filter model and the
 // saved-filter combo are the real ones.
 #include "entry/entry-services.h"
@@ -15,28 +15,6 @@
 namespace {
 
 const char *kNotYet = N_("This part of Jarvelle is not available yet.");
-
-struct TxnDialog {
-  TxnDialogKind kind = TXN_DLG_ADD;
-  TxnDialogType type = TXN_DLG_TYPE_TXN;
-  uint32_t kacc = 0;
-  Transaction *txn = nullptr;
-};
-
-TxnDialog *txn_dialog_of(GtkWidget *dialog) {
-  return dialog ? static_cast<TxnDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data")) : nullptr;
-}
-
-const char *txn_dialog_title(TxnDialogKind kind, TxnDialogType type) {
-  const bool tpl = type == TXN_DLG_TYPE_TEMPLATE;
-  switch (kind) {
-    case TXN_DLG_ADD:
-      return type == TXN_DLG_TYPE_POSTSCHED ? _("Post scheduled") : (tpl ? _("Add template") : _("Add transaction"));
-    case TXN_DLG_INHERIT: return tpl ? _("Inherit template") : _("Inherit transaction");
-    case TXN_DLG_EDIT: return tpl ? _("Edit template") : _("Edit transaction");
-    default: return _("Transaction (Read-only)");
-  }
-}
 
 // A dialog whose content says that it is not built yet.
 GtkWidget *placeholder_dialog_new(GtkWindow *parent, const char *title) {
@@ -63,61 +41,6 @@ gint fav_model_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpoi
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- transaction dialog
-
-GtkWidget *ui_txn_dialog_new(GtkWindow *parent, TxnDialogKind kind, TxnDialogType type, uint32_t kacc) {
-  GtkWidget *dialog = placeholder_dialog_new(parent, txn_dialog_title(kind, type));
-  auto *rec = new TxnDialog{kind, type, kacc, nullptr};
-  g_object_set_data_full(G_OBJECT(dialog), "inst_data", rec, [](gpointer p) { delete static_cast<TxnDialog *>(p); });
-  if (kind == TXN_DLG_EDIT) {
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Cancel"), GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT,
-                           nullptr);
-  } else {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), _("_Close"), GTK_RESPONSE_REJECT);
-    if (kind == TXN_DLG_ADD || kind == TXN_DLG_INHERIT) {
-      if (type == TXN_DLG_TYPE_TXN) gtk_dialog_add_button(GTK_DIALOG(dialog), _("Add & _Keep"), 2);
-      gtk_dialog_add_button(GTK_DIALOG(dialog), type == TXN_DLG_TYPE_POSTSCHED ? _("_Post") : _("_Add"), 1);
-    }
-  }
-  return dialog;
-}
-
-void ui_txn_dialog_set_txn(GtkWidget *dialog, Transaction *txn) {
-  TxnDialog *rec = txn_dialog_of(dialog);
-  g_return_if_fail(rec != nullptr);
-  rec->txn = txn;
-}
-
-Transaction *ui_txn_dialog_get_txn(GtkWidget *dialog) {
-  TxnDialog *rec = txn_dialog_of(dialog);
-  g_return_val_if_fail(rec != nullptr, nullptr);
-  return rec->txn;
-}
-
-void ui_txn_dialog_show_created(GtkWidget *, Transaction *) {}
-
-void ui_txn_dialog_dispose(GtkWidget *) {}
-
-int ui_txn_dialog_edit_run(GtkWindow *parent, Transaction *, Transaction *txn) {
-  GtkWidget *dialog = ui_txn_dialog_new(parent, TXN_DLG_EDIT, TXN_DLG_TYPE_TXN, 0);
-  ui_txn_dialog_set_txn(dialog, txn);
-  const int response = ui_dialog_run(GTK_DIALOG(dialog));
-  ui_widget_destroy(dialog);
-  return response;
-}
-
-void ui_txn_dialog_view_run(GtkWindow *parent, Transaction *txn) {
-  GtkWidget *dialog = ui_txn_dialog_new(parent, TXN_DLG_VIEW, TXN_DLG_TYPE_TXN, 0);
-  ui_txn_dialog_set_txn(dialog, txn);
-  ui_dialog_run(GTK_DIALOG(dialog));
-  ui_widget_destroy(dialog);
-}
-
-void ui_split_view_dialog(GtkWindow *parent, Transaction *txn) {
-  if (!txn || txn->splits.empty()) return;
-  ui_dialog_not_available(parent, _("Split transaction (Read-only)"));
-}
 
 // ---------------------------------------------------------------- multiple edit
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <gtk/gtk.h>
 
@@ -29,6 +30,17 @@ void ui_txn_dialog_dispose(GtkWidget *dialog);
 int ui_txn_dialog_edit_run(GtkWindow *parent, Transaction *old, Transaction *txn);
 void ui_txn_dialog_view_run(GtkWindow *parent, Transaction *txn);
 void ui_split_view_dialog(GtkWindow *parent, Transaction *txn);
+
+// The add loop of the ledgers and the main window: kind TXN_DLG_ADD, or
+// TXN_DLG_INHERIT of `source`, for the account key (0 for none). Each stored
+// transaction counts one change and is handed to on_added. Returns the
+// number added.
+int ui_txn_dialog_add_run(GtkWindow *parent, TxnDialogKind kind, uint32_t kacc, const Transaction *source,
+                          const std::function<void(Transaction *stored)> &on_added);
+// Posts the template's next occurrence through the dialog (one pass); the
+// template advances and one change counts only when the occurrence was
+// stored. The stored transaction, or nullptr.
+Transaction *ui_txn_dialog_post_scheduled(GtkWindow *parent, Template *tpl);
 
 // ---------------------------------------------------------------- multiple edit
 

@@ -12,6 +12,7 @@
 #include "core/fixture.h"
 #include "core/wallet_builders.h"
 #include "support/gui_shot_screen.h"
+#include "widgets/ui-widgets.h"
 
 class GtkListTest : public WalletTest {
  protected:
@@ -23,13 +24,7 @@ class GtkListTest : public WalletTest {
 };
 
 inline GtkTreeViewColumn *column_by_sort_id(GtkWidget *view, int id) {
-  GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
-  GtkTreeViewColumn *found = nullptr;
-  for (GList *l = columns; l && !found; l = l->next)
-    if (gtk_tree_view_column_get_sort_column_id(GTK_TREE_VIEW_COLUMN(l->data)) == id)
-      found = GTK_TREE_VIEW_COLUMN(l->data);
-  g_list_free(columns);
-  return found;
+  return ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(view), id);
 }
 
 inline std::vector<GtkCellRenderer *> column_cells(GtkTreeViewColumn *column) {
