@@ -86,6 +86,28 @@ std::unique_ptr<Transaction> occurrence_new(const Template *tpl) {
   return txn;
 }
 
+// Why txn_add refuses the transaction for its accounts; empty when they
+// let it in.
+std::string accounts_refusal(const Transaction *txn) {
+  const Account *acc = account_get(txn->account);
+  if (!acc) return _("It has no account.");
+  if (acc->flags & ACC_CLOSED) return take_string(g_strdup_printf(_("The account “%s” is closed."), acc->name.c_str()));
+  if (!(txn->flags & TXN_INTXFER)) return {};
+  const Account *dst = account_get(txn->dst_account);
+  if (!dst || dst == acc) return _("Its transfer has no valid target account.");
+  if (dst->flags & ACC_CLOSED)
+    return take_string(g_strdup_printf(_("The target account “%s” is closed."), dst->name.c_str()));
+  return {};
+}
+
+void refusal_show(MainWindow *rec, const Template *tpl, const Transaction *txn) {
+  std::string label = template_label_get(tpl);
+  std::string primary =
+      take_string(g_strdup_printf(_("The scheduled transaction “%s” was not posted."), label.c_str()));
+  ui_dialog_message(GTK_WINDOW(rec->window), GTK_MESSAGE_WARNING, primary.c_str(), "%s",
+                    hub_scheduled_refusal_reason(txn).c_str());
+}
+
 // Adds the occurrence; the template moves on and the change counts only
 // when it was stored, otherwise the user is told why.
 bool occurrence_store(MainWindow *rec, Template *tpl, Transaction *txn) {
@@ -94,11 +116,7 @@ bool occurrence_store(MainWindow *rec, Template *tpl, Transaction *txn) {
     scheduled_nextdate_advance(tpl);
     return true;
   }
-  std::string label = template_label_get(tpl);
-  std::string primary =
-      take_string(g_strdup_printf(_("The scheduled transaction “%s” was not posted."), label.c_str()));
-  ui_dialog_message(GTK_WINDOW(rec->window), GTK_MESSAGE_WARNING, primary.c_str(), "%s",
-                    hub_scheduled_refusal_reason(txn).c_str());
+  refusal_show(rec, tpl, txn);
   return false;
 }
 
@@ -298,13 +316,12 @@ void hub_scheduled_action_editpost(GtkWidget *, MainWindow *rec) {
 }
 
 void hub_scheduled_edit_and_post(MainWindow *rec, Template *tpl) {
-  GtkWidget *dialog = ui_txn_dialog_new(GTK_WINDOW(rec->window), TXN_DLG_ADD, TXN_DLG_TYPE_POSTSCHED, 0);
+  // The dialog's post advances the template only when the occurrence was
+  // stored; an occurrence its accounts refuse is said so.
+  if (ui_txn_dialog_post_scheduled(GTK_WINDOW(rec->window), tpl)) return;
   std::unique_ptr<Transaction> txn = occurrence_new(tpl);
-  ui_txn_dialog_set_txn(dialog, txn.get());
-  const int response = ui_dialog_run(GTK_DIALOG(dialog));
-  if (response == 1 || response == GTK_RESPONSE_ACCEPT) occurrence_store(rec, tpl, ui_txn_dialog_get_txn(dialog));
-  ui_txn_dialog_dispose(dialog);
-  ui_widget_destroy(dialog);
+  if (accounts_refusal(txn.get()).empty()) return;
+  refusal_show(rec, tpl, txn.get());
 }
 
 int hub_scheduled_post_all(GtkWidget *widget, int report) {
@@ -323,15 +340,7 @@ int hub_scheduled_post_all(GtkWidget *widget, int report) {
 }
 
 std::string hub_scheduled_refusal_reason(const Transaction *txn) {
-  const Account *acc = account_get(txn->account);
-  if (!acc) return _("It has no account.");
-  if (acc->flags & ACC_CLOSED) return take_string(g_strdup_printf(_("The account “%s” is closed."), acc->name.c_str()));
-  if (txn->flags & TXN_INTXFER) {
-    const Account *dst = account_get(txn->dst_account);
-    if (!dst || dst == acc) return _("Its transfer has no valid target account.");
-    if (dst->flags & ACC_CLOSED)
-      return take_string(g_strdup_printf(_("The target account “%s” is closed."), dst->name.c_str()));
-    return _("The other side of the transfer was not chosen.");
-  }
-  return _("The transaction was refused.");
+  std::string reason = accounts_refusal(txn);
+  if (!reason.empty()) return reason;
+  return txn->flags & TXN_INTXFER ? _("The other side of the transfer was not chosen.") : _("The transaction was refused.");
 }

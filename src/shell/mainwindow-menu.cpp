@@ -505,34 +505,14 @@ void mainwin_add_transactions() {
   MainWindow *rec = mainwin_record();
   if (!rec) return;
   app_today_refresh();
-  const uint32_t key = selected_key(rec);
-  GtkWidget *dialog = ui_txn_dialog_new(GTK_WINDOW(rec->window), TXN_DLG_ADD, TXN_DLG_TYPE_TXN, key);
-  std::unique_ptr<Transaction> txn = txn_new();
-  int count = 0;
-  // 1 "_Add" starts the next entry afresh, 2 "Add & _Keep" keeps the values.
-  for (int response = 1; response == 1 || response == 2;) {
-    if (response == 1) txn_init_for_account(txn.get(), key);
-    ui_txn_dialog_set_txn(dialog, txn.get());
-    response = ui_dialog_run(GTK_DIALOG(dialog));
-    if (response != 1 && response != 2 && response != GTK_RESPONSE_ACCEPT) break;
-    Transaction *entered = ui_txn_dialog_get_txn(dialog);
-    Transaction *stored = entered ? txn_add(dialog, true, entered) : nullptr;
-    if (!stored) {
-      // Back to the dialog with the values entered.
-      response = 2;
-      continue;
-    }
-    if (PREFS->ShowConfirm) ui_txn_dialog_show_created(dialog, stored);
-    ledger_txn_row_add_remove_all(LEDGER_ROW_ADD, stored);
-    hub_account_refresh(rec->window);
-    ++count;
-  }
-  ui_txn_dialog_dispose(dialog);
-  ui_widget_destroy(dialog);
-  if (count > 0) {
-    GLOBALS->changes_count += count;
-    main_update(kDataChanged);
-  }
+  // The dialog's loop counts each stored transaction; each goes into the
+  // open ledgers and the account totals at once.
+  const int added = ui_txn_dialog_add_run(GTK_WINDOW(rec->window), TXN_DLG_ADD, selected_key(rec), nullptr,
+                                          [rec](Transaction *stored) {
+                                            ledger_txn_row_add_remove_all(LEDGER_ROW_ADD, stored);
+                                            hub_account_refresh(rec->window);
+                                          });
+  if (added > 0) main_update(kDataChanged);
 }
 
 // ---------------------------------------------------------------- about and welcome

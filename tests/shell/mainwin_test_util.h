@@ -23,6 +23,8 @@
 #include "core/wallet.h"
 #include "core/wallet_builders.h"
 #include "core/xml-file.h"
+#include "entry/ui-txn-dialog-internal.h"
+#include "manage/ui-pickers.h"
 #include "shell/app-dialogs.h"
 #include "shell/app.h"
 #include "shell/list-account.h"
@@ -30,6 +32,7 @@
 #include "shell_test_files.h"
 #include "support/dialog_test_util.h"
 #include "support/gui_shot.h"
+#include "widgets/jvtk-decimal-entry.h"
 #include "widgets/ui-dialogs.h"
 
 // HOME and XDG_CONFIG_HOME point into a temporary folder before anything
@@ -229,6 +232,34 @@ class MainWinTest : public ::testing::Test {
     return false;
   }
 };
+
+// ---------------------------------------------------------------- the transaction dialog's form
+
+inline TxnDialog *txn_form(GtkDialog *dialog) { return txn_dialog_get(GTK_WIDGET(dialog)); }
+
+// Types the amount (and the memo when given), as a person would.
+inline void txn_form_type(GtkDialog *dialog, const char *amount, const char *memo) {
+  TxnDialog *d = txn_form(dialog);
+  gtk_entry_set_text(GTK_ENTRY(d->ed_amount), amount);
+  g_signal_emit_by_name(d->ed_amount, "activate");
+  if (memo) gtk_entry_set_text(GTK_ENTRY(d->ed_memo), memo);
+}
+
+// Makes the entry a transfer to the account of that name.
+inline void txn_form_transfer_to(GtkDialog *dialog, const char *account) {
+  TxnDialog *d = txn_form(dialog);
+  g_autoptr(GList) buttons = gtk_container_get_children(GTK_CONTAINER(d->sw_type));
+  gtk_button_clicked(GTK_BUTTON(g_list_nth_data(buttons, 2)));
+  gtk_entry_set_text(GTK_ENTRY(ui_cat_comboentry_get_entry(d->pk_dstacc)), account);
+}
+
+inline double txn_form_amount(GtkDialog *dialog) {
+  return jvtk_decimal_entry_get_value(JVTK_DECIMAL_ENTRY(txn_form(dialog)->ed_amount));
+}
+inline std::string txn_form_memo(GtkDialog *dialog) { return gtk_entry_get_text(GTK_ENTRY(txn_form(dialog)->ed_memo)); }
+inline std::string txn_form_account(GtkDialog *dialog) {
+  return gtk_entry_get_text(GTK_ENTRY(ui_cat_comboentry_get_entry(txn_form(dialog)->pk_acc)));
+}
 
 // ---------------------------------------------------------------- a household wallet
 

@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #include "core/group.h"
+#include "core/callouts.h"
 #include "entry/entry-services.h"
+#include "entry/ui-txn-dialog.h"
 #include "platform/open-external.h"
 #include "shell/hub-account.h"
 #include "shell/hub-time.h"
@@ -453,38 +455,41 @@ TEST_F(MainWinTest, AddStoresEachAcceptedEntryAndReturnsARefusedOne) {
   ASSERT_TRUE(select_account(h.cash));
   const double before = h.cash->bal_future;
   const size_t queued = h.cash->txn_queue.size();
-  auto enter = [](double amount) {
-    return [amount](GtkDialog *d) {
-      Transaction *t = ui_txn_dialog_get_txn(GTK_WIDGET(d));
-      ASSERT_NE(t, nullptr);
-      t->amount = amount;
-      t->wording = "entered";
-    };
-  };
   // Add & Keep twice, then Close.
-  script->answer(2, enter(-5));
-  script->answer(2, [](GtkDialog *d) {
-    Transaction *t = ui_txn_dialog_get_txn(GTK_WIDGET(d));
+  script->answer(TXN_DLG_RESPONSE_ADDKEEP, [](GtkDialog *d) {
+    EXPECT_EQ(txn_form_account(d), "Wallet cash");
+    txn_form_type(d, "5", "entered");
+  });
+  script->answer(TXN_DLG_RESPONSE_ADDKEEP, [](GtkDialog *d) {
     // The kept values are there again.
-    EXPECT_EQ(t->wording, "entered");
-    EXPECT_EQ(t->amount, -5);
-    t->amount = -7;
+    EXPECT_EQ(txn_form_memo(d), "entered");
+    EXPECT_DOUBLE_EQ(txn_form_amount(d), -5);
+    txn_form_type(d, "7", nullptr);
   });
   script->answer(GTK_RESPONSE_REJECT);
   mainwin_add_transactions();
+  EXPECT_EQ(script->pending(), 0u);
   EXPECT_EQ(h.cash->txn_queue.size(), queued + 2);
   EXPECT_EQ(GLOBALS->changes_count, 2);
   EXPECT_DOUBLE_EQ(h.cash->bal_future, before - 12);
   EXPECT_EQ(title()[0], '*');
   EXPECT_TRUE(sensitive(MW_MI_SAVE));
 
-  // A refused add (the account closed meanwhile) comes back with its values.
-  h.cash->flags |= ACC_CLOSED;
-  script->answer(1, enter(-9));
+  // A refused add (a transfer whose other side is not given) comes back
+  // with its values.
+  core_callouts().xfer_choose = [](Transaction *, const std::vector<Transaction *> &, Transaction **) {
+    return static_cast<int>(XFER_CHOOSER_CANCEL);
+  };
+  script->answer(TXN_DLG_RESPONSE_ADD, [](GtkDialog *d) {
+    txn_form_type(d, "9", "to savings");
+    txn_form_transfer_to(d, "Savings");
+  });
   script->answer(GTK_RESPONSE_REJECT, [](GtkDialog *d) {
-    EXPECT_EQ(ui_txn_dialog_get_txn(GTK_WIDGET(d))->amount, -9);
+    EXPECT_DOUBLE_EQ(txn_form_amount(d), -9);
+    EXPECT_EQ(txn_form_memo(d), "to savings");
   });
   mainwin_add_transactions();
+  core_callouts_reset();
   EXPECT_EQ(h.cash->txn_queue.size(), queued + 2);
   EXPECT_EQ(GLOBALS->changes_count, 2);
 }

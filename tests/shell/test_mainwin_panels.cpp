@@ -365,12 +365,18 @@ TEST_F(MainWinPanelsTest, EditAndPostPostsOnlyWhenAsked) {
   select_templates({h.rent});
   script->answer(1, [](GtkDialog *d) {
     EXPECT_EQ(dialog_button_label(d, 1), "_Post");
-    ui_txn_dialog_get_txn(GTK_WIDGET(d))->amount = -800;
+    EXPECT_DOUBLE_EQ(txn_form_amount(d), -780);
+    txn_form_type(d, "800", "rent and heating");
   });
   hub_scheduled_action_editpost(rec->sch_bt_editpost, rec);
   EXPECT_EQ(h.rent->nextdate, jv_date_add_months(next, 1));
   ASSERT_EQ(h.checking->txn_queue.size(), queued + 1);
   EXPECT_EQ(GLOBALS->changes_count, 1);
+  bool posted = false;
+  for (auto &txn : h.checking->txn_queue)
+    posted = posted || (txn->wording == "rent and heating" && txn->amount == -800 &&
+                        txn->date == scheduled_date_weekend_shift(next, h.rent->weekend));
+  EXPECT_TRUE(posted);
 
   // A template without amount cannot be posted directly: Post opens the dialog.
   h.rent->amount = 0;
