@@ -43,6 +43,12 @@ const char *const kWindowNames[] = {
     "jv-view-list", "jv-view-progress", "jv-view-refresh", "jv-view-stack", "jv-view-stack100",
 };
 
+// Standard names the windows use that the default theme may lack; the
+// program's folder carries a drawing of each, which the toolkit takes only
+// when the theme has none.
+const std::set<std::string> kThemeFallbacks = {"edit-split-symbolic", "eye-not-looking-symbolic",
+                                               "list-duplicate-symbolic"};
+
 bool is_flag(const std::string &name) { return name.rfind("jv-gf-", 0) == 0; }
 bool is_symbolic(const std::string &name) {
   const std::string tail = "-symbolic";
@@ -178,6 +184,27 @@ TEST_F(IconTest, EveryNameOfTheSourcesAndTablesLoadsFromTheProgramsFolder) {
   for (const std::string &name : tables) expect_own_icon(name, 16);
 }
 
+// Standard symbolic names of the sources come from the theme or, for the
+// few it lacks, from the program's fallbacks.
+TEST_F(IconTest, StandardSymbolicNamesOfTheSourcesResolve) {
+  const std::regex literal("\"([a-z]+(-[a-z0-9]+)*-symbolic)\"");
+  std::set<std::string> names;
+  for (const auto &entry : fs::recursive_directory_iterator(kSourceDir)) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m)
+      if ((*m)[1].str().rfind("jv-", 0) != 0) names.insert((*m)[1].str());
+  }
+  ASSERT_FALSE(names.empty());
+  for (const std::string &name : names) {
+    g_autoptr(GtkIconInfo) info = gtk_icon_theme_lookup_icon(theme(), name.c_str(), 16, GtkIconLookupFlags(0));
+    EXPECT_NE(info, nullptr) << name << " is in neither the theme nor the program's folder";
+  }
+  for (const std::string &name : kThemeFallbacks) expect_own_icon(name, 16);
+}
+
 TEST_F(IconTest, TheWindowsNamesAreAllProvided) {
   for (const char *name : kWindowNames) expect_own_icon(name, 16);
 }
@@ -186,8 +213,9 @@ TEST_F(IconTest, EveryDrawingLoadsAtMenuAndToolbarSizes) {
   const std::vector<std::string> names = folder_icon_names();
   ASSERT_FALSE(names.empty());
   for (const std::string &name : names) {
-    EXPECT_EQ(name.rfind("jv-", 0), 0u) << name << ": own icons are named jv-...";
-    if (is_symbolic(name)) {
+    const bool fallback = kThemeFallbacks.count(name) > 0;
+    EXPECT_TRUE(name.rfind("jv-", 0) == 0 || fallback) << name << ": own icons are named jv-...";
+    if (is_symbolic(name) && !fallback) {
       EXPECT_TRUE(fs::exists(kIconsDir / (name.substr(0, name.size() - 9) + ".svg"))) << name << " has no coloured twin";
     }
     expect_own_icon(name, 16);
