@@ -77,16 +77,6 @@ void on_browse(GtkButton *, gpointer data) {
 
 void on_edit(GtkButton *, gpointer data) { mainwin_action_accounts(static_cast<MainWindow *>(data)->selected_account); }
 
-// An image button whose icon falls back to a second name where the icon
-// theme lacks the first.
-GtkWidget *image_button(const char *icon, const char *fallback, const char *tooltip) {
-  GtkWidget *button = make_image_button(icon, tooltip);
-  const char *names[] = {icon, fallback, nullptr};
-  g_autoptr(GIcon) gicon = g_themed_icon_new_from_names(const_cast<char **>(names), -1);
-  gtk_button_set_image(GTK_BUTTON(button), gtk_image_new_from_gicon(gicon, GTK_ICON_SIZE_BUTTON));
-  return button;
-}
-
 GtkWidget *linked_box(GtkWidget *a, GtkWidget *b) {
   GtkWidget *box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(box), GTK_STYLE_CLASS_LINKED);
@@ -122,10 +112,10 @@ GtkWidget *hub_account_panel_new(MainWindow *rec) {
   });
   ui_box_pack_end(bar, hub_panel_menu_button_new("emblem-system-symbolic", menu, G_ACTION_GROUP(rec->acc_actions)));
 
-  rec->acc_bt_expand = image_button("list-expand-all-symbolic", "pan-down-symbolic", _("Expand all"));
-  rec->acc_bt_collapse = image_button("list-collapse-all-symbolic", "pan-up-symbolic", _("Collapse all"));
+  rec->acc_bt_expand = make_image_button("list-expand-all-symbolic", _("Expand all"));
+  rec->acc_bt_collapse = make_image_button("list-collapse-all-symbolic", _("Collapse all"));
   ui_box_pack_end(bar, linked_box(rec->acc_bt_expand, rec->acc_bt_collapse));
-  rec->acc_bt_browse = image_button("open-in-browser-symbolic", "web-browser-symbolic", _("Browse Website"));
+  rec->acc_bt_browse = make_image_button("open-in-browser-symbolic", _("Browse Website"));
   rec->acc_bt_edit = make_image_button("document-edit-symbolic", _("Edit"));
   ui_box_pack_end(bar, linked_box(rec->acc_bt_browse, rec->acc_bt_edit));
 

@@ -46,8 +46,9 @@ const char *const kWindowNames[] = {
 // Standard names the windows use that the default theme may lack; the
 // program's folder carries a drawing of each, which the toolkit takes only
 // when the theme has none.
-const std::set<std::string> kThemeFallbacks = {"edit-split-symbolic", "eye-not-looking-symbolic",
-                                               "list-duplicate-symbolic"};
+const std::set<std::string> kThemeFallbacks = {"edit-split-symbolic",        "eye-not-looking-symbolic",
+                                               "list-duplicate-symbolic",    "list-collapse-all-symbolic",
+                                               "list-expand-all-symbolic",   "open-in-browser-symbolic"};
 
 bool is_flag(const std::string &name) { return name.rfind("jv-gf-", 0) == 0; }
 bool is_symbolic(const std::string &name) {
