@@ -305,7 +305,9 @@ TEST_F(MainWinTest, CloseClosesTheLedgersAsksWithTheQuitWordingAndCanBeCancelled
   g_object_add_weak_pointer(G_OBJECT(ledger), reinterpret_cast<gpointer *>(&ledger));
   GLOBALS->changes_count = 1;
   gtk_stack_set_visible_child_name(GTK_STACK(rec->stack), "futur");
-  gtk_paned_set_position(GTK_PANED(rec->hpaned), 301);
+  gtk_paned_set_position(GTK_PANED(rec->hpaned), 470);
+  settle();
+  const int hpos = gtk_paned_get_position(GTK_PANED(rec->hpaned));
   script->answer(SAVE_CHANGES_CANCEL);
   gtk_window_close(GTK_WINDOW(window));
   settle();
@@ -314,7 +316,7 @@ TEST_F(MainWinTest, CloseClosesTheLedgersAsksWithTheQuitWordingAndCanBeCancelled
   ASSERT_EQ(script->seen().size(), 1u);
   EXPECT_EQ(script->seen()[0].primary, "Save changes to “untitled.xjv” before quitting?");
   EXPECT_EQ(PREFS->PnlLstTab, "futur");
-  EXPECT_EQ(PREFS->WalHPaned, 301);
+  EXPECT_EQ(PREFS->WalHPaned, hpos);
 
   script->answer(SAVE_CHANGES_WITHOUT);
   mainwin_action_quit(rec->item[MW_MI_QUIT], rec);
