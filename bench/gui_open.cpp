@@ -12,7 +12,9 @@
 //          panel computed (mainwin_open_file through app_start_open)
 //   draw   until the window has drawn itself
 //   total  window + open + draw
-// and, for the first round, the time from the start of the process.
+// and, for the first round, its phases and the time from the start of the
+// process, which adds the toolkit's start and the first window's styles and
+// icons.
 #include <sched.h>
 
 #include <algorithm>
@@ -128,7 +130,11 @@ int main(int argc, char **argv) {
     open.push_back(t2 - t1);
     draw.push_back(t3 - t2);
     total.push_back(t3 - t0);
-    if (r == 0) first_frame = t3 - t_start;
+    if (r == 0) {
+      first_frame = t3 - t_start;
+      printf("first round: start to window %.3f s, window %.3f s, open %.3f s, draw %.3f s\n", t0 - t_start, t1 - t0,
+             t2 - t1, t3 - t2);
+    }
 
     MainWindow *rec = mainwin_get(window);
     if (r == 0 && rec) {
