@@ -24,6 +24,9 @@ function(jv_tests dir)
     set(_labels ${_d})
     if(T_GUI)
       list(APPEND _labels gui)
+      # Each GUI test program gets an X server of its own.
+      set_target_properties(${_exe} PROPERTIES
+        CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/support/xvfb-test")
     endif()
     gtest_discover_tests(${_exe} PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60)
   endforeach()
