@@ -11,6 +11,7 @@
 #include "core/jv-utils.h"
 #include "core/gown.h"
 #include "core/xml-file-internal.h"
+#include "entry/ui-import.h"
 
 namespace {
 
@@ -438,16 +439,21 @@ TEST_F(MainWinFileTest, DroppedStatementsGoToTheImportAssistant) {
   g_autofree gchar *house_uri = g_filename_to_uri(house.c_str(), nullptr, nullptr);
   // A data file with a statement: only the statement goes on, no question.
   change();
-  script->answer(GTK_RESPONSE_OK);
   const char *both[] = {house_uri, qif_uri, nullptr};
   mainwin_drop_uris(rec, both);
-  EXPECT_EQ(seen_primaries(), std::vector<std::string>{"Import assistant"});
+  EXPECT_TRUE(script->seen().empty());
   EXPECT_EQ(account_get(1)->name, "Checking 2");
+  GtkWidget *assistant = import_assistant_find();
+  ASSERT_NE(assistant, nullptr);
+  const ImportAssistant *import = ui_import_assistant_get(assistant);
+  ASSERT_EQ(import->ctx.files.size(), 1u);
+  EXPECT_EQ(import->ctx.files[0]->path, qif);
+  gtk_widget_destroy(assistant);
 
   // Files of no known kind are left alone.
   const char *unknown[] = {"file:///tmp/picture.png", nullptr};
   mainwin_drop_uris(rec, unknown);
-  EXPECT_EQ(script->seen().size(), 1u);
+  EXPECT_EQ(import_assistant_find(), nullptr);
 }
 
 TEST_F(MainWinFileTest, TheStartOpensWhatThePreferencesSay) {
