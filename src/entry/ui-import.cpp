@@ -316,15 +316,10 @@ void ui_import_file_remove(GtkWidget *widget, gpointer) {
   filechooser_complete_update(data);
 }
 
-void ui_import_file_drop(GtkWidget *widget, GdkDragContext *, gint, gint, GtkSelectionData *selection, guint info,
-                         guint, gpointer) {
-  ImportAssistant *data = ui_import_assistant_get(widget);
-  if (!data || info != 0 || !selection) return;
-  const gint length = gtk_selection_data_get_length(selection);
-  if (length <= 0) return;
-  std::string text(reinterpret_cast<const char *>(gtk_selection_data_get_data(selection)),
-                   static_cast<size_t>(length));
-  g_auto(GStrv) uris = g_uri_list_extract_uris(text.c_str());
+int ui_import_file_uris_add(ImportAssistant *data, const char *uri_list) {
+  g_return_val_if_fail(data != NULL, 0);
+  int added = 0;
+  g_auto(GStrv) uris = g_uri_list_extract_uris(uri_list ? uri_list : "");
   for (gchar **u = uris; u && *u; ++u) {
     g_autoptr(GError) err = nullptr;
     g_autofree gchar *path = g_filename_from_uri(*u, nullptr, &err);
@@ -332,9 +327,21 @@ void ui_import_file_drop(GtkWidget *widget, GdkDragContext *, gint, gint, GtkSel
       g_warning("Could not convert uri to local path: %s", err ? err->message : *u);
       continue;
     }
-    ui_import_file_add_path(data, path);
+    added += ui_import_file_add_path(data, path) ? 1 : 0;
   }
   filechooser_complete_update(data);
+  return added;
+}
+
+void ui_import_file_drop(GtkWidget *widget, GdkDragContext *, gint, gint, GtkSelectionData *selection, guint info,
+                         guint, gpointer) {
+  ImportAssistant *data = ui_import_assistant_get(widget);
+  if (!data || info != 0 || !selection) return;
+  const gint length = gtk_selection_data_get_length(selection);
+  if (length <= 0) return;
+  const std::string text(reinterpret_cast<const char *>(gtk_selection_data_get_data(selection)),
+                         static_cast<size_t>(length));
+  ui_import_file_uris_add(data, text.c_str());
 }
 
 void ui_import_page_filechooser_map(GtkWidget *widget, gpointer) {

@@ -66,6 +66,9 @@ void ui_import_file_list_add(ImportAssistant *data, ImportFile *file);
 bool ui_import_file_add_path(ImportAssistant *data, const char *path);
 void ui_import_file_add_dialog(GtkWidget *widget, gpointer user_data);
 void ui_import_file_remove(GtkWidget *widget, gpointer user_data);
+// Adds the local files of a text/uri-list (what a drop carries); a URI
+// that names no local file is logged and skipped. The number listed.
+int ui_import_file_uris_add(ImportAssistant *data, const char *uri_list);
 void ui_import_file_drop(GtkWidget *widget, GdkDragContext *context, gint x, gint y, GtkSelectionData *selection,
                          guint info, guint time, gpointer user_data);
 bool ui_import_page_filechooser_complete(ImportAssistant *data);

@@ -363,6 +363,21 @@ TEST_F(ImportUiTest, BadFilesAreNamed) {
   mainwin_shot(assistant, "import-confirmation-errors");
 }
 
+TEST_F(ImportUiTest, DroppedUrisAddLocalFilesAndSkipTheOthers) {
+  ImportAssistant *d = open({write("first.csv", "2024-03-01;0;;Shop;Milk;-2.50;;\n")});
+  const std::string qif = write("second.qif", "!Type:Bank\nD2024-03-02\nT-1\n^\n");
+  g_autofree gchar *uri = g_filename_to_uri(qif.c_str(), nullptr, nullptr);
+  const std::string list = std::string(uri) + "\r\nhttp://example.org/remote.qif\r\n";
+  EXPECT_EQ(ui_import_file_uris_add(d, list.c_str()), 1);
+  EXPECT_TRUE(log->warned("Could not convert uri to local path")) << "the remote one is logged";
+  ASSERT_EQ(d->ctx.files.size(), 2u);
+  EXPECT_EQ(d->ctx.files[1]->path, qif);
+  EXPECT_EQ(model_texts(gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_files)), LST_IMPFILE_NAME),
+            (std::vector<std::string>{"first.csv", "second.qif"}));
+  EXPECT_EQ(ui_import_file_uris_add(d, list.c_str()), 0) << "paths already listed are refused";
+  EXPECT_EQ(ui_import_file_uris_add(d, ""), 0);
+}
+
 TEST_F(ImportUiTest, RemovingTheOnlyKnownFileMakesThePageIncomplete) {
   ImportAssistant *d = open({write("a.csv", "2024-03-01;0;;Shop;Milk;-2.50;;\n")});
   EXPECT_TRUE(complete(IMPORT_PAGE_FILES));
@@ -422,6 +437,14 @@ TEST_F(ImportUiTest, CancelLeavesTheWalletUnchanged) {
   EXPECT_EQ(account_count(), accounts);
   EXPECT_EQ(GLOBALS->changes_count, 0);
   EXPECT_EQ(title().front(), 'u') << title();
+
+  // closing the window cancels too
+  open({write("b.csv", "2024-03-02;0;;Shop;Tea;-3.00;;\n")});
+  load();
+  gtk_window_close(GTK_WINDOW(assistant));
+  settle();
+  EXPECT_EQ(assistant, nullptr);
+  EXPECT_EQ(account_count(), accounts);
 }
 
 TEST_F(ImportUiTest, FilesWithoutAccountsLeadToAnEmptyConfirmation) {
