@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/account.h"
+#include "core/gown.h"
 #include "core/prefs.h"
 #include "core/records.h"
 #include "entry/entry-services.h"
@@ -205,6 +206,16 @@ std::string target_text(uint32_t target) {
   }
 }
 
+// A paragraph of the summary in the warning colour; nothing for "".
+void summary_warning_append(GString *text, const std::string &message) {
+  if (message.empty()) return;
+  g_autofree gchar *line = PREFS->ColorWarn.empty()
+                               ? g_markup_printf_escaped("%s\n\n", message.c_str())
+                               : g_markup_printf_escaped("<span foreground=\"%s\">%s</span>\n\n",
+                                                         PREFS->ColorWarn.c_str(), message.c_str());
+  g_string_append(text, line);
+}
+
 // ---------------------------------------------------------------- account pages
 
 // No maximum number of import accounts is set: every count is accepted.
@@ -355,15 +366,7 @@ void ui_import_page_filechooser_map(GtkWidget *widget, gpointer) {
 // (naming it), then each import account and its target.
 void ui_import_summary_update(ImportAssistant *data) {
   GString *text = g_string_new(nullptr);
-  for (const auto &f : data->ctx.files) {
-    const std::string message = import_file_message(f.get());
-    if (message.empty()) continue;
-    g_autofree gchar *line = PREFS->ColorWarn.empty()
-                                 ? g_markup_printf_escaped("%s\n\n", message.c_str())
-                                 : g_markup_printf_escaped("<span foreground=\"%s\">%s</span>\n\n",
-                                                           PREFS->ColorWarn.c_str(), message.c_str());
-    g_string_append(text, line);
-  }
+  for (const auto &f : data->ctx.files) summary_warning_append(text, import_file_message(f.get()));
   for (const auto &acc : data->ctx.accounts) {
     const std::string target = target_text(acc->target);
     g_autofree gchar *head = g_markup_printf_escaped(_("<b>'%s'</b>\n => '%s'"), acc->name.c_str(), target.c_str());
@@ -375,6 +378,15 @@ void ui_import_summary_update(ImportAssistant *data) {
     }
     g_string_append(text, "\n\n");
   }
+  const ImportApplyPreview preview = import_context_apply_preview(&data->ctx);
+  if (preview.refused > 0)
+    summary_warning_append(text, take_string(g_strdup_printf(
+                                     ngettext("%d selected transaction cannot be imported: its date is unreadable "
+                                              "or its target account is closed.",
+                                              "%d selected transactions cannot be imported: their date is "
+                                              "unreadable or their target account is closed.",
+                                              preview.refused),
+                                     preview.refused)));
   gtk_label_set_markup(GTK_LABEL(data->lb_summary), text->str);
   g_string_free(text, TRUE);
 }

@@ -167,6 +167,17 @@ TEST_F(ImportUiTest, ClosedPresetTargetBecomesTheRowShown) {
   EXPECT_EQ(txn_count(imported), 1u);
 }
 
+TEST_F(ImportUiTest, SummaryWarnsOfTransactionsAClosedTargetRefuses) {
+  add_account("imported account", ACC_CLOSED);
+  ImportAssistant *d = open({write("a.csv", "2024-03-01;0;;Shop;Milk;-2.50;;\n2024-03-02;0;;Shop;Tea;-3;;\n")});
+  load();
+  ASSERT_TRUE(forward());
+  const std::string summary = text_of(d->lb_summary);
+  EXPECT_NE(summary.find("2 selected transactions cannot be imported"), std::string::npos) << summary;
+  apply();
+  EXPECT_EQ(txn_count(account_get_by_name("imported account")), 0u);
+}
+
 TEST_F(ImportUiTest, TwoStatementsOfOneAccountShareOnePage) {
   ImportAssistant *d = open({write("jan.ofx", ofx_statement("777", {{"20240102", "-1.00", "J1", "A"}})),
                              write("feb.ofx", ofx_statement("777", {{"20240202", "-2.00", "F1", "B"}}))});
