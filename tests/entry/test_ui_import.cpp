@@ -178,6 +178,39 @@ TEST_F(ImportUiTest, SummaryWarnsOfTransactionsAClosedTargetRefuses) {
   EXPECT_EQ(txn_count(account_get_by_name("imported account")), 0u);
 }
 
+TEST_F(ImportUiTest, StagedListSortsByItsColumns) {
+  ImportAssistant *d = open({write("s.csv",
+                                   "2024-03-03;0;;beta;milk;-2.50;Food;\n"
+                                   "2024-03-01;0;;Alpha;Tea;10;Bills;\n"
+                                   "2024-03-02;0;;gamma;apple;-30;;\n")});
+  load();
+  ImportAccountPage *p = account_page(d);
+  ASSERT_NE(p, nullptr);
+  auto memos = [p] {
+    std::vector<std::string> out;
+    for (const ImportTxn *t : rows(p)) out.push_back(t->memo);
+    return out;
+  };
+  EXPECT_EQ(memos(), (std::vector<std::string>{"Tea", "apple", "milk"})) << "by date at first";
+  struct Case {
+    int sort_id;
+    GtkSortType order;
+    std::vector<std::string> want;
+  } cases[] = {
+      {5, GTK_SORT_ASCENDING, {"apple", "milk", "Tea"}},
+      {4, GTK_SORT_ASCENDING, {"Tea", "milk", "apple"}},
+      {6, GTK_SORT_ASCENDING, {"apple", "milk", "Tea"}},
+      {6, GTK_SORT_DESCENDING, {"Tea", "milk", "apple"}},
+      {9, GTK_SORT_ASCENDING, {"apple", "Tea", "milk"}},
+      {2, GTK_SORT_DESCENDING, {"milk", "apple", "Tea"}},
+  };
+  GtkTreeSortable *sortable = GTK_TREE_SORTABLE(gtk_tree_view_get_model(GTK_TREE_VIEW(p->lv_staged)));
+  for (const Case &c : cases) {
+    gtk_tree_sortable_set_sort_column_id(sortable, c.sort_id, c.order);
+    EXPECT_EQ(memos(), c.want) << "sort id " << c.sort_id;
+  }
+}
+
 TEST_F(ImportUiTest, TwoStatementsOfOneAccountShareOnePage) {
   ImportAssistant *d = open({write("jan.ofx", ofx_statement("777", {{"20240102", "-1.00", "J1", "A"}})),
                              write("feb.ofx", ofx_statement("777", {{"20240202", "-2.00", "F1", "B"}}))});
