@@ -66,10 +66,6 @@ class ImportAssistantTest : public MainWinTest {
     return path;
   }
 
-  static std::string fixture(const std::string &relative) {
-    return std::string(JV_TEST_DATA) + "/../../../shared/fixtures/" + relative;
-  }
-
   // Opens the assistant over these files.
   ImportAssistant *open(const std::vector<std::string> &paths) {
     gchar **files = nullptr;
