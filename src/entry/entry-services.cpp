@@ -117,8 +117,6 @@ void ui_flt_fav_update(GtkWidget *widget) {
 
 // ---------------------------------------------------------------- other windows
 
-void ui_tpl_manage_dialog(Template *) { ui_dialog_not_available(nullptr, _("Manage scheduled/template transactions")); }
-
 GtkWidget *ui_import_assistant_new(gchar **files) {
   g_strfreev(files);
   ui_dialog_not_available(nullptr, _("Import assistant"));
