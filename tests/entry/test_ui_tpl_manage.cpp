@@ -12,7 +12,7 @@
 #include "entry/txn_dialog_test_util.h"
 #include "entry/ui-tpl-manage.h"
 #include "support/dialog_test_util.h"
-#include "support/gui_shot.h"
+#include "support/gui_shot_screen.h"
 #include "widgets/ui-dialogs.h"
 
 namespace {
@@ -118,7 +118,7 @@ TEST_F(TplManageTest, OpensOnTheScheduledOnesAndTheFilterSwitchesTheList) {
 
   ui_tpl_manage_select(d, coffee);
   dialog_show_settled(manager);
-  const GuiShot shot = gui_shot_write(manager, "template-manager");
+  const GuiShot shot = gui_shot_screen(manager, "template-manager");
   EXPECT_TRUE(shot.written);
   EXPECT_FALSE(shot.blank);
 }
