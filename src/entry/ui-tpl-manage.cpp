@@ -103,7 +103,10 @@ gboolean on_key_press(GtkWidget *widget, GdkEventKey *event, gpointer) {
   return FALSE;
 }
 
-void on_popover_closed(GtkPopover *popover, gpointer) { ui_tpl_manage_schedule_store(record_of(GTK_WIDGET(popover))); }
+void on_popover_closed(GtkPopover *popover, gpointer) {
+  // Also reached while the dialog is being destroyed, its record gone.
+  if (TplManageDialog *d = record_of(GTK_WIDGET(popover))) ui_tpl_manage_schedule_store(d);
+}
 
 // Set-up on the first map only.
 void on_map(GtkWidget *dialog, gpointer) {

@@ -316,6 +316,21 @@ TEST_F(TplManageTest, FlagsCountOnlyWhenTheyChange) {
   EXPECT_EQ(gym->grpflg, 0);
 }
 
+TEST_F(TplManageTest, ARightClickOnTheRowsOpensTheFlagMenu) {
+  TplManageDialog *d = open_manager(rent);
+  GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(d->lv_tpl))));
+  event->button.button = GDK_BUTTON_SECONDARY;
+  event->button.x = 10;
+  event->button.y = 5;
+  event->button.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(d->lv_tpl, event);
+  gdk_event_free(event);
+  EXPECT_TRUE(gtk_widget_get_visible(d->menu_flag));
+  gtk_menu_popdown(GTK_MENU(d->menu_flag));
+}
+
 TEST_F(TplManageTest, ControlFFocusesTheSearchAndEscapeEmptiesIt) {
   TplManageDialog *d = open_manager();
   EXPECT_TRUE(test_key_press(manager, GDK_KEY_f, GDK_CONTROL_MASK));
