@@ -58,7 +58,7 @@ class TplManageTest : public TxnDialogTest {
   TplManageDialog *open_manager(Template *select = nullptr) {
     if (!parent) {
       parent = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-      gtk_window_set_default_size(GTK_WINDOW(parent), 1000, 700);
+      gtk_window_set_default_size(GTK_WINDOW(parent), 1280, 800);
       gtk_widget_show(parent);
     }
     manager = ui_tpl_manage_dialog_new(GTK_WINDOW(parent), select);
@@ -102,11 +102,11 @@ TEST_F(TplManageTest, OpensOnTheScheduledOnesAndTheFilterSwitchesTheList) {
   TplManageDialog *d = open_manager();
   EXPECT_EQ(std::string(gtk_window_get_title(GTK_WINDOW(manager))), "Manage scheduled/template transactions");
   EXPECT_EQ(dialog_button_label(GTK_DIALOG(manager), GTK_RESPONSE_ACCEPT), "_Close");
-  // Sized from the parent's height: 700 * 1.33 / 1.61803399.
+  // Sized from the parent's height: 800 * 1.33 / 1.61803399.
   int width = 0, height = 0;
   gtk_window_get_default_size(GTK_WINDOW(manager), &width, &height);
-  EXPECT_EQ(height, 575);
-  EXPECT_EQ(width, 862);
+  EXPECT_EQ(height, 657);
+  EXPECT_EQ(width, 985);
   EXPECT_EQ(jvtk_switcher_get_active(JVTK_SWITCHER(d->sw_filter)), 1);
   EXPECT_EQ(jvtk_switcher_get_active(JVTK_SWITCHER(d->sw_unit)), TPL_UNIT_MONTH);
   // The store sorts by next date.
@@ -116,7 +116,12 @@ TEST_F(TplManageTest, OpensOnTheScheduledOnesAndTheFilterSwitchesTheList) {
   click(d->sw_filter, 2);
   EXPECT_EQ(listed(d), (Names{"Coffee", "Bonus"}));
 
-  ui_tpl_manage_select(d, coffee);
+  click(d->sw_filter, 0);
+  rent->payee = add_payee("Landlord")->key;
+  rent->category = food->key;
+  bonus->category = salary->key;
+  gym->grpflg = 4;
+  ui_tpl_manage_select(d, rent);
   dialog_show_settled(manager);
   const GuiShot shot = gui_shot_screen(manager, "template-manager");
   EXPECT_TRUE(shot.written);
