@@ -117,4 +117,3 @@ void ui_flt_fav_update(GtkWidget *widget) {
 
 // ---------------------------------------------------------------- other windows
 
-void ui_tpl_manage_dialog(Template *) { ui_dialog_not_available(nullptr, _("Manage scheduled/template transactions")); }

@@ -365,10 +365,19 @@ TEST_F(MainWinFileTest, NewAndCloseAskWithTheClosingWording) {
   open_house();
   change();
   script->answer(SAVE_CHANGES_WITHOUT);
-  script->answer(GTK_RESPONSE_OK);  // the assistant's stand-in
   mainwin_action_new(window, rec);
-  EXPECT_EQ(script->seen()[script->seen().size() - 2].primary, closing_question());
+  EXPECT_EQ(script->seen().back().primary, closing_question());
   EXPECT_TRUE(GLOBALS->is_new);
+  EXPECT_EQ(account_count(), 0u);
+  // The start assistant is open over the main window; cancelling it keeps
+  // the new wallet as it is.
+  GtkWidget *assistant = nullptr;
+  g_autoptr(GList) toplevels = gtk_window_list_toplevels();
+  for (GList *l = toplevels; l; l = l->next)
+    if (GTK_IS_ASSISTANT(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) assistant = GTK_WIDGET(l->data);
+  ASSERT_NE(assistant, nullptr);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(assistant)), GTK_WINDOW(window));
+  g_signal_emit_by_name(assistant, "cancel");
   EXPECT_EQ(account_count(), 0u);
 }
 
