@@ -59,11 +59,6 @@ int ui_multipleedit_dialog_apply(GtkWidget *, int *) { return 0; }
 
 // ---------------------------------------------------------------- filters
 
-int ui_flt_edit_dialog(GtkWindow *parent, Filter *, bool, bool) {
-  ui_dialog_not_available(parent, _("Edit filter"));
-  return GTK_RESPONSE_REJECT;
-}
-
 GtkListStore *ui_flt_fav_model_new() {
   GtkListStore *store = gtk_list_store_new(2, G_TYPE_INT, G_TYPE_STRING);
   gtk_list_store_insert_with_values(store, nullptr, -1, 0, 0, 1, _("(default)"), -1);
