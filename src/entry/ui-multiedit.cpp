@@ -3,6 +3,7 @@
 #include <glib/gi18n.h>
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -309,13 +310,22 @@ int ui_multipleedit_dialog_apply(GtkWidget *dialog, int *date_changed) {
   if (date_changed) *date_changed = 0;
   if (!d) return 0;
   const int32_t before = GLOBALS->changes_count;
+  int redated = 0;
+  std::set<uint32_t> accounts;
   std::vector<Transaction *> txns = selected_txns(d->treeview);
   for (auto it = txns.rbegin(); it != txns.rend(); ++it) {
     Transaction *txn = *it;
-    if (apply_to(d, txn, date_changed)) {
+    accounts.insert(txn->account);
+    if (apply_to(d, txn, &redated)) {
       txn->dspflags |= TXN_DSP_CHANGED;
       GLOBALS->changes_count++;
     }
+    accounts.insert(txn->account);
   }
+  // The queues keep their date order.
+  if (redated)
+    for (uint32_t key : accounts)
+      if (Account *acc = account_get(key)) txn_queue_sort(acc->txn_queue);
+  if (date_changed) *date_changed = redated;
   return GLOBALS->changes_count - before;
 }

@@ -3,6 +3,7 @@
 // fields does to the selected transactions and to the others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +201,19 @@ TEST_F(MultiEditTest, SameDateCountsEveryTransactionButNoDateChange) {
   EXPECT_EQ(ui_multipleedit_dialog_apply(dialog, &date_changed), 3);
   EXPECT_EQ(date_changed, 1);
   for (Transaction *t : txns) EXPECT_EQ(t->date, J(2024, 2, 1));
+}
+
+TEST_F(MultiEditTest, NewDateKeepsTheAccountQueueInDateOrder) {
+  MultiEditDialog *d = open({txns[0]});
+  tick(d->cm_date);
+  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->pk_date), J(2024, 3, 1));
+  int date_changed = 0;
+  EXPECT_EQ(ui_multipleedit_dialog_apply(dialog, &date_changed), 1);
+  EXPECT_EQ(date_changed, 1);
+  std::vector<uint32_t> dates;
+  for (const auto &t : checking->txn_queue) dates.push_back(t->date);
+  EXPECT_TRUE(std::is_sorted(dates.begin(), dates.end()));
+  EXPECT_EQ(checking->txn_queue.back().get(), txns[0]);
 }
 
 TEST_F(MultiEditTest, FieldsReplaceExactlyAndCreateNewNames) {
