@@ -142,8 +142,9 @@ const GActionEntry fav_actions[] = {
     {"delete", ui_flt_fav_action_delete, nullptr, nullptr, nullptr, {}},
 };
 
-void ui_flt_fav_cb_destroy(GtkWidget *, gpointer data) {
+void ui_flt_fav_cb_destroy(GtkWidget *box, gpointer data) {
   auto *rec = static_cast<FilterFavWidget *>(data);
+  g_object_set_data(G_OBJECT(box), "inst_data", nullptr);
   g_clear_object(&rec->actions);
   delete rec;
 }

@@ -409,6 +409,12 @@ TEST_F(FilterDialogTest, ListLinksSelectAndRejectOtherData) {
     follow_link(d->pg_option[FLT_GRP_CATEGORY], "All");
     follow_link(d->pg_option[FLT_GRP_CATEGORY], "Invert");
     click_row<Category>(d->lv_cat, food->key);  // ticks its subcategory too
+    g_autoptr(GtkTreePath) first = gtk_tree_path_new_from_indices(1, -1);  // "Food", after "(no category)"
+    EXPECT_TRUE(gtk_tree_view_row_expanded(GTK_TREE_VIEW(d->lv_cat), first));
+    gtk_button_clicked(GTK_BUTTON(d->bt_collapse));
+    EXPECT_FALSE(gtk_tree_view_row_expanded(GTK_TREE_VIEW(d->lv_cat), first));
+    gtk_button_clicked(GTK_BUTTON(d->bt_expand));
+    EXPECT_TRUE(gtk_tree_view_row_expanded(GTK_TREE_VIEW(d->lv_cat), first));
     follow_link(d->pg_option[FLT_GRP_ACCOUNT], "All");
     follow_link(d->pg_option[FLT_GRP_ACCOUNT], "None");
     GtkWidget *button = gtk_button_new();

@@ -277,6 +277,11 @@ TEST_F(FilterFavTest, DeleteSelectsDefaultInEveryComboOfTheStore) {
   EXPECT_GE(changed.count, 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"(default)", "Food"}));
   EXPECT_EQ(ui_flt_fav_get_active(other), nullptr);
+
+  // A destroyed widget is no saved-filter widget any more.
+  gtk_widget_destroy(other);
+  EXPECT_EQ(ui_flt_fav_get_combobox(other), nullptr);
+  EXPECT_EQ(ui_flt_fav_get_active(other), nullptr);
 }
 
 TEST_F(FilterFavTest, Picture) {
