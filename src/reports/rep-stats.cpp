@@ -733,7 +733,6 @@ void repstat_update(GtkWidget *widget) {
 void repstat_update_chart(GtkWidget *widget) {
   StatReportWindow *d = repstat_window_get(widget);
   if (!d) return;
-  const int mode = mode_get(d);
   const uint32_t view = static_cast<uint32_t>(ui_combo_get_active_id(d->cy_view));
   const uint32_t type = static_cast<uint32_t>(ui_combo_get_active_id(d->cy_type));
   const bool byamount = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d->cm_byamount));
@@ -747,7 +746,10 @@ void repstat_update_chart(GtkWidget *widget) {
                                            : LST_REPDIST_TOTAL;
   gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(model), column, GTK_SORT_ASCENDING);
 
-  const std::string title = repstat_title_get(mode, view, type, static_cast<uint32_t>(ui_combo_get_active_id(d->cy_intvl)));
+  // Each chart shows the result of its own mode.
+  const uint32_t interval = static_cast<uint32_t>(ui_combo_get_active_id(d->cy_intvl));
+  const std::string title = repstat_title_get(REPSTAT_MODE_TOTAL, view, type, interval);
+  const std::string time_title = repstat_title_get(REPSTAT_MODE_TIME, view, type, interval);
   const std::string subtitle = filter_daterange_text_get(d->filter.get());
 
   GtkChart *col = GTK_CHART(d->chart_col);
@@ -769,7 +771,7 @@ void repstat_update_chart(GtkWidget *widget) {
   gtk_chart_set_color_scheme(stack, PREFS->ColorScheme);
   gtk_chart_show_xval(stack, TRUE);
   gtk_chart_set_datas_time(stack, tv(d->lv_time), d->result.time_table.get(), d->result.time_nbrows,
-                           d->result.time_nbcols, title.c_str(), subtitle.c_str());
+                           d->result.time_nbcols, time_title.c_str(), subtitle.c_str());
 
   rep_filter_box_refresh(d->fbox, d->filter.get());
 }
