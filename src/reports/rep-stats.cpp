@@ -24,6 +24,8 @@
 
 namespace {
 
+static_assert(static_cast<int>(LST_REPDIST_KEY) == static_cast<int>(LST_REPTIME_KEY), "both result lists keep the key in one column");
+
 constexpr const char *kCsvName = "jv-repstat_%s.csv";
 constexpr const char *kDetailCsvName = "jv-repstat-detail_%s.csv";
 constexpr const char *kPrintName = "jv-repstat_%s";
@@ -160,15 +162,18 @@ void results_clear(StatReportWindow *d) {
   d->total_expense = d->total_income = 0;
 }
 
-// The key of the selected row of the statistics list, -1 without one.
-int stat_selected_key(StatReportWindow *d) {
+// The key of the selected row of a result list, -1 without one (both
+// lists keep the key in column 1).
+int selected_key(GtkWidget *view) {
   GtkTreeModel *model = nullptr;
   GtkTreeIter iter;
-  if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(tv(d->lv_stat)), &model, &iter)) return -1;
+  if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(tv(view)), &model, &iter)) return -1;
   int key = -1;
   gtk_tree_model_get(model, &iter, LST_REPDIST_KEY, &key, -1);
   return key;
 }
+
+int stat_selected_key(StatReportWindow *d) { return selected_key(d->lv_stat); }
 
 // ---------------------------------------------------------------- filter and dates
 
@@ -324,7 +329,7 @@ void detail_update(StatReportWindow *d) {
     list_txn_store_clear(list_txn_view_get_store(d->lv_detail));
     gtk_widget_hide(d->sw_detail);
   } else {
-    if (mode_get(d) == REPSTAT_MODE_TOTAL) repstat_detail_fill(d->window, stat_selected_key(d));
+    repstat_detail_fill(d->window, selected_key(mode_get(d) == REPSTAT_MODE_TOTAL ? d->lv_stat : d->lv_time));
     gtk_widget_show(d->sw_detail);
   }
   repstat_update(d->window);
@@ -844,11 +849,15 @@ GtkWidget *repstat_window_open() {
   rep_window_geometry_apply(window, PREFS->Sta);
   rep_toolbar_style_apply(d->toolbar);
 
-  gtk_widget_show_all(window);
+  // Everything is shown, then what starts hidden is hidden again before the
+  // window maps, so that a hidden list is never realized (a realized list
+  // keeps measuring its rows while hidden).
+  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
   ui_widget_set_visible(d->cm_minor, PREFS->EuroActive);
   ui_widget_set_visible(d->sw_time, false);
   ui_widget_set_visible(d->sw_detail, d->detail != 0);
   repstat_update(window);
+  gtk_widget_show(window);
   return window;
 }
 
