@@ -358,6 +358,44 @@ TEST_F(RepStatWindowTest, DetailListFollowsTheSelectionAndItsActions) {
   EXPECT_FALSE(action_enabled(d, "detclip"));
 }
 
+TEST_F(RepStatWindowTest, TimeListClickFillsTheDetailOfTheClickedInterval) {
+  PREFS->StatDetail = true;
+  StatReportWindow *d = open();
+  jvtk_switcher_set_active(JVTK_SWITCHER(d->sw_mode), REPSTAT_MODE_TIME);
+  g_signal_emit_by_name(d->sw_mode, "changed");
+  gui_shot_settle(d->window);
+  GtkTreeView *view = GTK_TREE_VIEW(d->lv_time);
+  GtkTreePath *food = gtk_tree_path_new_first();  // Food, the first row
+  auto click = [&](int sort_id) {
+    GdkRectangle rect;
+    GtkTreeViewColumn *col = ui_treeview_get_column_by_sortid(view, sort_id);
+    // The list lays its columns out once it is shown again.
+    for (int i = 0; i < 200; i++) {
+      gtk_tree_view_get_cell_area(view, food, col, &rect);
+      if (rect.width > 0) break;
+      ui_events_process_pending();
+      g_usleep(10000);
+    }
+    EXPECT_GT(rect.width, 0);
+    GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(view)));
+    event->button.button = GDK_BUTTON_PRIMARY;
+    event->button.x = rect.x + 2;
+    event->button.y = rect.y + rect.height / 2;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    // The view's own handler then selects the row.
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(d->lv_time, "button-press-event", event, &handled);
+    gdk_event_free(event);
+  };
+  click(1);  // February
+  EXPECT_EQ(d->time_column, 1);
+  EXPECT_EQ(detail_txns(d), (std::vector<Transaction *>{w.d, w.e}));
+  click(LST_REPTIME_SORT_NAME);
+  EXPECT_EQ(detail_txns(d), (std::vector<Transaction *>{w.a, w.d, w.e, w.f}));
+  gtk_tree_path_free(food);
+}
+
 TEST_F(RepStatWindowTest, ResultTextsOnTheClipboardAndInTheCsvFile) {
   StatReportWindow *d = open();
   set_view(d, DT_GRP_PAYEE);
