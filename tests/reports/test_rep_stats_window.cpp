@@ -167,7 +167,12 @@ class RepStatWindowTest : public WalletTest {
 };
 
 TEST_F(RepStatWindowTest, OpensRegisteredAndClosesStoringItsGeometry) {
+  PREFS->Sta = WindowGeometry{0, 40, 830, 500, 0};  // x 0: placed by the window manager
   StatReportWindow *d = open();
+  int w0 = 0, h0 = 0;
+  gtk_window_get_size(GTK_WINDOW(d->window), &w0, &h0);
+  EXPECT_EQ(w0, 830);
+  EXPECT_EQ(h0, 500);
   StatReportWindow *d2 = open();
   EXPECT_NE(d, d2);
   EXPECT_EQ(GLOBALS->open_windows, 2);
