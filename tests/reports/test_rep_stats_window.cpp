@@ -14,6 +14,7 @@
 #include "core/jv-utils.h"
 #include "core/key-labels.h"
 #include "core/prefs.h"
+#include "core/template.h"
 #include "core/wallet.h"
 #include "reports/rep-stats.h"
 #include "reports/report-services.h"
@@ -67,8 +68,13 @@ class RepStatWindowTest : public WalletTest {
     GtkWidget *win = repstat_window_open();
     EXPECT_NE(win, nullptr);
     windows.push_back(win);
-    gui_shot_settle(win);
     StatReportWindow *d = repstat_window_get(win);
+    // The first map computes.
+    for (int i = 0; i < 500 && d && !d->mapped; i++) {
+      ui_events_process_pending();
+      if (!d->mapped) g_usleep(10000);
+    }
+    gui_shot_settle(win);
     EXPECT_TRUE(d && d->mapped);
     return d;
   }
@@ -518,6 +524,77 @@ TEST_F(RepStatWindowTest, VisibilityFollowsModeViewAndChart) {
   EXPECT_EQ(repstat_title_get(REPSTAT_MODE_TIME, DT_GRP_PAYEE, REPSTAT_TYPE_TOTAL, DT_INTVL_MONTH), "Payee by Month");
   EXPECT_EQ(repstat_title_get(REPSTAT_MODE_TOTAL, DT_GRP_CATEGORY, REPSTAT_TYPE_EXPENSE, DT_INTVL_MONTH),
             "Expense by Category");
+}
+
+TEST_F(RepStatWindowTest, ForecastAddsScheduledOccurrencesToTheTimeListOnly) {
+  auto tpl = std::make_unique<Template>();
+  tpl->key = 1;
+  tpl->account = w.checking->key;
+  tpl->amount = -50;
+  tpl->category = 3;
+  tpl->recflg = TPL_SCHEDULED;
+  tpl->unit = TPL_UNIT_MONTH;
+  tpl->every = 1;
+  tpl->nextdate = J(2024, 4, 10);
+  GLOBALS->templates.push_back(std::move(tpl));
+  PREFS->Forecast = true;
+  StatReportWindow *d = open();
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d->cm_forecast)));
+  ASSERT_TRUE(d->result.time_table);
+  const uint32_t cols = d->result.time_nbcols;
+  EXPECT_EQ(cols, 9u);  // January to the forecast end in September
+  const DataRow *rent = datatable_row_get_by_key(d->result.time_table.get(), 3);
+  ASSERT_NE(rent, nullptr);
+  EXPECT_DOUBLE_EQ(datatable_row_cell_value_get(rent, 3), -50);  // April
+  EXPECT_TRUE(d->result.time_table->cols[3].flags & DT_COL_FUTURE);
+  EXPECT_DOUBLE_EQ(row_key(stat_rows(d), 3)->expense, -570);  // the total list is unchanged
+  // The future columns are drawn oblique.
+  GtkTreeViewColumn *april = ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(d->lv_time), 3);
+  GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(april));
+  int style = 0;
+  g_object_get(cells->data, "style", &style, nullptr);
+  g_list_free(cells);
+  EXPECT_EQ(style, PANGO_STYLE_OBLIQUE);
+
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_forecast), FALSE);
+  EXPECT_EQ(d->result.time_nbcols, 3u);
+  EXPECT_DOUBLE_EQ(d->result.time_table->total.expense_total, -700);
+}
+
+TEST_F(RepStatWindowTest, PresentationTogglesChangeNoData) {
+  PREFS->StatRate = false;
+  PREFS->EuroActive = true;
+  StatReportWindow *d = open();
+  GtkTreeView *view = GTK_TREE_VIEW(d->lv_stat);
+  EXPECT_FALSE(gtk_tree_view_column_get_visible(gtk_tree_view_get_column(view, 2)));
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_rate), TRUE);
+  for (int col : {2, 4, 6}) EXPECT_TRUE(gtk_tree_view_column_get_visible(gtk_tree_view_get_column(view, col)));
+
+  // Sort by amount: the largest expense first, the total row last.
+  ui_combo_set_active_id(d->cy_type, REPSTAT_TYPE_EXPENSE);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_byamount), TRUE);
+  gint sort_id = 0;
+  GtkSortType order;
+  gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(gtk_tree_view_get_model(view)), &sort_id, &order);
+  EXPECT_EQ(sort_id, LST_REPDIST_EXPENSE);
+  std::vector<int> tops;
+  for (const StatRowSeen &r : stat_rows(d))
+    if (r.depth == 0) tops.push_back(r.key);
+  EXPECT_EQ(tops, (std::vector<int>{3, 1, -1}));
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_byamount), FALSE);
+  gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(gtk_tree_view_get_model(view)), &sort_id, &order);
+  EXPECT_EQ(sort_id, LST_REPDIST_POS);
+
+  // Euro minor writes the shared toggle and the summary shows it.
+  EXPECT_TRUE(gtk_widget_get_visible(d->cm_minor));
+  const std::string major = label(d->lb_exp);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_minor), TRUE);
+  EXPECT_TRUE(GLOBALS->minor_display);
+  char minor[64];
+  jv_amount_format(minor, sizeof minor, -700, GLOBALS->curr, true);
+  EXPECT_EQ(label(d->lb_exp), minor);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_minor), FALSE);
+  EXPECT_EQ(label(d->lb_exp), major);
 }
 
 TEST_F(RepStatWindowTest, TooManyDayColumnsKeepTheTotalList) {
