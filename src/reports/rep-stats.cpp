@@ -29,6 +29,9 @@ static_assert(static_cast<int>(LST_REPDIST_KEY) == static_cast<int>(LST_REPTIME_
 constexpr const char *kCsvName = "jv-repstat_%s.csv";
 constexpr const char *kDetailCsvName = "jv-repstat-detail_%s.csv";
 constexpr const char *kPrintName = "jv-repstat_%s";
+// Responses of the filter dialog besides cancel (reject) and use (accept).
+constexpr int kFilterResponseSaveUse = 33;
+constexpr int kFilterResponseReset = 55;
 
 int mode_get(StatReportWindow *d) { return jvtk_switcher_get_active(JVTK_SWITCHER(d->sw_mode)); }
 
@@ -223,11 +226,11 @@ void on_filter_clear(GtkWidget *widget, gpointer) {
   ui_flt_fav_update(d->fav);
 }
 
-// Stores the working filter into the saved filter chosen, which keeps its
-// key and name.
+// Stores the working filter, when the dialog changed it, into the saved
+// filter chosen, which keeps its key and name.
 void filter_save_into_active(StatReportWindow *d) {
   Filter *saved = ui_flt_fav_get_active(d->fav);
-  if (!saved) return;
+  if (!saved || d->filter->nb_changes <= 0) return;
   const uint32_t key = saved->key;
   const std::string name = saved->name;
   filter_copy(d->filter.get(), saved);
@@ -240,8 +243,9 @@ void on_filter_edit(GtkWidget *widget, gpointer) {
   StatReportWindow *d = repstat_window_get(widget);
   if (!d) return;
   const int response = ui_flt_edit_dialog(GTK_WINDOW(d->window), d->filter.get(), true, false);
-  if (response == GTK_RESPONSE_CANCEL || response == GTK_RESPONSE_REJECT) return;
-  if (response == 33) filter_save_into_active(d);
+  if (response == GTK_RESPONSE_REJECT) return;
+  if (response == kFilterResponseReset) filter_setdefault(d);
+  if (response == kFilterResponseSaveUse) filter_save_into_active(d);
   ui_flt_fav_update(d->fav);
   rep_date_controls_set_range(d->dates, d->filter->range);
   daterange_refresh(d);
