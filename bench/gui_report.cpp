@@ -9,6 +9,7 @@
 //   compute  one Refresh of the open window (repstat_compute)
 //   detail   the detail list filled for the largest category
 //   time     the switch to time mode drawn (no computation)
+//   back     the switch back to total mode drawn and one Refresh there
 //   close    the window closed and destroyed
 #include <sched.h>
 
@@ -118,7 +119,7 @@ int main(int argc, char **argv) {
   for (auto &[k, a] : GLOBALS->account_table) ntxn += a->txn_queue.size();
   printf("wallet: %zu transactions, loaded in %.3f s\n", ntxn, now_s() - t_load);
 
-  std::vector<double> open, draw, compute, detail, time, close;
+  std::vector<double> open, draw, compute, detail, time, back, close;
   for (int r = 0; r < rounds; ++r) {
     const double t0 = now_s();
     GtkWidget *window = repstat_window_open();
@@ -136,6 +137,11 @@ int main(int argc, char **argv) {
     g_signal_emit_by_name(d->sw_mode, "changed");
     wait_drawn(window);
     const double t5 = now_s();
+    jvtk_switcher_set_active(JVTK_SWITCHER(d->sw_mode), REPSTAT_MODE_TOTAL);
+    g_signal_emit_by_name(d->sw_mode, "changed");
+    repstat_compute(window, nullptr);
+    wait_drawn(window);
+    const double t5b = now_s();
     if (r == 0)
       printf("result: %zu category rows (%d top level), queue %zu transactions, time list %u rows x %u columns, "
              "detail %d rows\n",
@@ -151,10 +157,13 @@ int main(int argc, char **argv) {
     compute.push_back(t3 - t2);
     detail.push_back(t4 - t3);
     time.push_back(t5 - t4);
-    close.push_back(t6 - t5);
+    back.push_back(t5b - t5);
+    close.push_back(t6 - t5b);
   }
-  printf("median of %d rounds: open %.3f s, draw %.3f s, compute %.3f s, detail %.3f s, time %.3f s, close %.3f s\n",
-         rounds, median(open), median(draw), median(compute), median(detail), median(time), median(close));
+  printf("median of %d rounds: open %.3f s, draw %.3f s, compute %.3f s, detail %.3f s, time %.3f s, back %.3f s, "
+         "close %.3f s\n",
+         rounds, median(open), median(draw), median(compute), median(detail), median(time), median(back),
+         median(close));
   wallet_cleanup(true);
   prefs_cleanup();
   return 0;

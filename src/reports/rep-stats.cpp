@@ -156,6 +156,13 @@ void time_list_fill(StatReportWindow *d, const RepStatResult &res) {
   });
 }
 
+// Shows or hides a result list; a hidden list is also unrealized, so that
+// it does not keep measuring the rows each computation gives it.
+void result_list_show(GtkWidget *scrolled, bool visible) {
+  ui_widget_set_visible(scrolled, visible);
+  if (!visible && gtk_widget_get_realized(scrolled)) gtk_widget_unrealize(scrolled);
+}
+
 void results_clear(StatReportWindow *d) {
   gtk_tree_store_clear(GTK_TREE_STORE(gtk_tree_view_get_model(tv(d->lv_stat))));
   gtk_chart_set_datas_none(GTK_CHART(d->chart_col));
@@ -718,8 +725,8 @@ void repstat_update(GtkWidget *widget) {
   const uint32_t view = static_cast<uint32_t>(ui_combo_get_active_id(d->cy_view));
   const bool total = mode == REPSTAT_MODE_TOTAL;
 
-  ui_widget_set_visible(d->sw_stat, total);
-  ui_widget_set_visible(d->sw_time, !total);
+  result_list_show(d->sw_stat, total);
+  result_list_show(d->sw_time, !total);
   for (GtkWidget *w : {d->lb_type, d->cy_type, d->cm_byamount, d->bt_column, d->bt_donut}) ui_widget_set_visible(w, total);
   for (GtkWidget *w : {d->lb_intvl, d->cy_intvl, d->bt_stack, d->bt_stack100}) ui_widget_set_visible(w, !total);
   ui_widget_set_visible(d->cm_forecast, !total && PREFS->Forecast);
@@ -854,8 +861,7 @@ GtkWidget *repstat_window_open() {
   rep_toolbar_style_apply(d->toolbar);
 
   // Everything is shown, then what starts hidden is hidden again before the
-  // window maps, so that a hidden list is never realized (a realized list
-  // keeps measuring its rows while hidden).
+  // window maps, so that the hidden list is not realized.
   gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
   ui_widget_set_visible(d->cm_minor, PREFS->EuroActive);
   ui_widget_set_visible(d->sw_time, false);
