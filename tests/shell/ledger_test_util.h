@@ -67,6 +67,8 @@ class LedgerTest : public MainWinTest {
     settle();
   }
 
+  UiDialogSeen last_seen() const { return script->seen().empty() ? UiDialogSeen{} : script->seen().back(); }
+
   static std::string text_of(GtkWidget *label) { return gtk_label_get_text(GTK_LABEL(label)); }
 
   static std::string amount_text(double amount, uint32_t kcur) {
