@@ -68,43 +68,62 @@ void ledger_collect_txns(GtkWidget *widget, int clear_search) {
   }
 }
 
-void ledger_list_populate(GtkWidget *widget) {
-  LedgerWindow *l = ledger_get(widget);
-  if (!l) return;
+namespace {
+
+// The collected transactions the search text lets through, in array order.
+std::vector<Transaction *> search_apply(LedgerWindow *l) {
+  const char *text = gtk_entry_get_text(GTK_ENTRY(l->en_search));
+  if (!text || g_utf8_strlen(text, -1) < 2) return l->collected;
+  const std::vector<std::string> tokens = jv_string_search_tokenize(text);
+  const uint32_t mask = static_cast<uint32_t>(list_txn_search_fields_get(l->list));
+  std::vector<Transaction *> out;
+  out.reserve(l->collected.size());
+  for (Transaction *txn : l->collected)
+    if (filter_txn_search_match(tokens, txn, mask)) out.push_back(txn);
+  return out;
+}
+
+void populate(LedgerWindow *l, bool keep_same_rows) {
+  std::vector<Transaction *> rows = search_apply(l);
+  if (keep_same_rows && rows == l->shown) {
+    ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
+    return;
+  }
   GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list));
   int future = 0;
   {
     HandlerBlock block(sel, l->hid_selection);
     ListTxnViewFill fill(l->list);
-    const char *text = gtk_entry_get_text(GTK_ENTRY(l->en_search));
-    const bool search = text && g_utf8_strlen(text, -1) >= 2;
-    std::vector<std::string> tokens;
-    uint32_t mask = 0;
-    if (search) {
-      tokens = jv_string_search_tokenize(text);
-      mask = static_cast<uint32_t>(list_txn_search_fields_get(l->list));
-    }
-    l->shown_count = 0;
-    list_txn_store_reserve(fill.store(), l->collected.size());
-    for (Transaction *txn : l->collected) {
-      if (search && !filter_txn_search_match(tokens, txn, mask)) continue;
+    list_txn_store_reserve(fill.store(), rows.size());
+    for (Transaction *txn : rows) {
       list_txn_store_append(fill.store(), txn, txn->amount, nullptr);
       if (txn->date > GLOBALS->today) future++;
-      l->shown_count++;
     }
   }
+  l->shown = std::move(rows);
+  l->shown_count = static_cast<int>(l->shown.size());
   GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(l->list));
   gint sort_id = 0;
   GtkSortType order = GTK_SORT_ASCENDING;
   gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(model), &sort_id, &order);
-  const int rows = gtk_tree_model_iter_n_children(model, nullptr);
-  if (sort_id == LIST_TXN_COL_DATE && order == GTK_SORT_ASCENDING && rows > 10 && rows > future) {
-    g_autoptr(GtkTreePath) path = gtk_tree_path_new_from_indices(rows - 1 - future, -1);
+  const int n = gtk_tree_model_iter_n_children(model, nullptr);
+  if (sort_id == LIST_TXN_COL_DATE && order == GTK_SORT_ASCENDING && n > 10 && n > future) {
+    g_autoptr(GtkTreePath) path = gtk_tree_path_new_from_indices(n - 1 - future, -1);
     gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(l->list), path, nullptr, TRUE, 1.0, 0);
   }
   const std::string tip = filter_daterange_text_get(l->filter.get());
   gtk_widget_set_tooltip_markup(l->cy_range, tip.c_str());
   ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
+}
+
+}  // namespace
+
+void ledger_list_populate(GtkWidget *widget) {
+  if (LedgerWindow *l = ledger_get(widget)) populate(l, false);
+}
+
+void ledger_search_changed(GtkWidget *widget) {
+  if (LedgerWindow *l = ledger_get(widget)) populate(l, true);
 }
 
 void ledger_daterange_changed(GtkWidget *widget, gpointer) {

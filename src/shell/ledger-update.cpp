@@ -19,6 +19,49 @@
 
 namespace {
 
+// What the refresh needs of the selection, read in one walk (a walk of the
+// selection visits every row of the list).
+struct SelectionFacts {
+  std::vector<Transaction *> txns;  // first to last
+  int reconciled = 0, awaiting = 0, closed = 0;
+};
+
+SelectionFacts selection_facts(GtkWidget *list) {
+  SelectionFacts f;
+  f.txns = ledger_selected_txns(list);
+  for (const Transaction *txn : f.txns) {
+    if (txn->st == TXN_STATUS_RECONCILED) f.reconciled++;
+    if (txn->flags & (TXN_IMPORTED | TXN_PENDING)) f.awaiting++;
+    const Account *acc = account_get(txn->account);
+    if (acc && (acc->flags & ACC_CLOSED)) f.closed++;
+  }
+  return f;
+}
+
+std::string summary_markup(LedgerWindow *l, const std::vector<Transaction *> &sel) {
+  const int n = static_cast<int>(sel.size());
+  if (n <= 1) return take_string(g_markup_printf_escaped(_("%d transactions"), l->shown_count));
+  double income = 0, expense = 0;
+  const uint32_t kcur = l->acc ? l->acc->curr : GLOBALS->curr;
+  for (const Transaction *txn : sel) {
+    double amount = txn->amount;
+    if (!l->acc) {
+      const Account *acc = account_get(txn->account);
+      amount = jv_amount_to_base(amount, acc ? acc->curr : GLOBALS->curr);
+    }
+    (txn->flags & TXN_INCOME ? income : expense) += amount;
+  }
+  char buf_inc[64], buf_exp[64], buf_sum[64], buf_avg[64];
+  const bool minor = GLOBALS->minor_display;
+  const double sum = income + expense;
+  jv_amount_format(buf_inc, sizeof buf_inc, income, kcur, minor);
+  jv_amount_format(buf_exp, sizeof buf_exp, -expense, kcur, minor);
+  jv_amount_format(buf_sum, sizeof buf_sum, sum, kcur, minor);
+  jv_amount_format(buf_avg, sizeof buf_avg, sum / n, kcur, minor);
+  return take_string(g_markup_printf_escaped(_("%d transactions, %d selected, avg: %s, sum: %s (%s - %s)"),
+                                             l->shown_count, n, buf_avg, buf_sum, buf_inc, buf_exp));
+}
+
 void totals_show(LedgerWindow *l) {
   double recon = 0, clear = 0, today = 0, future = 0;
   uint32_t kcur = GLOBALS->curr;
@@ -45,7 +88,7 @@ void totals_show(LedgerWindow *l) {
   if (GLOBALS->main_window) hub_account_refresh(GTK_WIDGET(GLOBALS->main_window));
 }
 
-void sensitivity_apply(LedgerWindow *l) {
+void sensitivity_apply(LedgerWindow *l, const SelectionFacts &facts) {
   GSimpleActionGroup *g = l->actions;
   auto enable = [g](const char *name, bool on) { ledger_action_enable(g, name, on); };
   for (const char *name : {"expqif", "browse", "mrksign", "mrkdup", "chkxfer", "runasg"}) enable(name, !l->all_accounts);
@@ -56,13 +99,11 @@ void sensitivity_apply(LedgerWindow *l) {
   enable("browse", account_has_website(l->acc));
   enable("convert", l->acc && PREFS->EuroActive && !currency_is_euro(l->acc->curr));
 
-  GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list));
-  const int n = gtk_tree_selection_count_selected_rows(sel);
-  Transaction *active = list_txn_get_active_transaction(l->list);
+  const int n = static_cast<int>(facts.txns.size());
+  Transaction *active = n > 0 ? facts.txns.front() : nullptr;
   int lock = l->lock;
   if (active && active->st != TXN_STATUS_RECONCILED) lock = 0;
-  int r = 0, a = 0, c = 0;
-  ledger_selection_count(l->list, &r, &a, &c);
+  const int r = facts.reconciled, a = facts.awaiting, c = facts.closed;
   const bool editable = n > 0 && open && !(r > 0 && lock == 1) && c == 0;
 
   enable("txnadd", open);
@@ -114,55 +155,13 @@ void ledger_action_enable(GSimpleActionGroup *group, const char *name, bool enab
 }
 
 void ledger_selection_count(GtkWidget *list, int *reconciled, int *awaiting, int *closed) {
-  int r = 0, a = 0, c = 0;
-  GtkTreeModel *model = nullptr;
-  GList *rows = gtk_tree_selection_get_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(list)), &model);
-  for (GList *l = g_list_last(rows); l; l = l->prev) {
-    GtkTreeIter iter;
-    if (!gtk_tree_model_get_iter(model, &iter, static_cast<GtkTreePath *>(l->data))) continue;
-    const Transaction *txn = list_txn_model_get_txn(model, &iter);
-    if (!txn) continue;
-    if (txn->st == TXN_STATUS_RECONCILED) r++;
-    if (txn->flags & (TXN_IMPORTED | TXN_PENDING)) a++;
-    const Account *acc = account_get(txn->account);
-    if (acc && (acc->flags & ACC_CLOSED)) c++;
-  }
-  g_list_free_full(rows, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
-  if (reconciled) *reconciled = r;
-  if (awaiting) *awaiting = a;
-  if (closed) *closed = c;
+  const SelectionFacts f = selection_facts(list);
+  if (reconciled) *reconciled = f.reconciled;
+  if (awaiting) *awaiting = f.awaiting;
+  if (closed) *closed = f.closed;
 }
 
-std::string ledger_summary_markup(LedgerWindow *l) {
-  GtkTreeModel *model = nullptr;
-  GList *rows = gtk_tree_selection_get_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list)), &model);
-  const int n = static_cast<int>(g_list_length(rows));
-  double income = 0, expense = 0;
-  const uint32_t kcur = l->acc ? l->acc->curr : GLOBALS->curr;
-  for (GList *r = rows; r; r = r->next) {
-    GtkTreeIter iter;
-    if (!gtk_tree_model_get_iter(model, &iter, static_cast<GtkTreePath *>(r->data))) continue;
-    const Transaction *txn = list_txn_model_get_txn(model, &iter);
-    if (!txn) continue;
-    double amount = txn->amount;
-    if (!l->acc) {
-      const Account *acc = account_get(txn->account);
-      amount = jv_amount_to_base(amount, acc ? acc->curr : GLOBALS->curr);
-    }
-    (txn->flags & TXN_INCOME ? income : expense) += amount;
-  }
-  g_list_free_full(rows, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
-  if (n <= 1) return take_string(g_markup_printf_escaped(_("%d transactions"), l->shown_count));
-  char buf_inc[64], buf_exp[64], buf_sum[64], buf_avg[64];
-  const bool minor = GLOBALS->minor_display;
-  const double sum = income + expense;
-  jv_amount_format(buf_inc, sizeof buf_inc, income, kcur, minor);
-  jv_amount_format(buf_exp, sizeof buf_exp, -expense, kcur, minor);
-  jv_amount_format(buf_sum, sizeof buf_sum, sum, kcur, minor);
-  jv_amount_format(buf_avg, sizeof buf_avg, sum / n, kcur, minor);
-  return take_string(g_markup_printf_escaped(_("%d transactions, %d selected, avg: %s, sum: %s (%s - %s)"),
-                                             l->shown_count, n, buf_avg, buf_sum, buf_inc, buf_exp));
-}
+std::string ledger_summary_markup(LedgerWindow *l) { return summary_markup(l, ledger_selected_txns(l->list)); }
 
 void ledger_balance_compute(GtkWidget *widget) {
   LedgerWindow *l = ledger_get(widget);
@@ -199,7 +198,8 @@ void ledger_update(GtkWidget *widget, int flags) {
   GLOBALS->minor_display = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(l->cb_minor));
   if (flags & LEDGER_UPD_MINOR) ui_widget_set_visible(l->cb_minor, PREFS->EuroActive);
   if (flags & LEDGER_UPD_BALANCE) totals_show(l);
-  if (flags & LEDGER_UPD_SENSITIVE) sensitivity_apply(l);
+  const SelectionFacts facts = selection_facts(l->list);
+  if (flags & LEDGER_UPD_SENSITIVE) sensitivity_apply(l, facts);
 
   if (l->approve_count != 0) {
     std::string markup = take_string(g_markup_printf_escaped(_("%d requires approval"), l->approve_count));
@@ -211,7 +211,7 @@ void ledger_update(GtkWidget *widget, int flags) {
   ui_widget_set_visible(l->bt_future, PREFS->DateFutureNbDays > 0 &&
                                           filter_preset_daterange_future_enable(
                                               l->filter.get(), ui_combo_get_active_id(l->cy_range)));
-  gtk_label_set_markup(GTK_LABEL(l->lb_summary), ledger_summary_markup(l).c_str());
+  gtk_label_set_markup(GTK_LABEL(l->lb_summary), summary_markup(l, facts.txns).c_str());
   lock_indicator_show(l);
 }
 

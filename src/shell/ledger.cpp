@@ -437,7 +437,7 @@ void ledger_connect(LedgerWindow *l) {
                      gtk_tree_view_columns_autosize(GTK_TREE_VIEW(rec->list));
                    }), l);
   l->hid_search = g_signal_connect(l->en_search, "search-changed", G_CALLBACK(+[](GtkSearchEntry *entry, gpointer) {
-                                     ledger_list_populate(GTK_WIDGET(entry));
+                                     ledger_search_changed(GTK_WIDGET(entry));
                                    }), nullptr);
   g_signal_connect(l->en_search, "focus-in-event", G_CALLBACK(+[](GtkWidget *, GdkEvent *, gpointer data) -> gboolean {
                      auto *rec = static_cast<LedgerWindow *>(data);
@@ -519,8 +519,6 @@ GtkWidget *ledger_window_new(Account *acc) {
   list_txn_set_lockreconciled(l->list, l->lock);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l->bt_future), PREFS->DateFutureNbDays > 0);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l->cb_minor), GLOBALS->minor_display);
-  gtk_widget_grab_focus(l->list);
-
   ledger_connect(l);
   g_autoptr(GMenuModel) context = ledger_menu_context_new();
   GtkWidget *menu = gtk_menu_new_from_model(context);
@@ -549,6 +547,9 @@ void ledger_window_init(GtkWidget *widget) {
   if (l->acc && !(l->acc->flags & ACC_NOBUDGET)) list_txn_set_warnnocategory(l->list, 1);
   ledger_filter_clear(l->window, nullptr);
   ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_MINOR);
+  // After the first fill: a focused list announces every row of a new model
+  // to its accessibility object.
+  gtk_widget_grab_focus(l->list);
 }
 
 GtkWidget *ledger_window_show(int key) {
@@ -577,12 +578,18 @@ void ledger_txn_row_add_remove(int kind, int key, Transaction *txn) {
   if (kind == LEDGER_ROW_ADD) {
     list_txn_store_append(store, txn, txn->amount, nullptr);
     l->collected.push_back(txn);
+    l->shown.push_back(txn);
     l->shown_count++;
   } else if (kind == LEDGER_ROW_REMOVE) {
+    GtkTreeModel *model = GTK_TREE_MODEL(store);
     GtkTreeIter iter;
-    if (ui_treemodel_find_iter_by_pointer(GTK_TREE_MODEL(store), LST_DSPOPE_DATAS, txn, &iter) &&
-        list_txn_store_remove(store, &iter))
-      l->shown_count = std::max(0, l->shown_count - 1);
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+      if (list_txn_model_get_txn(model, &iter) != txn) continue;
+      if (list_txn_store_remove(store, &iter)) l->shown_count = std::max(0, l->shown_count - 1);
+      break;
+    }
+    auto shown = std::find(l->shown.begin(), l->shown.end(), txn);
+    if (shown != l->shown.end()) l->shown.erase(shown);
     auto it = std::find(l->collected.begin(), l->collected.end(), txn);
     if (it != l->collected.end()) l->collected.erase(it);
   }

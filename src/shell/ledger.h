@@ -44,6 +44,7 @@ struct LedgerWindow {
   Account *acc = nullptr;  // borrowed; NULL for the all-accounts ledger
   std::vector<std::unique_ptr<Transaction>> clipboard;
   std::vector<Transaction *> collected;  // borrowed: the rows the filter let through
+  std::vector<Transaction *> shown;      // borrowed: the store's rows, in the order they were added
   int all_accounts = 0;
   int closed = 0;
   int lock = 0;
@@ -100,6 +101,9 @@ void ledger_lifeenergy_clicked(GtkWidget *button, LedgerWindow *ledger);
 
 void ledger_collect_txns(GtkWidget *widget, int clear_search);
 void ledger_list_populate(GtkWidget *widget);
+// The search text changed: populates, leaving the store alone when the
+// search lets the rows it holds through.
+void ledger_search_changed(GtkWidget *widget);
 void ledger_daterange_changed(GtkWidget *widget, gpointer data);
 void ledger_quickfilter_changed(GtkWidget *widget, gpointer data);
 void ledger_filter_clear(GtkWidget *widget, gpointer data);
