@@ -13,6 +13,7 @@
 #include "core/xfer.h"
 #include "entry/entry-services.h"
 #include "entry/ui-txn-dialog.h"
+#include "widgets/ui-widgets.h"
 
 namespace {
 
@@ -381,4 +382,68 @@ TEST_F(LedgerTest, DuplicateMarksGoWithTheBarOrTheWindow) {
   EXPECT_EQ(marked(), 2);
   act(l, "close");
   EXPECT_EQ(marked(), 0);
+}
+
+TEST_F(LedgerTest, RowActivationEditsViewsOrOpensTheMultipleEdit) {
+  LedgerWindow *l = open(h.cash);
+  ASSERT_NE(l, nullptr);
+  auto open_rows = txns_where(h.cash, [](const Transaction *t) { return t->st == TXN_STATUS_NONE; });
+  auto reconciled = txns_where(h.cash, [](const Transaction *t) { return t->st == TXN_STATUS_RECONCILED; });
+  ASSERT_GE(open_rows.size(), 2u);
+  ASSERT_FALSE(reconciled.empty());
+  auto path_of = [&](const Transaction *txn) {
+    GtkTreeIter it;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model(l), &it); ok; ok = gtk_tree_model_iter_next(model(l), &it))
+      if (list_txn_model_get_txn(model(l), &it) == txn) return gtk_tree_model_get_path(model(l), &it);
+    return static_cast<GtkTreePath *>(nullptr);
+  };
+  auto activate = [&](const Transaction *txn, int column_id) {
+    GtkTreePath *path = path_of(txn);
+    ASSERT_NE(path, nullptr);
+    ledger_row_activated(GTK_TREE_VIEW(l->list), path, ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(l->list), column_id), l);
+    gtk_tree_path_free(path);
+    settle();
+  };
+  // One row: edit when editable, the read-only view of a locked reconciled row.
+  select(l, {open_rows[0]});
+  script->answer(GTK_RESPONSE_REJECT);
+  activate(open_rows[0], LIST_TXN_COL_MEMO);
+  EXPECT_EQ(last_seen().title, "Edit transaction");
+  select(l, {reconciled[0]});
+  script->answer(GTK_RESPONSE_REJECT);
+  activate(reconciled[0], LIST_TXN_COL_MEMO);
+  EXPECT_EQ(last_seen().title, "Transaction (Read-only)");
+  EXPECT_EQ(GLOBALS->changes_count, 0);
+  // Several rows: the multiple edit on a field column, nothing on Balance.
+  select(l, {open_rows[0], open_rows[1]});
+  const size_t runs = script->seen().size();
+  activate(open_rows[1], LIST_TXN_COL_BALANCE);
+  EXPECT_EQ(script->seen().size(), runs);
+  script->answer(GTK_RESPONSE_REJECT);
+  activate(open_rows[1], LIST_TXN_COL_PAYEE);
+  EXPECT_EQ(last_seen().title, "Multiple edit transactions");
+}
+
+TEST_F(LedgerTest, LifeEnergyWithoutEarningsTellsAndStillSwitches) {
+  LedgerWindow *l = open(h.cash);
+  GLOBALS->earnbyh = 0;
+  script->answer(GTK_RESPONSE_OK);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l->bt_lifeen), TRUE);  // a click
+  settle();
+  EXPECT_EQ(last_seen().primary, "Life Energy");
+  EXPECT_EQ(list_txn_view_get_data(l->list)->life_energy, 1);
+}
+
+TEST_F(LedgerTest, TheMainWindowShowsTheLedgers) {
+  mainwin_action_show_all_txn();
+  settle();
+  GtkWindow *all = jarvelle_app_find_window(-1);
+  ASSERT_NE(all, nullptr);
+  LedgerWindow *l = ledger_get(GTK_WIDGET(all));
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->all_accounts, 1);
+  EXPECT_GT(rows(l), 0);
+  mainwin_action_show_all_txn();
+  settle();
+  EXPECT_EQ(GLOBALS->open_windows, 1);
 }
