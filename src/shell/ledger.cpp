@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <glib/gi18n.h>
 
@@ -482,7 +483,8 @@ LedgerWindow *ledger_get(GtkWidget *widget) {
 }
 
 GtkWidget *ledger_window_new(Account *acc) {
-  auto *l = new LedgerWindow();
+  auto *l = new (std::nothrow) LedgerWindow();
+  if (!l) return nullptr;
   GLOBALS->open_windows++;
   if (GLOBALS->main_window) mainwin_update(GTK_WIDGET(GLOBALS->main_window), MAINWIN_UPD_SENSITIVE);
   l->filter = filter_new();

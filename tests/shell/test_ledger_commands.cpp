@@ -447,3 +447,22 @@ TEST_F(LedgerTest, TheMainWindowShowsTheLedgers) {
   settle();
   EXPECT_EQ(GLOBALS->open_windows, 1);
 }
+
+TEST_F(LedgerTest, QifExportOfTheAccountIsReadBack) {
+  PREFS->ExportPath = work;
+  LedgerWindow *l = open(h.cash);
+  ASSERT_NE(l, nullptr);
+  const std::string folder = work;
+  script->answer(GTK_RESPONSE_ACCEPT, [folder](GtkDialog *d) { filechooser_choose(d, folder, "cash.qif"); });
+  act(l, "expqif");
+  const std::string text = file_text(work + "/cash.qif");
+  ASSERT_FALSE(text.empty());
+  EXPECT_NE(text.find("Wallet cash"), std::string::npos);
+  size_t records = 0;
+  for (const std::string &line : lines_of(text)) records += line == "^" ? 1 : 0;
+  EXPECT_GE(records, h.cash->txn_queue.size());
+  // Not in the all-accounts ledger.
+  LedgerWindow *all = open(nullptr);
+  EXPECT_FALSE(enabled(all, "expqif"));
+  act(all, "expqif");
+}
