@@ -30,6 +30,12 @@ class LedgerTest : public MainWinTest {
     return w ? ledger_get(w) : nullptr;
   }
 
+  // Stores a plain transaction in the account.
+  static Transaction *put(const Account *acc, uint32_t date, double amount, const char *memo = "") {
+    Transaction t = make_txn(acc->key, date, amount, memo);
+    return txn_add(nullptr, false, &t);
+  }
+
   static void act(LedgerWindow *l, const char *name) {
     g_action_group_activate_action(G_ACTION_GROUP(l->actions), name, nullptr);
     settle();

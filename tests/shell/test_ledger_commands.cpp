@@ -188,10 +188,8 @@ TEST_F(LedgerTest, FlagsCountOnlyRealChanges) {
 
 TEST_F(LedgerTest, MoveSwapsTwoTransactionsOfOneDay) {
   Account *acc = add_account("Moves");
-  Transaction a = make_txn(acc->key, GLOBALS->today - 1, -1, "first");
-  Transaction b = make_txn(acc->key, GLOBALS->today - 1, -2, "second");
-  Transaction *ta = txn_add(nullptr, false, &a);
-  Transaction *tb = txn_add(nullptr, false, &b);
+  Transaction *ta = put(acc, GLOBALS->today - 1, -1, "first");
+  Transaction *tb = put(acc, GLOBALS->today - 1, -2, "second");
   LedgerWindow *l = open(acc);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(ta->pos, 1);
@@ -301,8 +299,7 @@ TEST_F(LedgerTest, EuroConversionCountsAndIsNotOfferedForEuroAccounts) {
 
 TEST_F(LedgerTest, TransferCheckRepairsAndCountsBrokenTransfers) {
   Account *acc = add_account("Checks");
-  Transaction lone = make_txn(acc->key, GLOBALS->today - 2, -10, "lone");
-  Transaction *t1 = txn_add(nullptr, false, &lone);
+  Transaction *t1 = put(acc, GLOBALS->today - 2, -10, "lone");
   t1->flags |= TXN_INTXFER;  // a transfer without target account
   Transaction x = make_xfer(acc->key, h.savings->key, GLOBALS->today - 3, -20);
   Transaction *t2 = txn_add(nullptr, false, &x);
@@ -331,10 +328,8 @@ TEST_F(LedgerTest, TransferCheckRepairsAndCountsBrokenTransfers) {
 
 TEST_F(LedgerTest, RulesAndTemplatesFromTheSelection) {
   Account *acc = add_account("Rules");
-  Transaction a = make_txn(acc->key, GLOBALS->today - 2, -10, "same memo");
-  Transaction b = make_txn(acc->key, GLOBALS->today - 1, -11, "same memo");
-  Transaction *ta = txn_add(nullptr, false, &a);
-  Transaction *tb = txn_add(nullptr, false, &b);
+  Transaction *ta = put(acc, GLOBALS->today - 2, -10, "same memo");
+  Transaction *tb = put(acc, GLOBALS->today - 1, -11, "same memo");
   LedgerWindow *l = open(acc);
   select(l, {ta, tb});
   const uint32_t rules = assign_count();
