@@ -176,7 +176,11 @@ void ledger_action_convert(GSimpleAction *, GVariant *, gpointer data) {
                                _("Are you sure you want to convert this account to Euro as Major currency?"),
                                secondary, _("_Convert"), false) != GTK_RESPONSE_OK)
     return;
-  if (account_convert_to_euro(l->acc)) GLOBALS->changes_count++;
+  if (account_convert_to_euro(l->acc)) {
+    // the totals are kept in the account's currency: made again in euro
+    account_balances_compute(false);
+    GLOBALS->changes_count++;
+  }
   gtk_widget_queue_draw(l->list);
   ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
   ledger_main_refresh();

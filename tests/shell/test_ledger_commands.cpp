@@ -292,6 +292,14 @@ TEST_F(LedgerTest, EuroConversionCountsAndIsNotOfferedForEuroAccounts) {
   script->answer(GTK_RESPONSE_OK);
   act(l, "convert");
   EXPECT_DOUBLE_EQ(h.cash->initial, initial / 2);
+  EXPECT_TRUE(currency_is_euro(h.cash->curr));
+  EXPECT_FALSE(enabled(l, "convert"));
+  // The totals are the converted ones.
+  double future = h.cash->initial;
+  for (const auto &t : h.cash->txn_queue)
+    if (txn_counts_in_balance(t.get())) future += t->amount;
+  EXPECT_NEAR(h.cash->bal_future, future, 0.005);
+  EXPECT_EQ(text_of(l->lb_future), amount_text(h.cash->bal_future, h.cash->curr));
   EXPECT_EQ(GLOBALS->changes_count, 1);
   EXPECT_EQ(title()[0], '*');
   EXPECT_TRUE(sensitive(MW_MI_SAVE));
