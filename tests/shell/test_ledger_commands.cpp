@@ -323,6 +323,7 @@ TEST_F(LedgerTest, TransferCheckRepairsAndCountsBrokenTransfers) {
   EXPECT_EQ(last_seen().secondary, "Inconsistency were found: 1\ndo you want to review and fix?");
   EXPECT_EQ(t1->paymode, PAYMODE_XFER);
   EXPECT_EQ(t1->dst_account, 0u);
+  EXPECT_EQ(t1->flags & TXN_INTXFER, 0);  // a plain bank transfer now: not repaired again
   EXPECT_EQ(t1->dspflags & TXN_DSP_CHANGED, TXN_DSP_CHANGED);
   EXPECT_EQ(GLOBALS->changes_count, 1);
   EXPECT_EQ(title()[0], '*');
