@@ -20,7 +20,6 @@ void ui_asg_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Assignm
 void ui_tag_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Tags")); }
 void ui_cur_manage_dialog() { ui_dialog_not_available(nullptr, _("Currencies")); }
 void ui_wallet_properties_dialog() { ui_dialog_not_available(nullptr, _("File properties")); }
-void ui_pref_dialog() { ui_dialog_not_available(nullptr, _("Preferences")); }
 
 GtkWidget *ui_start_assistant_new() {
   ui_dialog_not_available(nullptr, _("New file assistant"));
