@@ -233,11 +233,7 @@ TEST_F(PrefDialogTest, FiscalYearAndUnits) {
     spin_set(day, 40);
     EXPECT_EQ(spin_get(day), 28);
     spin_set(day, 6);
-    GtkWidget *month = nullptr;
-    for (const PrefBinding &b : rec->bindings)
-      if (std::holds_alternative<int16_t Preferences::*>(b.field) &&
-          std::get<int16_t Preferences::*>(b.field) == &Preferences::FiscYearMonth)
-        month = b.widget;
+    GtkWidget *month = pref_bound(rec, &Preferences::FiscYearMonth);
     ASSERT_NE(month, nullptr);
     ui_combo_set_active_id(month, 4);
     toggle_set(pref_control(rec, PREF_PAGE_LOCALE, "Use _miles for meter"), true);

@@ -19,11 +19,7 @@ TEST_F(PrefDialogTest, TransactionPagesStoreTheirKeys) {
     toggle_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Lock reconciled for any changes"), false);
     // the days can change while the check button is off
     toggle_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Approve additions"), false);
-    GtkWidget *days = nullptr;
-    for (const PrefBinding &b : rec->bindings)
-      if (std::holds_alternative<int16_t Preferences::*>(b.field) &&
-          std::get<int16_t Preferences::*>(b.field) == &Preferences::SafePendPastDays)
-        days = b.widget;
+    GtkWidget *days = pref_bound(rec, &Preferences::SafePendPastDays);
     ASSERT_NE(days, nullptr);
     EXPECT_TRUE(gtk_widget_get_sensitive(days));
     spin_set(days, 45);
