@@ -38,6 +38,19 @@ TEST_F(PrefDialogTest, TreeHoldsTheSixteenPagesInTwoLevels) {
     EXPECT_TRUE(gtk_tree_view_row_expanded(GTK_TREE_VIEW(rec->tree), path));
   }
 
+  // every page has its drawing
+  gtk_tree_model_foreach(
+      model,
+      [](GtkTreeModel *m, GtkTreePath *, GtkTreeIter *iter, gpointer) -> gboolean {
+        g_autofree gchar *icon = nullptr;
+        gtk_tree_model_get(m, iter, PREF_TREE_ICON, &icon, -1);
+        g_autoptr(GtkIconInfo) info =
+            gtk_icon_theme_lookup_icon(gtk_icon_theme_get_default(), icon, 32, GtkIconLookupFlags(0));
+        EXPECT_NE(info, nullptr) << icon;
+        return FALSE;
+      },
+      nullptr);
+
   // first run: the dialog selects nothing itself (the toolkit may put the
   // cursor on the first row), the General page shown
   GtkTreeIter selected;

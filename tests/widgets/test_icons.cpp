@@ -215,7 +215,9 @@ TEST_F(IconTest, EveryDrawingLoadsAtMenuAndToolbarSizes) {
   ASSERT_FALSE(names.empty());
   for (const std::string &name : names) {
     const bool fallback = kThemeFallbacks.count(name) > 0;
-    EXPECT_TRUE(name.rfind("jv-", 0) == 0 || fallback) << name << ": own icons are named jv-...";
+    // the preferences pages keep the names of their page table
+    const bool page = name.rfind("prf-", 0) == 0;
+    EXPECT_TRUE(name.rfind("jv-", 0) == 0 || page || fallback) << name << ": own icons are named jv-...";
     if (is_symbolic(name) && !fallback) {
       EXPECT_TRUE(fs::exists(kIconsDir / (name.substr(0, name.size() - 9) + ".svg"))) << name << " has no coloured twin";
     }
