@@ -118,6 +118,15 @@ struct PrefDialog {
   uint32_t euro_country = 0;  // the country being edited
 };
 
+// The control bound to the preference field; NULL when none is.
+template <class T>
+GtkWidget *pref_binding_widget(const PrefDialog *rec, T Preferences::*field) {
+  for (const PrefBinding &b : rec->bindings)
+    if (std::holds_alternative<T Preferences::*>(b.field) && std::get<T Preferences::*>(b.field) == field)
+      return b.widget;
+  return nullptr;
+}
+
 // ---------------------------------------------------------------- the dialog
 
 // Builds the dialog over the parent with every control loaded; the record

@@ -95,12 +95,3 @@ inline GtkWidget *pref_control(PrefDialog *rec, int page, const std::string &tex
   return nullptr;
 }
 
-// The control bound to the preference field.
-template <class T>
-GtkWidget *pref_bound(PrefDialog *rec, T Preferences::*field) {
-  for (const PrefBinding &b : rec->bindings)
-    if (std::holds_alternative<T Preferences::*>(b.field) && std::get<T Preferences::*>(b.field) == field)
-      return b.widget;
-  ADD_FAILURE() << "no control bound to the field";
-  return nullptr;
-}

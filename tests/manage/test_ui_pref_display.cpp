@@ -233,7 +233,7 @@ TEST_F(PrefDialogTest, FiscalYearAndUnits) {
     spin_set(day, 40);
     EXPECT_EQ(spin_get(day), 28);
     spin_set(day, 6);
-    GtkWidget *month = pref_bound(rec, &Preferences::FiscYearMonth);
+    GtkWidget *month = pref_binding_widget(rec, &Preferences::FiscYearMonth);
     ASSERT_NE(month, nullptr);
     ui_combo_set_active_id(month, 4);
     toggle_set(pref_control(rec, PREF_PAGE_LOCALE, "Use _miles for meter"), true);

@@ -19,7 +19,7 @@ TEST_F(PrefDialogTest, TransactionPagesStoreTheirKeys) {
     toggle_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Lock reconciled for any changes"), false);
     // the days can change while the check button is off
     toggle_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Approve additions"), false);
-    GtkWidget *days = pref_bound(rec, &Preferences::SafePendPastDays);
+    GtkWidget *days = pref_binding_widget(rec, &Preferences::SafePendPastDays);
     ASSERT_NE(days, nullptr);
     EXPECT_TRUE(gtk_widget_get_sensitive(days));
     spin_set(days, 45);
