@@ -113,6 +113,12 @@ void pref_cb_date_format_changed(GtkEditable *, gpointer data) {
   gtk_label_set_text(GTK_LABEL(rec->LB_date_preview), buf);
 }
 
+// The page opens in the desktop's viewer, as every address the program shows.
+gboolean pref_cb_link_activate(GtkLabel *, const gchar *uri, gpointer) {
+  app_open_external(uri);
+  return TRUE;
+}
+
 gint pref_language_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer) {
   g_autofree gchar *code_a = nullptr, *text_a = nullptr, *code_b = nullptr, *text_b = nullptr;
   gtk_tree_model_get(model, a, PREF_LANG_CODE, &code_a, PREF_LANG_TEXT, &text_a, -1);
@@ -261,7 +267,9 @@ GtkWidget *pref_page_locale_new(PrefDialog *rec) {
   GtkWidget *info = make_image("jv-quicktips");
   gtk_widget_set_tooltip_text(info, _(DATE_FORMAT_HELP));
   gtk_grid_attach(GTK_GRID(grid), info, 2, 0, 1, 1);
-  gtk_grid_attach(GTK_GRID(grid), make_label_link(DATE_FORMAT_HELP_URL, "online reference"), 1, 1, 1, 1);
+  GtkWidget *link = make_label_link(DATE_FORMAT_HELP_URL, "online reference");
+  g_signal_connect(link, "activate-link", G_CALLBACK(pref_cb_link_activate), nullptr);
+  gtk_grid_attach(GTK_GRID(grid), link, 1, 1, 1, 1);
 
   s = pref_section_add(page, _("Fiscal year"));
   pref_spin_add(rec, s, _("Starts _on:"), 1, 28, &Preferences::FiscYearDay);

@@ -193,7 +193,7 @@ void pref_selection_restore(PrefDialog *rec) {
   gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->tree)), path);
 }
 
-bool text_differs(const std::string &a, const std::string &b) { return g_ascii_strcasecmp(a.c_str(), b.c_str()) != 0; }
+bool text_differs_nocase(const std::string &a, const std::string &b) { return g_ascii_strcasecmp(a.c_str(), b.c_str()) != 0; }
 
 }  // namespace
 
@@ -364,10 +364,11 @@ void ui_pref_dialog_apply(PrefDialog *rec) {
   prefs_save();
   if (GLOBALS && GLOBALS->main_window) mainwin_update(GTK_WIDGET(GLOBALS->main_window), MAINWIN_UPD_VISUAL);
   GtkWindow *parent = GTK_WINDOW(rec->dialog);
-  if (text_differs(language, PREFS->Language))
+  if (text_differs_nocase(language, PREFS->Language))
     ui_dialog_message(parent, GTK_MESSAGE_INFO, _("Info"), "%s",
                       _("You will have to restart Jarvelle\nfor the language change to take effect."));
-  if (text_differs(backup, PREFS->BackupPath))
+  // folder names differ by letter case: the stored path is compared exactly
+  if (backup != PREFS->BackupPath)
     ui_dialog_message(parent, GTK_MESSAGE_INFO, _("Info"), "%s",
                       _("The backup directory has changed,\nyou may need to copy the '.bak' file to this new "
                         "location."));

@@ -204,3 +204,25 @@ TEST_F(PrefDialogTest, RateServiceAddressAndHiddenKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Folder names differ by letter case: a path whose case alone changed is
+// another folder, stored and told like any other.
+TEST_F(PrefDialogTest, AFolderPathWhoseCaseChangedIsStored) {
+  PREFS->BackupPath = "/data/Backups";
+  PREFS->WalletPath = "/data/Wallets";
+  script.answer(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
+    entry_set(pref_rec(d)->ST_path[0], "/data/wallets");
+    entry_set(pref_rec(d)->ST_path[1], "/data/backups");
+  });
+  script.answer(GTK_RESPONSE_OK);
+  ui_pref_dialog();
+  EXPECT_EQ(PREFS->WalletPath, "/data/wallets");
+  EXPECT_EQ(PREFS->BackupPath, "/data/backups");
+  ASSERT_EQ(script.seen().size(), 2u);
+  EXPECT_EQ(script.seen()[1].secondary,
+            "The backup directory has changed,\nyou may need to copy the '.bak' file to this new location.");
+}
+
+}  // namespace
