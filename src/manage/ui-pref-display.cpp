@@ -83,9 +83,12 @@ void pref_cb_palette_changed(GtkWidget *, gpointer data) {
   pref_palette_colors_update(rec);
 }
 
-void pref_cb_use_palette(GtkToggleButton *, gpointer data) { pref_palette_colors_update(static_cast<PrefDialog *>(data)); }
+void pref_cb_use_palette(GtkToggleButton *, gpointer data) {
+  pref_palette_colors_update(static_cast<PrefDialog *>(data));
+}
 
-GtkWidget *pref_color_button_add(PrefDialog *rec, PrefSection &s, const char *mnemonic, std::string Preferences::*field) {
+GtkWidget *pref_color_button_add(PrefDialog *rec, PrefSection &s, const char *mnemonic,
+                                 std::string Preferences::*field) {
   GtkWidget *button = gtk_color_button_new();
   gtk_widget_set_halign(button, GTK_ALIGN_START);
   gtk_grid_attach(GTK_GRID(s.grid), button, 1, s.row, 1, 1);

@@ -193,7 +193,9 @@ void pref_selection_restore(PrefDialog *rec) {
   gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->tree)), path);
 }
 
-bool text_differs_nocase(const std::string &a, const std::string &b) { return g_ascii_strcasecmp(a.c_str(), b.c_str()) != 0; }
+bool text_differs_nocase(const std::string &a, const std::string &b) {
+  return g_ascii_strcasecmp(a.c_str(), b.c_str()) != 0;
+}
 
 }  // namespace
 
@@ -344,8 +346,8 @@ GtkWidget *ui_pref_dialog_new(GtkWindow *parent) {
   // realized, the tree knows its height: show it whole without scrolling
   int tree_min = 0, tree_nat = 0;
   gtk_widget_get_preferred_height(rec->tree, &tree_min, &tree_nat);
-  gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(rec->tree, GTK_TYPE_SCROLLED_WINDOW)),
-                                             tree_nat);
+  GtkWidget *tree_scroll = gtk_widget_get_ancestor(rec->tree, GTK_TYPE_SCROLLED_WINDOW);
+  gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(tree_scroll), tree_nat);
   pref_selection_restore(rec);
   return dialog;
 }

@@ -123,7 +123,9 @@ TEST_F(PrefDialogTest, CancelLeavesPreferencesAndFileAlone) {
   EXPECT_FALSE(file_written());
   // closing the window is a cancel
   run_dialog(GTK_RESPONSE_DELETE_EVENT,
-             [](GtkDialog *d) { toggle_set(pref_control(pref_rec(d), PREF_PAGE_GENERAL, "Show splash screen"), true); });
+             [](GtkDialog *d) {
+               toggle_set(pref_control(pref_rec(d), PREF_PAGE_GENERAL, "Show splash screen"), true);
+             });
   EXPECT_FALSE(PREFS->ShowSplash);
   EXPECT_FALSE(file_written());
 }
@@ -183,7 +185,8 @@ TEST_F(PrefDialogTest, LanguageAndBackupChangesAreToldAfterWriting) {
     std::vector<std::string> messages;
   };
   const std::string lang_msg = "You will have to restart Jarvelle\nfor the language change to take effect.";
-  const std::string bak_msg = "The backup directory has changed,\nyou may need to copy the '.bak' file to this new location.";
+  const std::string bak_msg =
+      "The backup directory has changed,\nyou may need to copy the '.bak' file to this new location.";
   const Case cases[] = {
       {true, false, {lang_msg}}, {false, true, {bak_msg}}, {true, true, {lang_msg, bak_msg}}, {false, false, {}}};
   for (const Case &c : cases) {

@@ -326,7 +326,8 @@ TEST_F(IconTest, ContactSheet) {
         gtk_box_pack_start(GTK_BOX(icons), image, FALSE, FALSE, 0);
       }
       gtk_box_pack_start(GTK_BOX(cell), icons, FALSE, FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(cell), gtk_label_new(names[i].c_str() + 3), FALSE, FALSE, 0);
+      const size_t skip = names[i].rfind("jv-", 0) == 0 ? 3 : 0;
+      gtk_box_pack_start(GTK_BOX(cell), gtk_label_new(names[i].c_str() + skip), FALSE, FALSE, 0);
       gtk_grid_attach(GTK_GRID(grid), cell, int(i) % columns, int(i) / columns, 1, 1);
     }
     gtk_box_pack_start(GTK_BOX(halves), grid, FALSE, FALSE, 0);
