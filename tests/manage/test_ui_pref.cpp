@@ -74,6 +74,13 @@ TEST_F(PrefDialogTest, EveryPageShowsWithItsHeader) {
     ui_pref_dialog_page_select(rec, i);
     EXPECT_EQ(ui_pref_dialog_page_get(rec), i);
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(rec->head_label)), titles[i]);
+    const char *icon = nullptr;
+    GtkIconSize size = GTK_ICON_SIZE_INVALID;
+    gtk_image_get_icon_name(GTK_IMAGE(rec->head_image), &icon, &size);
+    EXPECT_EQ(size, GTK_ICON_SIZE_DIALOG);
+    EXPECT_TRUE(icon && g_str_has_prefix(icon, "prf-")) << (icon ? icon : "(none)");
+    const bool scrolled = GTK_IS_SCROLLED_WINDOW(gtk_notebook_get_nth_page(GTK_NOTEBOOK(rec->notebook), i));
+    EXPECT_EQ(scrolled, i == PREF_PAGE_INTERFACE || i == PREF_PAGE_REPORT);
     const std::string name = std::string("preferences-") + page_names[i];
     GuiShot shot = gui_shot_screen(dialog, name.c_str());
     EXPECT_TRUE(shot.written);
