@@ -19,7 +19,6 @@ void ui_bud_tabview_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage
 void ui_asg_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Assignments")); }
 void ui_tag_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Tags")); }
 void ui_cur_manage_dialog() { ui_dialog_not_available(nullptr, _("Currencies")); }
-void ui_pref_dialog() { ui_dialog_not_available(nullptr, _("Preferences")); }
 
 bool ui_cur_rates_update_online(GtkWindow *parent, GString *log) {
   if (currency_count() < 2) return true;
