@@ -12,7 +12,7 @@
 #include "manage/list-check.h"
 #include "manage/ui-manage-frame.h"
 #include "support/dialog_test_util.h"
-#include "support/gui_shot.h"
+#include "support/gui_shot_screen.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
 #include "widgets/widgets_test_util.h"
@@ -121,7 +121,7 @@ TEST_F(ManageFrameTest, FirstMappingFillsTheListAndLeavesActionsInsensitive) {
   EXPECT_FALSE(gtk_revealer_get_reveal_child(GTK_REVEALER(kind.revealer)));
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(kind.bt_add), TRUE);
   EXPECT_TRUE(gtk_revealer_get_reveal_child(GTK_REVEALER(kind.revealer)));
-  GuiShot shot = gui_shot_write(kind.dialog, "manage-frame-tags");
+  GuiShot shot = gui_shot_screen(kind.dialog, "manage-frame-tags");
   EXPECT_TRUE(shot.written);
   EXPECT_FALSE(shot.blank);
 }
