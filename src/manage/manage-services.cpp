@@ -11,7 +11,6 @@
 #include "core/records.h"
 #include "widgets/ui-dialogs.h"
 
-void ui_acc_manage_dialog(Account *) { ui_dialog_not_available(nullptr, _("Manage Accounts")); }
 void ui_pay_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Payees")); }
 void ui_cat_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Categories")); }
 void ui_bud_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Budget")); }

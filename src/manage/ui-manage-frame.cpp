@@ -95,17 +95,10 @@ void cb_qa_activate(GtkWidget *widget, gpointer data) {
   if (ManageFrame *frame = ui_manage_frame_get(widget)) ui_manage_frame_quick_add(frame, GPOINTER_TO_INT(data));
 }
 
-void cb_edit(GtkWidget *widget, gpointer) {
-  if (ManageFrame *frame = ui_manage_frame_get(widget)) ui_manage_frame_edit(frame);
-}
-void cb_merge(GtkWidget *widget, gpointer) {
-  if (ManageFrame *frame = ui_manage_frame_get(widget)) ui_manage_frame_merge(frame);
-}
-void cb_delete(GtkWidget *widget, gpointer) {
-  if (ManageFrame *frame = ui_manage_frame_get(widget)) ui_manage_frame_delete(frame);
-}
-void cb_hide(GtkWidget *widget, gpointer) {
-  if (ManageFrame *frame = ui_manage_frame_get(widget)) ui_manage_frame_show_hide(frame);
+// A handler that runs a flow on the record of the widget's dialog.
+template <void (*Flow)(ManageFrame *)>
+void cb_run(GtkWidget *widget, gpointer) {
+  if (ManageFrame *frame = ui_manage_frame_get(widget)) Flow(frame);
 }
 
 void action_import(GSimpleAction *, GVariant *, gpointer data) {
@@ -146,10 +139,10 @@ void frame_setup(ManageFrame *frame) {
     g_signal_connect(frame->qa_entries[i], "activate", G_CALLBACK(cb_qa_activate), GUINT_TO_POINTER(i));
     g_signal_connect(frame->qa_buttons[i], "clicked", G_CALLBACK(cb_qa_activate), GUINT_TO_POINTER(i));
   }
-  if (frame->bt_edit) g_signal_connect(frame->bt_edit, "clicked", G_CALLBACK(cb_edit), nullptr);
-  if (frame->bt_merge) g_signal_connect(frame->bt_merge, "clicked", G_CALLBACK(cb_merge), nullptr);
-  if (frame->bt_delete) g_signal_connect(frame->bt_delete, "clicked", G_CALLBACK(cb_delete), nullptr);
-  if (frame->bt_hide) g_signal_connect(frame->bt_hide, "clicked", G_CALLBACK(cb_hide), nullptr);
+  if (frame->bt_edit) g_signal_connect(frame->bt_edit, "clicked", G_CALLBACK(cb_run<ui_manage_frame_edit>), nullptr);
+  if (frame->bt_merge) g_signal_connect(frame->bt_merge, "clicked", G_CALLBACK(cb_run<ui_manage_frame_merge>), nullptr);
+  if (frame->bt_delete) g_signal_connect(frame->bt_delete, "clicked", G_CALLBACK(cb_run<ui_manage_frame_delete>), nullptr);
+  if (frame->bt_hide) g_signal_connect(frame->bt_hide, "clicked", G_CALLBACK(cb_run<ui_manage_frame_show_hide>), nullptr);
   ui_manage_frame_update(frame);
 }
 
