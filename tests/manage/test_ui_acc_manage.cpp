@@ -290,6 +290,17 @@ TEST_F(AccManageTest, ResortingTheListKeepsWhatWasTypedIntoTheForm) {
   EXPECT_EQ(rec.changes, 1);
 }
 
+TEST_F(AccManageTest, ASearchThatHidesTheFormsAccountWritesTheFormFirst) {
+  open(checking);
+  gtk_entry_set_text(GTK_ENTRY(rec.st_number), "4711");
+  gtk_entry_set_text(GTK_ENTRY(rec.search), "vis");
+  g_signal_emit_by_name(rec.search, "search-changed");
+  EXPECT_EQ(list_names(), (Names{"Visa"}));
+  EXPECT_EQ(rec.form_key, 0u);
+  EXPECT_EQ(checking->number, "4711");
+  EXPECT_EQ(rec.changes, 1);
+}
+
 TEST_F(AccManageTest, MoveSwapsPositionsOnlyWhileSortedByPosition) {
   open(savings);
   EXPECT_TRUE(sensitive(rec.bt_up));
