@@ -11,14 +11,12 @@
 #include "core/records.h"
 #include "widgets/ui-dialogs.h"
 
-void ui_acc_manage_dialog(Account *) { ui_dialog_not_available(nullptr, _("Manage Accounts")); }
 void ui_pay_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Payees")); }
 void ui_cat_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Categories")); }
 void ui_bud_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Budget")); }
 void ui_bud_tabview_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Budget")); }
 void ui_asg_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Assignments")); }
 void ui_tag_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Tags")); }
-void ui_cur_manage_dialog() { ui_dialog_not_available(nullptr, _("Currencies")); }
 
 bool ui_cur_rates_update_online(GtkWindow *parent, GString *log) {
   if (currency_count() < 2) return true;
