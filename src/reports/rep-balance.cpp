@@ -57,25 +57,25 @@ void toolbar_create(BalanceReportWindow *d) {
 
 void on_range_changed(GtkWidget *widget, gpointer data) {
   BalanceReportWindow *d = from(data);
-  rep_date_controls_range_apply(d->dates, d->filter.get());
+  rep_date_controls_range_apply(d->g.dates, d->filter.get());
   repbalance_compute(widget, d);
-  rep_daterange_label_set(d->lb_range, d->filter.get());
+  rep_daterange_label_set(d->a.lb_range, d->filter.get());
 }
 
 void on_date_changed(GtkWidget *widget, gpointer data) {
   BalanceReportWindow *d = from(data);
-  rep_date_controls_dates_apply(d->dates, d->filter.get());
+  rep_date_controls_dates_apply(d->g.dates, d->filter.get());
   repbalance_compute(widget, d);
-  rep_daterange_label_set(d->lb_range, d->filter.get());
+  rep_daterange_label_set(d->a.lb_range, d->filter.get());
 }
 
 void on_filter_clear(GtkWidget *widget, gpointer data) {
   BalanceReportWindow *d = from(data);
   ui_acc_listview_quick_select(d->lv_acc, "non");
   repbalance_filter_setdefault(d);
-  rep_date_controls_set_range(d->dates, PREFS->DateRangeRep);
-  rep_date_controls_show_dates(d->dates, d->filter.get());
-  rep_daterange_label_set(d->lb_range, d->filter.get());
+  rep_date_controls_set_range(d->g.dates, PREFS->DateRangeRep);
+  rep_date_controls_show_dates(d->g.dates, d->filter.get());
+  rep_daterange_label_set(d->a.lb_range, d->filter.get());
   repbalance_compute(widget, d);
 }
 
@@ -95,67 +95,48 @@ void on_account_toggled(GtkCellRendererToggle *, gchar *, gpointer data) {
 
 void on_minor_toggled(GtkWidget *, gpointer data) {
   BalanceReportWindow *d = from(data);
-  GLOBALS->minor_display = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d->cm_minor));
-  gtk_tree_view_columns_autosize(GTK_TREE_VIEW(d->lv_report));
-  gtk_chart_show_minor(GTK_CHART(d->chart), GLOBALS->minor_display);
-  gtk_chart_queue_redraw(GTK_CHART(d->chart));
+  rep_slice_minor_apply(d->a, d->g.cm_minor);
   repbalance_under_update(d);
 }
 
 void on_zoom(GtkWidget *, gpointer data) {
   BalanceReportWindow *d = from(data);
-  gtk_chart_set_barw(GTK_CHART(d->chart), gtk_range_get_value(GTK_RANGE(d->rg_zoom)));
+  gtk_chart_set_barw(GTK_CHART(d->a.chart), gtk_range_get_value(GTK_RANGE(d->g.rg_zoom)));
 }
 
 void on_view_toggled(GtkWidget *widget, gpointer data) {
   BalanceReportWindow *d = from(data);
   if (!gtk_toggle_tool_button_get_active(GTK_TOGGLE_TOOL_BUTTON(widget))) return;
   const int page = widget == d->bt_line ? 1 : 0;
-  gtk_notebook_set_current_page(GTK_NOTEBOOK(d->notebook), page);
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(d->a.notebook), page);
   ui_widget_set_visible(d->bt_detail, page == 0);
-  ui_widget_set_visible(d->lb_zoom, page == 1);
-  ui_widget_set_visible(d->rg_zoom, page == 1);
+  ui_widget_set_visible(d->g.lb_zoom, page == 1);
+  ui_widget_set_visible(d->g.rg_zoom, page == 1);
 }
+
+void detail_fill(gpointer data, int key) { repbalance_detail_fill(from(data), key); }
 
 void on_detail_toggled(GtkWidget *, gpointer data) {
   BalanceReportWindow *d = from(data);
   d->detail = gtk_toggle_tool_button_get_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail)) ? 1 : 0;
-  list_txn_set_lockreconciled(d->lv_detail, PREFS->LockReconciled);
-  if (d->detail) {
-    repbalance_detail_fill(d, rep_timeslice_selected_key(d->lv_report));
-    gtk_widget_show(d->sw_detail);
-  } else {
-    gtk_widget_hide(d->sw_detail);
-  }
+  rep_slice_detail_apply(d->a, d->detail, detail_fill, d);
 }
 
 void on_report_selection(GtkTreeSelection *, gpointer data) {
   BalanceReportWindow *d = from(data);
-  repbalance_detail_fill(d, rep_timeslice_selected_key(d->lv_report));
+  repbalance_detail_fill(d, rep_timeslice_selected_key(d->a.lv_report));
 }
 
 void on_detail_activated(GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer data) {
   BalanceReportWindow *d = from(data);
-  if (!rep_detail_activate(d->window, d->lv_detail)) return;
-  GtkTreePath *path = rep_selected_path(d->lv_report);
-  repbalance_compute(d->window, d);
-  rep_select_path(d->lv_report, path);
-  if (path) gtk_tree_path_free(path);
+  rep_slice_detail_activate(d->window, d->a, repbalance_compute, d);
 }
 
 void on_print(GtkWidget *, gpointer data) {
   BalanceReportWindow *d = from(data);
   const char *interval = rep_interval_label(interval_get(d));
-  const std::string name = rep_name_format(kPrintName, interval);
-  if (gtk_notebook_get_current_page(GTK_NOTEBOOK(d->notebook)) == 0) {
-    GString *text = list_report_timeslice_to_text(2, d->lv_report, interval);
-    const std::string title = repbalance_title_get(interval_get(d));
-    const std::string sub = filter_daterange_text_get(d->filter.get());
-    print_list_text_run(GTK_WINDOW(d->window), text->str, nullptr, title.c_str(), sub.c_str(), name.c_str(), 0);
-    g_string_free(text, TRUE);
-  } else {
-    gtk_chart_print(GTK_CHART(d->chart), GTK_WINDOW(d->window), nullptr, name.c_str());
-  }
+  rep_slice_print(d->window, d->a, d->filter.get(), interval, repbalance_title_get(interval_get(d)),
+                  rep_name_format(kPrintName, interval), nullptr);
 }
 
 // ---------------------------------------------------------------- building
@@ -168,20 +149,7 @@ void options_grid_build(BalanceReportWindow *d, GtkWidget *grid) {
   gtk_combo_box_set_active(GTK_COMBO_BOX(d->cy_intvl), 0);
   rep_grid_attach(grid, row++, label, d->cy_intvl);
   d->cm_showempty = rep_grid_check(grid, row++, _("Show empty line"));
-  d->cm_minor = rep_grid_check(grid, row++, _("Euro _minor"));
-  d->lb_zoom = make_label_right(_("_Zoom X:"));
-  d->rg_zoom = make_scale_bar_width(d->lb_zoom);
-  rep_grid_attach(grid, row++, d->lb_zoom, d->rg_zoom);
-  rep_grid_separator(grid, row++);
-
-  d->fbox = rep_filter_box_new();
-  d->bt_reset = make_image_button("jv-clear", _("Clear filter"));
-  ui_box_pack_start(d->fbox.buttons, d->bt_reset);
-  gtk_grid_attach(GTK_GRID(grid), d->fbox.box, 0, row++, 3, 1);
-
-  rep_grid_heading(grid, row++, _("Date"));
-  d->dates = rep_date_controls_new(grid, row, DATERANGE_CUSTOM_GREYED);
-  row += 3;
+  row = rep_slice_grid_build(grid, row, d->g);
 
   rep_grid_heading(grid, row++, _("Account"));
   d->links = rep_select_links_new(G_CALLBACK(on_select_link), d);
@@ -195,48 +163,25 @@ void options_grid_build(BalanceReportWindow *d, GtkWidget *grid) {
 
 void result_area_build(BalanceReportWindow *d, GtkWidget *right) {
   toolbar_create(d);
-  ui_box_pack_start(right, d->toolbar);
-
-  GtkWidget *hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  gtk_widget_set_margin_bottom(hbox, 6);
-  ui_box_pack_start(right, hbox);
-  d->lb_range = rep_daterange_label_new();
-  ui_box_pack_start(hbox, d->lb_range);
-  d->lb_under = make_label_xy(nullptr, 1.0f, 0.5f);
-  ui_box_pack_end(hbox, d->lb_under);
-
-  d->notebook = gtk_notebook_new();
-  gtk_notebook_set_show_tabs(GTK_NOTEBOOK(d->notebook), FALSE);
-  gtk_notebook_set_show_border(GTK_NOTEBOOK(d->notebook), FALSE);
-  ui_box_pack_start_expand(right, d->notebook);
-
-  GtkWidget *paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
-  gtk_notebook_append_page(GTK_NOTEBOOK(d->notebook), paned, nullptr);
-  d->lv_report = list_report_timeslice_view_new(LST_TIMESLICE_KIND_BALANCE);
-  gtk_paned_pack1(GTK_PANED(paned), rep_scrolled_new(d->lv_report), TRUE, TRUE);
-  d->lv_detail = rep_detail_view_new();
-  d->sw_detail = rep_scrolled_new(d->lv_detail);
-  gtk_paned_pack2(GTK_PANED(paned), d->sw_detail, TRUE, TRUE);
-
-  d->chart = gtk_chart_new(CHART_TYPE_LINE);
-  gtk_notebook_append_page(GTK_NOTEBOOK(d->notebook), d->chart, nullptr);
+  rep_slice_area_build(d->a, right, d->toolbar, LST_TIMESLICE_KIND_BALANCE, false);
+  d->lb_under = d->a.lb_info;
 }
 
 void window_setup(BalanceReportWindow *d) {
   ui_acc_listview_populate(d->lv_acc, 1, nullptr, false);
   repbalance_filter_setdefault(d);
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_minor), GLOBALS->minor_display);
-  GtkChart *chart = GTK_CHART(d->chart);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->g.cm_minor), GLOBALS->minor_display);
+  GtkChart *chart = GTK_CHART(d->a.chart);
   gtk_chart_show_legend(chart, FALSE, FALSE);
   gtk_chart_show_xval(chart, TRUE);
   gtk_chart_set_smallfont(chart, PREFS->SmallFont);
 
   g_signal_connect(d->cy_intvl, "changed", G_CALLBACK(repbalance_update), d);
   g_signal_connect(d->cm_showempty, "toggled", G_CALLBACK(repbalance_update), d);
-  g_signal_connect(d->cm_minor, "toggled", G_CALLBACK(on_minor_toggled), d);
-  g_signal_connect(d->rg_zoom, "value-changed", G_CALLBACK(on_zoom), d);
-  g_signal_connect(d->bt_reset, "clicked", G_CALLBACK(on_filter_clear), d);
-  rep_date_controls_connect(d->dates, G_CALLBACK(on_range_changed), G_CALLBACK(on_date_changed), d);
+  g_signal_connect(d->g.cm_minor, "toggled", G_CALLBACK(on_minor_toggled), d);
+  g_signal_connect(d->g.rg_zoom, "value-changed", G_CALLBACK(on_zoom), d);
+  g_signal_connect(d->g.bt_reset, "clicked", G_CALLBACK(on_filter_clear), d);
+  rep_date_controls_connect(d->g.dates, G_CALLBACK(on_range_changed), G_CALLBACK(on_date_changed), d);
   auto *toggle = g_object_get_data(G_OBJECT(d->lv_acc), LST_CHK_TOGGLE_DATA);
   if (toggle) g_signal_connect_after(toggle, "toggled", G_CALLBACK(on_account_toggled), d);
   g_signal_connect(d->cm_inxfer, "toggled", G_CALLBACK(repbalance_compute), d);
@@ -245,20 +190,16 @@ void window_setup(BalanceReportWindow *d) {
   g_signal_connect(d->bt_detail, "toggled", G_CALLBACK(on_detail_toggled), d);
   g_signal_connect(d->bt_refresh, "clicked", G_CALLBACK(repbalance_compute), d);
   g_signal_connect(d->bt_print, "clicked", G_CALLBACK(on_print), d);
-  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->lv_report)), "changed",
+  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->a.lv_report)), "changed",
                    G_CALLBACK(on_report_selection), d);
-  g_signal_connect(d->lv_detail, "row-activated", G_CALLBACK(on_detail_activated), d);
+  g_signal_connect(d->a.lv_detail, "row-activated", G_CALLBACK(on_detail_activated), d);
 }
 
 gboolean on_map(GtkWidget *widget, GdkEvent *, gpointer) {
   BalanceReportWindow *d = repbalance_window_get(widget);
   if (!d || d->mapped) return FALSE;
   window_setup(d);
-  // The range handler computes (run here when the combo shows the range already).
-  if (ui_combo_get_active_id(d->dates.range) == PREFS->DateRangeRep)
-    on_range_changed(widget, d);
-  else
-    ui_combo_set_active_id(d->dates.range, PREFS->DateRangeRep);
+  rep_slice_range_initial(d->g.dates, on_range_changed, widget, d);
   d->mapped = 1;
   return FALSE;
 }
@@ -271,17 +212,7 @@ gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
   return FALSE;
 }
 
-void on_destroy(GtkWidget *widget, gpointer) {
-  auto *d = static_cast<BalanceReportWindow *>(g_object_get_data(G_OBJECT(widget), "inst_data"));
-  g_object_set_data(G_OBJECT(widget), "inst_data", nullptr);
-  if (!d) return;
-  // A window destroyed without a close still leaves the open windows.
-  auto &list = GLOBALS->report_windows;
-  if (std::find(list.begin(), list.end(), static_cast<void *>(widget)) != list.end())
-    rep_window_close(widget, PREFS->Ove);
-  filter_free(std::move(d->filter));
-  delete d;
-}
+void on_destroy(GtkWidget *widget, gpointer) { rep_slice_window_destroy<BalanceReportWindow>(widget, PREFS->Ove); }
 
 }  // namespace
 
@@ -361,11 +292,11 @@ void repbalance_under_update(BalanceReportWindow *d) {
 void repbalance_update(GtkWidget *, gpointer data) {
   BalanceReportWindow *d = from(data);
   const Filter *flt = d->filter.get();
-  rep_timeslice_clear(d->lv_report);
-  gtk_chart_set_datas_none(GTK_CHART(d->chart));
+  rep_timeslice_clear(d->a.lv_report);
+  gtk_chart_set_datas_none(GTK_CHART(d->a.chart));
   d->n_listed = d->n_outside = 0;
   repbalance_under_update(d);
-  rep_filter_box_refresh(d->fbox, d->filter.get());
+  rep_filter_box_refresh(d->g.fbox, d->filter.get());
   if (!d->collection || d->collection->empty()) return;
 
   const uint32_t interval = interval_get(d);
@@ -381,11 +312,11 @@ void repbalance_update(GtkWidget *, gpointer data) {
     (amount < 0 ? expense : income)[static_cast<size_t>(i)] += amount;
   }
 
-  list_report_timeslice_set_currency(d->lv_report, d->kcur);
-  gtk_chart_set_currency(GTK_CHART(d->chart), d->kcur);
+  list_report_timeslice_set_currency(d->a.lv_report, d->kcur);
+  gtk_chart_set_currency(GTK_CHART(d->a.chart), d->kcur);
   const bool single = d->n_ticked <= 1;
   {
-    RepTimesliceFill fill(d->lv_report, interval);
+    RepTimesliceFill fill(d->a.lv_report, interval);
     double balance = d->start_balance;
     for (uint32_t i = 0; i < n; i++) {
       balance += expense[i];
@@ -402,7 +333,7 @@ void repbalance_update(GtkWidget *, gpointer data) {
 
   ui_widget_set_visible(d->cm_inxfer, !single);
   ui_widget_set_visible(d->lb_under, single);
-  GtkChart *chart = GTK_CHART(d->chart);
+  GtkChart *chart = GTK_CHART(d->a.chart);
   gtk_chart_show_overdrawn(chart, single);
   if (single) {
     repbalance_under_update(d);
@@ -410,12 +341,12 @@ void repbalance_update(GtkWidget *, gpointer data) {
   }
   const std::string title = repbalance_title_get(interval);
   const std::string subtitle = filter_daterange_text_get(flt);
-  gtk_chart_set_datas_total(chart, gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_report)), LST_TIMESLICE_TOTAL,
+  gtk_chart_set_datas_total(chart, gtk_tree_view_get_model(GTK_TREE_VIEW(d->a.lv_report)), LST_TIMESLICE_TOTAL,
                             LST_TIMESLICE_TOTAL, title.c_str(), subtitle.c_str());
 }
 
 void repbalance_detail_fill(BalanceReportWindow *d, int key) {
-  ListTxnViewFill fill(d->lv_detail);
+  ListTxnViewFill fill(d->a.lv_detail);
   if (!d->detail || !d->collection || key < 0) return;
   const Filter *flt = d->filter.get();
   const uint32_t interval = interval_get(d);
@@ -448,11 +379,11 @@ GtkWidget *repbalance_window_open(uint32_t kacc) {
   rep_toolbar_style_apply(d->toolbar);
 
   gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
-  ui_widget_set_visible(d->lb_zoom, false);
-  ui_widget_set_visible(d->rg_zoom, false);
+  ui_widget_set_visible(d->g.lb_zoom, false);
+  ui_widget_set_visible(d->g.rg_zoom, false);
   ui_widget_set_visible(d->cm_inxfer, false);
-  ui_widget_set_visible(d->sw_detail, d->detail != 0);
-  ui_widget_set_visible(d->cm_minor, PREFS->EuroActive);
+  ui_widget_set_visible(d->a.sw_detail, d->detail != 0);
+  ui_widget_set_visible(d->g.cm_minor, PREFS->EuroActive);
   gtk_widget_show(window);
   return window;
 }

@@ -38,15 +38,12 @@ struct BalanceReportWindow {
   GtkWidget *toolbar = nullptr;
   GtkWidget *bt_list = nullptr, *bt_line = nullptr, *bt_detail = nullptr, *bt_refresh = nullptr,
             *bt_print = nullptr;
-  GtkWidget *cy_intvl = nullptr, *cm_showempty = nullptr, *cm_minor = nullptr;
-  GtkWidget *lb_zoom = nullptr, *rg_zoom = nullptr, *cm_inxfer = nullptr;
-  RepFilterBox fbox;
-  GtkWidget *bt_reset = nullptr;
+  GtkWidget *cy_intvl = nullptr, *cm_showempty = nullptr, *cm_inxfer = nullptr;
+  RepSliceGrid g;  // "Euro _minor" to the date controls
   GtkWidget *lv_acc = nullptr, *sw_acc = nullptr;
   RepSelectLinks links;
-  RepDateControls dates;
-  GtkWidget *notebook = nullptr, *lv_report = nullptr, *lv_detail = nullptr, *sw_detail = nullptr;
-  GtkWidget *chart = nullptr, *lb_range = nullptr, *lb_under = nullptr;
+  RepSliceArea a;
+  GtkWidget *lb_under = nullptr;  // the area's information label
 };
 
 // Opens a new balance window with the account preselected (0: the first

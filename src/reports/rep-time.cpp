@@ -76,22 +76,22 @@ void toolbar_create(TrendReportWindow *d) {
 // ---------------------------------------------------------------- handlers
 
 void daterange_refresh(TrendReportWindow *d) {
-  rep_date_controls_show_dates(d->dates, d->filter.get());
-  rep_daterange_label_set(d->lb_range, d->filter.get());
+  rep_date_controls_show_dates(d->g.dates, d->filter.get());
+  rep_daterange_label_set(d->a.lb_range, d->filter.get());
 }
 
 void on_range_changed(GtkWidget *widget, gpointer data) {
   TrendReportWindow *d = from(data);
-  rep_date_controls_range_apply(d->dates, d->filter.get());
+  rep_date_controls_range_apply(d->g.dates, d->filter.get());
   reptime_compute(widget, d);
-  rep_daterange_label_set(d->lb_range, d->filter.get());
+  rep_daterange_label_set(d->a.lb_range, d->filter.get());
 }
 
 void on_date_changed(GtkWidget *widget, gpointer data) {
   TrendReportWindow *d = from(data);
-  rep_date_controls_dates_apply(d->dates, d->filter.get());
+  rep_date_controls_dates_apply(d->g.dates, d->filter.get());
   reptime_compute(widget, d);
-  rep_daterange_label_set(d->lb_range, d->filter.get());
+  rep_daterange_label_set(d->a.lb_range, d->filter.get());
 }
 
 void on_filter_clear(GtkWidget *widget, gpointer data) {
@@ -101,7 +101,7 @@ void on_filter_clear(GtkWidget *widget, gpointer data) {
     list.quick_select(list.view, "non");
   }
   reptime_filter_setdefault(d);
-  rep_date_controls_set_range(d->dates, PREFS->DateRangeRep);
+  rep_date_controls_set_range(d->g.dates, PREFS->DateRangeRep);
   daterange_refresh(d);
   ui_combo_set_active_id(d->cy_by, REPTIME_BY_ACCOUNT);  // its handler runs on a change
   reptime_compute(widget, d);
@@ -130,17 +130,11 @@ void on_item_toggled(GtkCellRendererToggle *cell, gchar *, gpointer data) {
   reptime_compute(d->window, d);
 }
 
-void on_minor_toggled(GtkWidget *, gpointer data) {
-  TrendReportWindow *d = from(data);
-  GLOBALS->minor_display = active(d->cm_minor);
-  gtk_tree_view_columns_autosize(GTK_TREE_VIEW(d->lv_report));
-  gtk_chart_show_minor(GTK_CHART(d->chart), GLOBALS->minor_display);
-  gtk_chart_queue_redraw(GTK_CHART(d->chart));
-}
+void on_minor_toggled(GtkWidget *, gpointer data) { rep_slice_minor_apply(from(data)->a, from(data)->g.cm_minor); }
 
 void on_zoom(GtkWidget *, gpointer data) {
   TrendReportWindow *d = from(data);
-  gtk_chart_set_barw(GTK_CHART(d->chart), gtk_range_get_value(GTK_RANGE(d->rg_zoom)));
+  gtk_chart_set_barw(GTK_CHART(d->a.chart), gtk_range_get_value(GTK_RANGE(d->g.rg_zoom)));
 }
 
 void on_view_toggled(GtkWidget *widget, gpointer data) {
@@ -149,52 +143,36 @@ void on_view_toggled(GtkWidget *widget, gpointer data) {
   d->charttype = widget == d->bt_line     ? REPTIME_VIEW_LINE
                  : widget == d->bt_column ? REPTIME_VIEW_COLUMN
                                           : REPTIME_VIEW_LIST;
-  gtk_notebook_set_current_page(GTK_NOTEBOOK(d->notebook), d->charttype == REPTIME_VIEW_LIST ? 0 : 1);
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(d->a.notebook), d->charttype == REPTIME_VIEW_LIST ? 0 : 1);
   reptime_update(d);
   if (d->charttype != REPTIME_VIEW_LIST) reptime_update_chart(d);
 }
 
+void detail_fill(gpointer data, int key) { reptime_detail_fill(from(data), key); }
+
 void on_detail_toggled(GtkWidget *, gpointer data) {
   TrendReportWindow *d = from(data);
   d->detail = gtk_toggle_tool_button_get_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail)) ? 1 : 0;
-  list_txn_set_lockreconciled(d->lv_detail, PREFS->LockReconciled);
-  if (d->detail) {
-    reptime_detail_fill(d, rep_timeslice_selected_key(d->lv_report));
-    gtk_widget_show(d->sw_detail);
-  } else {
-    list_txn_store_clear(list_txn_view_get_store(d->lv_detail));
-    gtk_widget_hide(d->sw_detail);
-  }
+  rep_slice_detail_apply(d->a, d->detail, detail_fill, d);
   reptime_update(d);
 }
 
 void on_report_selection(GtkTreeSelection *, gpointer data) {
   TrendReportWindow *d = from(data);
-  reptime_detail_fill(d, rep_timeslice_selected_key(d->lv_report));
+  reptime_detail_fill(d, rep_timeslice_selected_key(d->a.lv_report));
   reptime_update(d);
 }
 
 void on_detail_activated(GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer data) {
   TrendReportWindow *d = from(data);
-  if (!rep_detail_activate(d->window, d->lv_detail)) return;
-  GtkTreePath *path = rep_selected_path(d->lv_report);
-  reptime_compute(d->window, d);
-  rep_select_path(d->lv_report, path);
-  if (path) gtk_tree_path_free(path);
+  rep_slice_detail_activate(d->window, d->a, reptime_compute, d);
 }
 
 void on_print(GtkWidget *, gpointer data) {
   TrendReportWindow *d = from(data);
-  const std::string name = rep_name_format(kPrintName, by_label(d));
-  if (gtk_notebook_get_current_page(GTK_NOTEBOOK(d->notebook)) == 0) {
-    GString *text = reptime_result_text(d, 2);
-    const std::string title = reptime_title_get(by_get(d), interval_get(d));
-    const std::string sub = filter_daterange_text_get(d->filter.get());
-    print_list_text_run(GTK_WINDOW(d->window), text->str, nullptr, title.c_str(), sub.c_str(), name.c_str(), 0);
-    g_string_free(text, TRUE);
-  } else {
-    gtk_chart_print(GTK_CHART(d->chart), GTK_WINDOW(d->window), PREFS->ExportPath.c_str(), name.c_str());
-  }
+  rep_slice_print(d->window, d->a, d->filter.get(), rep_interval_label(interval_get(d)),
+                  reptime_title_get(by_get(d), interval_get(d)), rep_name_format(kPrintName, by_label(d)),
+                  PREFS->ExportPath.c_str());
 }
 
 // ---------------------------------------------------------------- actions
@@ -210,11 +188,11 @@ void act_rescsv(GSimpleAction *, GVariant *, gpointer user) {
   rep_result_export_csv(d->window, kCsvName, by_label(d), [d] { return reptime_result_text(d, 3); });
 }
 
-void act_detclip(GSimpleAction *, GVariant *, gpointer user) { rep_detail_to_clipboard(from(user)->lv_detail); }
+void act_detclip(GSimpleAction *, GVariant *, gpointer user) { rep_detail_to_clipboard(from(user)->a.lv_detail); }
 
 void act_detcsv(GSimpleAction *, GVariant *, gpointer user) {
   TrendReportWindow *d = from(user);
-  rep_detail_export_csv(d->window, d->lv_detail, kDetailCsvName, by_label(d));
+  rep_detail_export_csv(d->window, d->a.lv_detail, kDetailCsvName, by_label(d));
 }
 
 // ---------------------------------------------------------------- building
@@ -228,20 +206,7 @@ void options_grid_build(TrendReportWindow *d, GtkWidget *grid) {
   rep_grid_attach(grid, row++, label, d->cy_intvl);
   d->cm_cumul = rep_grid_check(grid, row++, _("_Cumulate"));
   d->cm_showempty = rep_grid_check(grid, row++, _("Show empty line"));
-  d->cm_minor = rep_grid_check(grid, row++, _("Euro _minor"));
-  d->lb_zoom = make_label_right(_("_Zoom X:"));
-  d->rg_zoom = make_scale_bar_width(d->lb_zoom);
-  rep_grid_attach(grid, row++, d->lb_zoom, d->rg_zoom);
-  rep_grid_separator(grid, row++);
-
-  d->fbox = rep_filter_box_new();
-  d->bt_reset = make_image_button("jv-clear", _("Clear filter"));
-  ui_box_pack_start(d->fbox.buttons, d->bt_reset);
-  gtk_grid_attach(GTK_GRID(grid), d->fbox.box, 0, row++, 3, 1);
-
-  rep_grid_heading(grid, row++, _("Date"));
-  d->dates = rep_date_controls_new(grid, row, DATERANGE_CUSTOM_GREYED);
-  row += 3;
+  row = rep_slice_grid_build(grid, row, d->g);
 
   rep_grid_heading(grid, row++, _("Item"));
   label = make_label_right(_("_By:"));
@@ -269,31 +234,8 @@ void options_grid_build(TrendReportWindow *d, GtkWidget *grid) {
 
 void result_area_build(TrendReportWindow *d, GtkWidget *right) {
   toolbar_create(d);
-  ui_box_pack_start(right, d->toolbar);
-
-  GtkWidget *hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  ui_widget_set_margin_all(hbox, 6);
-  ui_box_pack_start(right, hbox);
-  d->lb_range = rep_daterange_label_new();
-  ui_box_pack_start(hbox, d->lb_range);
-  d->lb_avg = make_label_xy(nullptr, 1.0f, 0.5f);
-  ui_box_pack_end(hbox, d->lb_avg);
-
-  d->notebook = gtk_notebook_new();
-  gtk_notebook_set_show_tabs(GTK_NOTEBOOK(d->notebook), FALSE);
-  gtk_notebook_set_show_border(GTK_NOTEBOOK(d->notebook), FALSE);
-  ui_box_pack_start_expand(right, d->notebook);
-
-  GtkWidget *paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
-  gtk_notebook_append_page(GTK_NOTEBOOK(d->notebook), paned, nullptr);
-  d->lv_report = list_report_timeslice_view_new(LST_TIMESLICE_KIND_TOTAL);
-  gtk_paned_pack1(GTK_PANED(paned), rep_scrolled_new(d->lv_report), TRUE, TRUE);
-  d->lv_detail = rep_detail_view_new();
-  d->sw_detail = rep_scrolled_new(d->lv_detail);
-  gtk_paned_pack2(GTK_PANED(paned), d->sw_detail, TRUE, TRUE);
-
-  d->chart = gtk_chart_new(CHART_TYPE_LINE);
-  gtk_notebook_append_page(GTK_NOTEBOOK(d->notebook), d->chart, nullptr);
+  rep_slice_area_build(d->a, right, d->toolbar, LST_TIMESLICE_KIND_TOTAL, true);
+  d->lb_avg = d->a.lb_info;
 }
 
 void window_setup(TrendReportWindow *d) {
@@ -304,17 +246,17 @@ void window_setup(TrendReportWindow *d) {
   reptime_filter_setdefault(d);
   reptime_item_filter_set(d);
   ui_combo_set_active_id(d->cy_intvl, DT_INTVL_MONTH);
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_minor), GLOBALS->minor_display);
-  gtk_chart_set_smallfont(GTK_CHART(d->chart), PREFS->SmallFont);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->g.cm_minor), GLOBALS->minor_display);
+  gtk_chart_set_smallfont(GTK_CHART(d->a.chart), PREFS->SmallFont);
 
   g_signal_connect(d->cy_intvl, "changed", G_CALLBACK(reptime_compute), d);
   g_signal_connect(d->cm_cumul, "toggled", G_CALLBACK(reptime_compute), d);
   g_signal_connect(d->cm_showempty, "toggled", G_CALLBACK(reptime_compute), d);
   g_signal_connect(d->bt_refresh, "clicked", G_CALLBACK(reptime_compute), d);
-  g_signal_connect(d->cm_minor, "toggled", G_CALLBACK(on_minor_toggled), d);
-  g_signal_connect(d->rg_zoom, "value-changed", G_CALLBACK(on_zoom), d);
-  g_signal_connect(d->bt_reset, "clicked", G_CALLBACK(on_filter_clear), d);
-  rep_date_controls_connect(d->dates, G_CALLBACK(on_range_changed), G_CALLBACK(on_date_changed), d);
+  g_signal_connect(d->g.cm_minor, "toggled", G_CALLBACK(on_minor_toggled), d);
+  g_signal_connect(d->g.rg_zoom, "value-changed", G_CALLBACK(on_zoom), d);
+  g_signal_connect(d->g.bt_reset, "clicked", G_CALLBACK(on_filter_clear), d);
+  rep_date_controls_connect(d->g.dates, G_CALLBACK(on_range_changed), G_CALLBACK(on_date_changed), d);
   d->h_by = g_signal_connect(d->cy_by, "changed", G_CALLBACK(on_by_changed), d);
   for (int by : {REPTIME_BY_ACCOUNT, REPTIME_BY_CATEGORY, REPTIME_BY_PAYEE, REPTIME_BY_TAG}) {
     auto *cell = static_cast<GObject *>(g_object_get_data(G_OBJECT(item_list(d, by).view), LST_CHK_TOGGLE_DATA));
@@ -326,20 +268,16 @@ void window_setup(TrendReportWindow *d) {
     g_signal_connect(radio, "toggled", G_CALLBACK(on_view_toggled), d);
   g_signal_connect(d->bt_detail, "toggled", G_CALLBACK(on_detail_toggled), d);
   g_signal_connect(d->bt_print, "clicked", G_CALLBACK(on_print), d);
-  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->lv_report)), "changed",
+  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->a.lv_report)), "changed",
                    G_CALLBACK(on_report_selection), d);
-  g_signal_connect(d->lv_detail, "row-activated", G_CALLBACK(on_detail_activated), d);
+  g_signal_connect(d->a.lv_detail, "row-activated", G_CALLBACK(on_detail_activated), d);
 }
 
 gboolean on_map(GtkWidget *widget, GdkEvent *, gpointer) {
   TrendReportWindow *d = reptime_window_get(widget);
   if (!d || d->mapped) return FALSE;
   window_setup(d);
-  // The range handler computes (run here when the combo shows the range already).
-  if (ui_combo_get_active_id(d->dates.range) == PREFS->DateRangeRep)
-    on_range_changed(widget, d);
-  else
-    ui_combo_set_active_id(d->dates.range, PREFS->DateRangeRep);
+  rep_slice_range_initial(d->g.dates, on_range_changed, widget, d);
   d->mapped = 1;
   return FALSE;
 }
@@ -353,17 +291,7 @@ gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
   return FALSE;
 }
 
-void on_destroy(GtkWidget *widget, gpointer) {
-  auto *d = static_cast<TrendReportWindow *>(g_object_get_data(G_OBJECT(widget), "inst_data"));
-  g_object_set_data(G_OBJECT(widget), "inst_data", nullptr);
-  if (!d) return;
-  // A window destroyed without a close still leaves the open windows.
-  auto &list = GLOBALS->report_windows;
-  if (std::find(list.begin(), list.end(), static_cast<void *>(widget)) != list.end())
-    rep_window_close(widget, PREFS->Tme);
-  filter_free(std::move(d->filter));
-  delete d;
-}
+void on_destroy(GtkWidget *widget, gpointer) { rep_slice_window_destroy<TrendReportWindow>(widget, PREFS->Tme); }
 
 }  // namespace
 
@@ -380,7 +308,7 @@ std::string reptime_title_get(int by, uint32_t interval) {
 }
 
 GString *reptime_result_text(TrendReportWindow *d, int mode) {
-  return list_report_timeslice_to_text(mode, d->lv_report, rep_interval_label(interval_get(d)));
+  return list_report_timeslice_to_text(mode, d->a.lv_report, rep_interval_label(interval_get(d)));
 }
 
 void reptime_filter_setdefault(TrendReportWindow *d) {
@@ -423,8 +351,8 @@ void reptime_compute(GtkWidget *, gpointer data) {
   Filter *flt = d->filter.get();
   d->queue.clear();
   d->has_queue = false;
-  rep_timeslice_clear(d->lv_report);
-  gtk_chart_set_datas_none(GTK_CHART(d->chart));
+  rep_timeslice_clear(d->a.lv_report);
+  gtk_chart_set_datas_none(GTK_CHART(d->a.chart));
   if (rep_filter_range_inverted(flt)) {
     gtk_label_set_text(GTK_LABEL(d->lb_avg), "");
     return;
@@ -450,7 +378,7 @@ void reptime_compute(GtkWidget *, gpointer data) {
 
   double running = 0;
   {
-    RepTimesliceFill fill(d->lv_report, interval);
+    RepTimesliceFill fill(d->a.lv_report, interval);
     for (uint32_t i = 0; i < n; i++) {
       const double t = income[i] + expense[i];
       if (!showempty && jv_amount_compare(expense[i], 0) == 0 && jv_amount_compare(income[i], 0) == 0) continue;
@@ -459,14 +387,14 @@ void reptime_compute(GtkWidget *, gpointer data) {
       running += t;
       fill.append(static_cast<int>(i), label, expense[i], income[i], cumulate ? running : t, 0);
     }
-    list_report_timeslice_set_currency(d->lv_report, GLOBALS->curr);
+    list_report_timeslice_set_currency(d->a.lv_report, GLOBALS->curr);
   }
-  gtk_chart_set_currency(GTK_CHART(d->chart), GLOBALS->curr);
+  gtk_chart_set_currency(GTK_CHART(d->a.chart), GLOBALS->curr);
   gtk_label_set_text(GTK_LABEL(d->lb_avg), "");
   if (cumulate) {
     d->average = n > 0 ? running / n : 0;
     char amount[JV_AMOUNT_BUFSIZE];
-    jv_amount_format(amount, sizeof amount, d->average, GLOBALS->curr, active(d->cm_minor));
+    jv_amount_format(amount, sizeof amount, d->average, GLOBALS->curr, active(d->g.cm_minor));
     g_autofree gchar *text = g_strdup_printf(_("Average: %s"), amount);
     gtk_label_set_text(GTK_LABEL(d->lb_avg), text);
   }
@@ -475,34 +403,34 @@ void reptime_compute(GtkWidget *, gpointer data) {
 }
 
 void reptime_update(TrendReportWindow *d) {
-  const bool list = gtk_notebook_get_current_page(GTK_NOTEBOOK(d->notebook)) == 0;
+  const bool list = gtk_notebook_get_current_page(GTK_NOTEBOOK(d->a.notebook)) == 0;
   for (GtkWidget *w : {d->bt_detail, d->ti_copy, d->ti_export}) ui_widget_set_visible(w, list);
-  ui_widget_set_visible(d->lb_zoom, !list);
-  ui_widget_set_visible(d->rg_zoom, !list);
-  const bool has_detail = d->detail && rep_detail_count(d->lv_detail) > 0;
+  ui_widget_set_visible(d->g.lb_zoom, !list);
+  ui_widget_set_visible(d->g.rg_zoom, !list);
+  const bool has_detail = d->detail && rep_detail_count(d->a.lv_detail) > 0;
   rep_action_set_enabled(d->actions, "detclip", has_detail);
   rep_action_set_enabled(d->actions, "detcsv", has_detail);
 }
 
 void reptime_update_chart(TrendReportWindow *d) {
-  GtkChart *chart = GTK_CHART(d->chart);
+  GtkChart *chart = GTK_CHART(d->a.chart);
   const bool cumulate = active(d->cm_cumul);
   gtk_chart_show_legend(chart, FALSE, FALSE);
   gtk_chart_show_xval(chart, TRUE);
   gtk_chart_show_average(chart, d->average, cumulate);
   const std::string title = reptime_title_get(by_get(d), interval_get(d));
   const std::string subtitle = filter_daterange_text_get(d->filter.get());
-  gtk_chart_set_datas_total(chart, gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_report)), LST_TIMESLICE_TOTAL,
+  gtk_chart_set_datas_total(chart, gtk_tree_view_get_model(GTK_TREE_VIEW(d->a.lv_report)), LST_TIMESLICE_TOTAL,
                             LST_TIMESLICE_TOTAL, title.c_str(), subtitle.c_str());
-  if (gtk_notebook_get_current_page(GTK_NOTEBOOK(d->notebook)) == 1) {
+  if (gtk_notebook_get_current_page(GTK_NOTEBOOK(d->a.notebook)) == 1) {
     gtk_chart_set_type(chart, d->charttype);
     gtk_chart_set_showmono(chart, TRUE);
   }
-  rep_filter_box_refresh(d->fbox, d->filter.get());
+  rep_filter_box_refresh(d->g.fbox, d->filter.get());
 }
 
 void reptime_detail_fill(TrendReportWindow *d, int key) {
-  ListTxnViewFill fill(d->lv_detail);
+  ListTxnViewFill fill(d->a.lv_detail);
   if (!d->detail || !d->has_queue || key < 0) return;
   const Filter *flt = d->filter.get();
   const uint32_t interval = interval_get(d);
@@ -539,8 +467,8 @@ GtkWidget *reptime_window_open(uint32_t kacc) {
   rep_toolbar_style_apply(d->toolbar);
 
   gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
-  ui_widget_set_visible(d->cm_minor, PREFS->EuroActive);
-  ui_widget_set_visible(d->sw_detail, d->detail != 0);
+  ui_widget_set_visible(d->g.cm_minor, PREFS->EuroActive);
+  ui_widget_set_visible(d->a.sw_detail, d->detail != 0);
   reptime_update(d);
   gtk_widget_show(window);
   return window;

@@ -40,18 +40,15 @@ struct TrendReportWindow {
   GtkWidget *toolbar = nullptr;
   GtkWidget *bt_list = nullptr, *bt_line = nullptr, *bt_column = nullptr, *bt_detail = nullptr;
   GtkWidget *bt_refresh = nullptr, *bt_print = nullptr, *ti_copy = nullptr, *ti_export = nullptr;
-  GtkWidget *cy_intvl = nullptr, *cm_cumul = nullptr, *cm_showempty = nullptr, *cm_minor = nullptr;
-  GtkWidget *lb_zoom = nullptr, *rg_zoom = nullptr;
-  RepFilterBox fbox;
-  GtkWidget *bt_reset = nullptr;
-  RepDateControls dates;
+  GtkWidget *cy_intvl = nullptr, *cm_cumul = nullptr, *cm_showempty = nullptr;
+  RepSliceGrid g;  // "Euro _minor" to the date controls
   GtkWidget *cy_by = nullptr;
   gulong h_by = 0;
   RepSelectLinks links;
   GtkWidget *nb_items = nullptr;
   GtkWidget *lv_acc = nullptr, *lv_cat = nullptr, *lv_pay = nullptr, *lv_tag = nullptr;
-  GtkWidget *notebook = nullptr, *lv_report = nullptr, *lv_detail = nullptr, *sw_detail = nullptr;
-  GtkWidget *chart = nullptr, *lb_range = nullptr, *lb_avg = nullptr;
+  RepSliceArea a;
+  GtkWidget *lb_avg = nullptr;  // the area's information label
 };
 
 // Opens a new trend window with the account preselected (0: the first

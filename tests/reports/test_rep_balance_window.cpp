@@ -85,7 +85,7 @@ TEST_F(RepBalanceWindowTest, OneAccountMonthlyRunningBalanceAgreesWithTheCore) {
   EXPECT_EQ(ui_combo_get_active_id(d->cy_intvl), DT_INTVL_DAY);
 
   set_interval(d, DT_INTVL_MONTH);
-  const auto rows = slice_rows(d->lv_report);
+  const auto rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 3u);
   struct Expect {
     double expense, income;
@@ -102,17 +102,17 @@ TEST_F(RepBalanceWindowTest, OneAccountMonthlyRunningBalanceAgreesWithTheCore) {
   }
   account_balances_compute(false);
   EXPECT_DOUBLE_EQ(rows.back().total, w.checking->bal_future);
-  EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(GTK_TREE_VIEW(d->lv_report), 0)), "Month");
+  EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(GTK_TREE_VIEW(d->a.lv_report), 0)), "Month");
   EXPECT_EQ(label(d->lb_under), "0/3 under " + amount_text(0, GLOBALS->curr));
   EXPECT_TRUE(gtk_widget_get_visible(d->lb_under));
   EXPECT_FALSE(gtk_widget_get_visible(d->cm_inxfer));
-  EXPECT_EQ(label(d->fbox.count), std::to_string(d->filter->n_active));
+  EXPECT_EQ(label(d->g.fbox.count), std::to_string(d->filter->n_active));
 
   // Days: only the days with movements, unless empty lines are shown.
   set_interval(d, DT_INTVL_DAY);
-  EXPECT_EQ(slice_rows(d->lv_report).size(), 6u);
+  EXPECT_EQ(slice_rows(d->a.lv_report).size(), 6u);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_showempty), TRUE);
-  const auto days = slice_rows(d->lv_report);
+  const auto days = slice_rows(d->a.lv_report);
   ASSERT_EQ(days.size(), datatable_interval_count_get(DT_INTVL_DAY, d->filter->mindate, d->filter->maxdate));
   EXPECT_DOUBLE_EQ(days.back().total, w.checking->bal_future);
   EXPECT_EQ(label(d->lb_under), "0/" + std::to_string(days.size()) + " under " + amount_text(0, GLOBALS->curr));
@@ -125,7 +125,7 @@ TEST_F(RepBalanceWindowTest, TransfersBetweenTickedAccountsAndTheOpeningBalance)
   EXPECT_EQ(d->n_ticked, 2);
   EXPECT_TRUE(gtk_widget_get_visible(d->cm_inxfer));
   EXPECT_FALSE(gtk_widget_get_visible(d->lb_under));
-  auto rows = slice_rows(d->lv_report);
+  auto rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_DOUBLE_EQ(rows[2].expense, 0);  // both sides of the transfer left out
   EXPECT_DOUBLE_EQ(rows[2].income, 25);
@@ -135,16 +135,16 @@ TEST_F(RepBalanceWindowTest, TransfersBetweenTickedAccountsAndTheOpeningBalance)
 
   // The detail of March without and with the transfer.
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
-  EXPECT_TRUE(gtk_widget_get_visible(d->sw_detail));
-  select_slice_row(d->lv_report, 2);
-  EXPECT_EQ(detail_txns(d->lv_detail), (std::vector<Transaction *>{w.f}));
+  EXPECT_TRUE(gtk_widget_get_visible(d->a.sw_detail));
+  select_slice_row(d->a.lv_report, 2);
+  EXPECT_EQ(detail_txns(d->a.lv_detail), (std::vector<Transaction *>{w.f}));
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_inxfer), TRUE);
-  rows = slice_rows(d->lv_report);
+  rows = slice_rows(d->a.lv_report);
   EXPECT_DOUBLE_EQ(rows[2].expense, -200);
   EXPECT_DOUBLE_EQ(rows[2].income, 225);
   EXPECT_DOUBLE_EQ(rows[2].total, w.checking->bal_future + w.savings->bal_future);  // the same balance
-  select_slice_row(d->lv_report, 2);
-  auto march = detail_txns(d->lv_detail);
+  select_slice_row(d->a.lv_report, 2);
+  auto march = detail_txns(d->a.lv_detail);
   std::sort(march.begin(), march.end());
   std::vector<Transaction *> all_three{w.f, w.g_out, w.g_in};
   std::sort(all_three.begin(), all_three.end());
@@ -152,32 +152,32 @@ TEST_F(RepBalanceWindowTest, TransfersBetweenTickedAccountsAndTheOpeningBalance)
 
   // A range from 1 February: January and the opening balances form the start.
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_inxfer), FALSE);
-  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->dates.from), J(2024, 2, 1));
-  EXPECT_EQ(ui_combo_get_active_id(d->dates.range), FLT_RANGE_CUSTOM);
+  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->g.dates.from), J(2024, 2, 1));
+  EXPECT_EQ(ui_combo_get_active_id(d->g.dates.range), FLT_RANGE_CUSTOM);
   EXPECT_DOUBLE_EQ(d->start_balance, balance_at({w.checking, w.savings}, J(2024, 1, 31)));
-  rows = slice_rows(d->lv_report);
+  rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].key, 0);
   EXPECT_DOUBLE_EQ(rows[0].expense, -160);
   EXPECT_DOUBLE_EQ(rows[0].total, balance_at({w.checking, w.savings}, J(2024, 2, 29)));
   // Transactions after the range never appear in an interval.
-  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->dates.to), J(2024, 2, 29));
-  rows = slice_rows(d->lv_report);
+  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->g.dates.to), J(2024, 2, 29));
+  rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_DOUBLE_EQ(rows[0].total, balance_at({w.checking, w.savings}, J(2024, 2, 29)));
 
   // Inverted range: nothing collected, the list empty.
-  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->dates.from), J(2024, 3, 1));
+  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->g.dates.from), J(2024, 3, 1));
   EXPECT_FALSE(d->collection.has_value());
-  EXPECT_TRUE(slice_rows(d->lv_report).empty());
-  EXPECT_EQ(label(d->lb_range), "Invalid date range!");
+  EXPECT_TRUE(slice_rows(d->a.lv_report).empty());
+  EXPECT_EQ(label(d->a.lb_range), "Invalid date range!");
 
   // No account ticked: empty as well.
-  ui_combo_set_active_id(d->dates.range, FLT_RANGE_ALL_DATE);
-  EXPECT_EQ(slice_rows(d->lv_report).size(), 3u);
+  ui_combo_set_active_id(d->g.dates.range, FLT_RANGE_ALL_DATE);
+  EXPECT_EQ(slice_rows(d->a.lv_report).size(), 3u);
   link(d, "non");
   EXPECT_FALSE(d->collection.has_value());
-  EXPECT_TRUE(slice_rows(d->lv_report).empty());
+  EXPECT_TRUE(slice_rows(d->a.lv_report).empty());
   EXPECT_EQ(label(d->lb_under).substr(0, 9), "0/0 under");
 }
 
@@ -188,7 +188,7 @@ TEST_F(RepBalanceWindowTest, LimitsMarkTheIntervalsOutsideAndCountThem) {
   BalanceReportWindow *d = open();
   set_interval(d, DT_INTVL_MONTH);
   // Balances 60, -100, -300: above the maximum, inside, below the minimum.
-  const auto rows = slice_rows(d->lv_report);
+  const auto rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 3u);
   const int expect[] = {LST_TIMESLICE_FLAG_WARN, 0, LST_TIMESLICE_FLAG_WARN};
   for (size_t i = 0; i < 3; i++) {
@@ -201,13 +201,13 @@ TEST_F(RepBalanceWindowTest, LimitsMarkTheIntervalsOutsideAndCountThem) {
 
   // Euro minor reformats the minimum.
   PREFS->EuroActive = true;
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_minor), TRUE);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->g.cm_minor), TRUE);
   EXPECT_EQ(label(d->lb_under), "2/3 under " + amount_text(-150, GLOBALS->curr, true));
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_minor), FALSE);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->g.cm_minor), FALSE);
 
   // With two accounts ticked nothing is flagged.
   link(d, "all");
-  for (const SliceRow &r : slice_rows(d->lv_report)) EXPECT_EQ(r.flags, 0);
+  for (const SliceRow &r : slice_rows(d->a.lv_report)) EXPECT_EQ(r.flags, 0);
   EXPECT_FALSE(gtk_widget_get_visible(d->lb_under));
 }
 
@@ -220,7 +220,7 @@ TEST_F(RepBalanceWindowTest, ReportCurrencyFollowsTheTickedAccounts) {
   BalanceReportWindow *d = open(dollars->key);
   set_interval(d, DT_INTVL_YEAR);
   EXPECT_EQ(d->kcur, 2u);
-  auto rows = slice_rows(d->lv_report);
+  auto rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_DOUBLE_EQ(rows[0].total, 150);  // no conversion
   EXPECT_DOUBLE_EQ(rows[0].income, 50);
@@ -229,13 +229,13 @@ TEST_F(RepBalanceWindowTest, ReportCurrencyFollowsTheTickedAccounts) {
   toggle_row(d, 0);
   EXPECT_EQ(d->n_ticked, 2);
   EXPECT_EQ(d->kcur, GLOBALS->curr);
-  rows = slice_rows(d->lv_report);
+  rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_DOUBLE_EQ(rows[0].total, balance_at({w.checking}, J(2024, 12, 31)) + 75);
   EXPECT_DOUBLE_EQ(rows[0].income, 1025);
 
   // Clear filter ticks the opener's account alone again.
-  gtk_button_clicked(GTK_BUTTON(d->bt_reset));
+  gtk_button_clicked(GTK_BUTTON(d->g.bt_reset));
   EXPECT_EQ(d->n_ticked, 1);
   EXPECT_EQ(filter_acc_selection_get(d->filter.get(), w.checking->key), 0);
   EXPECT_EQ(filter_acc_selection_get(d->filter.get(), dollars->key), 1);
@@ -249,10 +249,10 @@ TEST_F(RepBalanceWindowTest, DisplayChangesKeepTheCollection) {
   set_interval(d, DT_INTVL_QUARTER);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_showempty), TRUE);
   EXPECT_EQ(d->collection->data(), data);
-  EXPECT_EQ(slice_rows(d->lv_report).size(), 1u);
+  EXPECT_EQ(slice_rows(d->a.lv_report).size(), 1u);
   // Week intervals: the first holds the range's first day.
   set_interval(d, DT_INTVL_WEEK);
-  const auto weeks = slice_rows(d->lv_report);
+  const auto weeks = slice_rows(d->a.lv_report);
   ASSERT_FALSE(weeks.empty());
   char first[64];
   datatable_interval_label_get(first, sizeof first, DT_INTVL_WEEK, d->filter->mindate, 0);
@@ -260,7 +260,7 @@ TEST_F(RepBalanceWindowTest, DisplayChangesKeepTheCollection) {
   EXPECT_DOUBLE_EQ(weeks.back().total, balance_at({w.checking}, J(2024, 12, 31)));
 
   // The print text of the list.
-  GString *text = list_report_timeslice_to_text(3, d->lv_report, "Week");
+  GString *text = list_report_timeslice_to_text(3, d->a.lv_report, "Week");
   const std::string csv = text->str;
   g_string_free(text, TRUE);
   EXPECT_EQ(csv.substr(0, csv.find('\n')), "Week;Expense;Income;Balance");
@@ -268,34 +268,34 @@ TEST_F(RepBalanceWindowTest, DisplayChangesKeepTheCollection) {
 
   // The chart page hides the detail toggle and shows the zoom.
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_line), TRUE);
-  EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(d->notebook)), 1);
+  EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(d->a.notebook)), 1);
   EXPECT_FALSE(gtk_widget_get_visible(d->bt_detail));
-  EXPECT_TRUE(gtk_widget_get_visible(d->rg_zoom));
+  EXPECT_TRUE(gtk_widget_get_visible(d->g.rg_zoom));
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_list), TRUE);
   EXPECT_TRUE(gtk_widget_get_visible(d->bt_detail));
-  EXPECT_FALSE(gtk_widget_get_visible(d->rg_zoom));
+  EXPECT_FALSE(gtk_widget_get_visible(d->g.rg_zoom));
 }
 
 TEST_F(RepBalanceWindowTest, EditingADetailTransactionRecomputesAndKeepsTheRow) {
   BalanceReportWindow *d = open();
   set_interval(d, DT_INTVL_MONTH);
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
-  select_slice_row(d->lv_report, 1);
+  select_slice_row(d->a.lv_report, 1);
   std::vector<int> children;
-  EXPECT_EQ(detail_txns(d->lv_detail, &children), (std::vector<Transaction *>{w.d, w.e}));
+  EXPECT_EQ(detail_txns(d->a.lv_detail, &children), (std::vector<Transaction *>{w.d, w.e}));
   EXPECT_EQ(children, (std::vector<int>{0, 2}));  // the split's lines
   GtkTreePath *first = gtk_tree_path_new_first();
-  gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->lv_detail)), first);
+  gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->a.lv_detail)), first);
   const int before = GLOBALS->changes_count;
   {
     UiDialogScript script;
     script.answer(GTK_RESPONSE_ACCEPT);
-    gtk_tree_view_row_activated(GTK_TREE_VIEW(d->lv_detail), first, nullptr);
+    gtk_tree_view_row_activated(GTK_TREE_VIEW(d->a.lv_detail), first, nullptr);
   }
   gtk_tree_path_free(first);
   EXPECT_EQ(GLOBALS->changes_count, before + 1);
-  EXPECT_EQ(rep_timeslice_selected_key(d->lv_report), 1);
-  EXPECT_EQ(detail_txns(d->lv_detail).size(), 2u);
+  EXPECT_EQ(rep_timeslice_selected_key(d->a.lv_report), 1);
+  EXPECT_EQ(detail_txns(d->a.lv_detail).size(), 2u);
 }
 
 TEST_F(RepBalanceWindowTest, ClosesStoringItsGeometry) {
@@ -317,7 +317,7 @@ TEST_F(RepBalanceWindowTest, Pictures) {
   set_interval(d, DT_INTVL_WEEK);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_showempty), TRUE);
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
-  select_slice_row(d->lv_report, 1);
+  select_slice_row(d->a.lv_report, 1);
   GuiShot shot = gui_shot_screen(d->window, "report-balance-list");
   EXPECT_TRUE(shot.written);
   EXPECT_FALSE(shot.blank);

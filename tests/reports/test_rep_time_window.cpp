@@ -105,19 +105,19 @@ TEST_F(RepTimeWindowTest, MonthlyTotalsOfTheTickedAccountAgreeWithTheCore) {
     ASSERT_TRUE(table);
     const DataRow *row = datatable_row_get_by_key(table.get(), acc->key);
     ASSERT_NE(row, nullptr);
-    const auto rows = slice_rows(d->lv_report);
+    const auto rows = slice_rows(d->a.lv_report);
     ASSERT_FALSE(rows.empty());
     for (const SliceRow &r : rows) {
       EXPECT_DOUBLE_EQ(r.total, datatable_row_cell_value_get(row, r.key)) << r.label;
       EXPECT_DOUBLE_EQ(r.total, r.expense + r.income) << r.label;
     }
-    EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(GTK_TREE_VIEW(d->lv_report), 0)), "Month");
+    EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(GTK_TREE_VIEW(d->a.lv_report), 0)), "Month");
     EXPECT_EQ(label(d->lb_avg), "");
-    EXPECT_EQ(label(d->fbox.count), std::to_string(d->filter->n_active));
+    EXPECT_EQ(label(d->g.fbox.count), std::to_string(d->filter->n_active));
   }
   // Checking: January, February and the transfer of March.
   TrendReportWindow *d = reptime_window_get(windows[0]);
-  const auto rows = slice_rows(d->lv_report);
+  const auto rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_DOUBLE_EQ(rows[0].expense, -540);
   EXPECT_DOUBLE_EQ(rows[0].income, 1000);
@@ -127,15 +127,15 @@ TEST_F(RepTimeWindowTest, MonthlyTotalsOfTheTickedAccountAgreeWithTheCore) {
 
 TEST_F(RepTimeWindowTest, CumulatedTotalsTheAverageAndEmptyLines) {
   TrendReportWindow *d = open();
-  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->dates.to), J(2024, 6, 30));
-  EXPECT_EQ(ui_combo_get_active_id(d->dates.range), FLT_RANGE_CUSTOM);
-  auto rows = slice_rows(d->lv_report);
+  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->g.dates.to), J(2024, 6, 30));
+  EXPECT_EQ(ui_combo_get_active_id(d->g.dates.range), FLT_RANGE_CUSTOM);
+  auto rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 3u);  // April to June have no amounts
   double sum = 0;
   for (const SliceRow &r : rows) sum += r.total;
 
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_cumul), TRUE);
-  rows = slice_rows(d->lv_report);
+  rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_DOUBLE_EQ(rows[0].total, 460);
   EXPECT_DOUBLE_EQ(rows[1].total, 300);
@@ -148,7 +148,7 @@ TEST_F(RepTimeWindowTest, CumulatedTotalsTheAverageAndEmptyLines) {
 
   // Every interval with empty lines; the cumulated value carries on.
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_showempty), TRUE);
-  rows = slice_rows(d->lv_report);
+  rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 6u);
   for (int i = 0; i < 6; i++) EXPECT_EQ(rows[static_cast<size_t>(i)].key, i);
   EXPECT_DOUBLE_EQ(rows[5].total, sum);
@@ -156,12 +156,12 @@ TEST_F(RepTimeWindowTest, CumulatedTotalsTheAverageAndEmptyLines) {
 
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_cumul), FALSE);
   EXPECT_EQ(label(d->lb_avg), "");
-  EXPECT_DOUBLE_EQ(slice_rows(d->lv_report)[5].total, 0);
+  EXPECT_DOUBLE_EQ(slice_rows(d->a.lv_report)[5].total, 0);
 
   // An inverted range empties the list.
-  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->dates.from), J(2024, 7, 1));
-  EXPECT_TRUE(slice_rows(d->lv_report).empty());
-  EXPECT_EQ(label(d->lb_range), "Invalid date range!");
+  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->g.dates.from), J(2024, 7, 1));
+  EXPECT_TRUE(slice_rows(d->a.lv_report).empty());
+  EXPECT_EQ(label(d->a.lb_range), "Invalid date range!");
 }
 
 TEST_F(RepTimeWindowTest, ItemKindsAndTheirCheckLists) {
@@ -171,7 +171,7 @@ TEST_F(RepTimeWindowTest, ItemKindsAndTheirCheckLists) {
   EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(d->nb_items)), 1);
   EXPECT_EQ(d->filter->option[FLT_GRP_ACCOUNT], FLT_OFF);
   EXPECT_EQ(d->filter->option[FLT_GRP_CATEGORY], FLT_INCLUDE);
-  auto rows = slice_rows(d->lv_report);
+  auto rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_DOUBLE_EQ(rows[0].expense, -200);
   EXPECT_DOUBLE_EQ(rows[0].income, 200);
@@ -179,18 +179,18 @@ TEST_F(RepTimeWindowTest, ItemKindsAndTheirCheckLists) {
   // Shop ticked: its own transaction and the split's Shop line only.
   toggle_key<Category>(d->lv_cat, 2);
   EXPECT_EQ(filter_cat_selection_get(d->filter.get(), 2), 1);
-  rows = slice_rows(d->lv_report);
+  rows = slice_rows(d->a.lv_report);
   // The list's checks replace the key-0 selection: no uncategorized transfer.
   EXPECT_EQ(d->filter->cat_sel, (std::set<uint32_t>{2}));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_DOUBLE_EQ(rows[0].total, -40);
   EXPECT_DOUBLE_EQ(rows[1].total, -30);
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
-  select_slice_row(d->lv_report, 1);
+  select_slice_row(d->a.lv_report, 1);
   std::vector<int> children;
-  EXPECT_EQ(detail_txns(d->lv_detail, &children), (std::vector<Transaction *>{w.e}));
+  EXPECT_EQ(detail_txns(d->a.lv_detail, &children), (std::vector<Transaction *>{w.e}));
   EXPECT_EQ(children, (std::vector<int>{2}));
-  GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_detail));
+  GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(d->a.lv_detail));
   GtkTreeIter first;
   ASSERT_TRUE(gtk_tree_model_get_iter_first(model, &first));
   EXPECT_DOUBLE_EQ(list_txn_model_get_amount(model, &first), -30);
@@ -199,7 +199,7 @@ TEST_F(RepTimeWindowTest, ItemKindsAndTheirCheckLists) {
   set_by(d, REPTIME_BY_TAG);
   EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(d->nb_items)), 3);
   toggle_key<Tag>(d->lv_tag, 1);
-  rows = slice_rows(d->lv_report);
+  rows = slice_rows(d->a.lv_report);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_DOUBLE_EQ(rows[0].total, -40);
   EXPECT_DOUBLE_EQ(rows[1].total, -60);
@@ -209,34 +209,34 @@ TEST_F(RepTimeWindowTest, ItemKindsAndTheirCheckLists) {
   EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(d->nb_items)), 2);
   EXPECT_TRUE(link_activate(d->links, "all"));
   double sum = 0;
-  for (const SliceRow &r : slice_rows(d->lv_report)) sum += r.total;
+  for (const SliceRow &r : slice_rows(d->a.lv_report)) sum += r.total;
   EXPECT_DOUBLE_EQ(sum, -40 - 500 + 1000 - 60 - 100 + 25);  // the transfer carries no payee
   EXPECT_TRUE(link_activate(d->links, "non"));
-  EXPECT_TRUE(slice_rows(d->lv_report).empty());
+  EXPECT_TRUE(slice_rows(d->a.lv_report).empty());
 
   // Accounts again: the account checks were kept.
   set_by(d, REPTIME_BY_ACCOUNT);
-  EXPECT_EQ(slice_rows(d->lv_report).size(), 3u);
+  EXPECT_EQ(slice_rows(d->a.lv_report).size(), 3u);
   EXPECT_TRUE(link_activate(d->links, "inv"));
   EXPECT_EQ(filter_acc_selection_get(d->filter.get(), w.savings->key), 1);
   EXPECT_EQ(filter_acc_selection_get(d->filter.get(), w.checking->key), 0);
-  EXPECT_EQ(slice_rows(d->lv_report).size(), 1u);
+  EXPECT_EQ(slice_rows(d->a.lv_report).size(), 1u);
 }
 
 TEST_F(RepTimeWindowTest, ClearFilterTicksTheFirstAccountAndTheDefaults) {
   TrendReportWindow *d = open(w.savings->key);
-  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->dates.to), J(2024, 1, 31));
+  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->g.dates.to), J(2024, 1, 31));
   set_by(d, REPTIME_BY_TAG);
   toggle_key<Tag>(d->lv_tag, 2);
-  gtk_button_clicked(GTK_BUTTON(d->bt_reset));
+  gtk_button_clicked(GTK_BUTTON(d->g.bt_reset));
   EXPECT_EQ(ui_combo_get_active_id(d->cy_by), REPTIME_BY_ACCOUNT);
-  EXPECT_EQ(ui_combo_get_active_id(d->dates.range), FLT_RANGE_ALL_DATE);
-  EXPECT_EQ(gtk_date_entry_get_date(GTK_DATE_ENTRY(d->dates.to)), d->filter->maxdate);
+  EXPECT_EQ(ui_combo_get_active_id(d->g.dates.range), FLT_RANGE_ALL_DATE);
+  EXPECT_EQ(gtk_date_entry_get_date(GTK_DATE_ENTRY(d->g.dates.to)), d->filter->maxdate);
   EXPECT_GE(d->filter->maxdate, J(2024, 3, 5));
   EXPECT_EQ(d->filter->acc_sel, (std::set<uint32_t>{w.checking->key}));
   EXPECT_TRUE(d->filter->tag_sel.empty());
   EXPECT_EQ(d->filter->option[FLT_GRP_TAG], FLT_OFF);
-  EXPECT_EQ(slice_rows(d->lv_report).size(), 3u);
+  EXPECT_EQ(slice_rows(d->a.lv_report).size(), 3u);
 }
 
 TEST_F(RepTimeWindowTest, ResultAndDetailExportsReadBack) {
@@ -269,8 +269,8 @@ TEST_F(RepTimeWindowTest, ResultAndDetailExportsReadBack) {
   EXPECT_FALSE(action_enabled(d, "detclip"));
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
   EXPECT_FALSE(action_enabled(d, "detclip"));
-  select_slice_row(d->lv_report, 0);
-  EXPECT_EQ(detail_txns(d->lv_detail), (std::vector<Transaction *>{w.a, w.b, w.c}));
+  select_slice_row(d->a.lv_report, 0);
+  EXPECT_EQ(detail_txns(d->a.lv_detail), (std::vector<Transaction *>{w.a, w.b, w.c}));
   EXPECT_TRUE(action_enabled(d, "detclip"));
   EXPECT_TRUE(action_enabled(d, "detcsv"));
   activate(d, "detclip");
@@ -288,20 +288,20 @@ TEST_F(RepTimeWindowTest, ResultAndDetailExportsReadBack) {
 
 TEST_F(RepTimeWindowTest, ViewsAndTheirVisibility) {
   TrendReportWindow *d = open();
-  EXPECT_FALSE(gtk_widget_get_visible(d->rg_zoom));
+  EXPECT_FALSE(gtk_widget_get_visible(d->g.rg_zoom));
   EXPECT_TRUE(gtk_widget_get_visible(d->ti_copy));
-  EXPECT_FALSE(gtk_widget_get_visible(d->sw_detail));
+  EXPECT_FALSE(gtk_widget_get_visible(d->a.sw_detail));
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_column), TRUE);
   EXPECT_EQ(d->charttype, REPTIME_VIEW_COLUMN);
-  EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(d->notebook)), 1);
-  EXPECT_TRUE(gtk_widget_get_visible(d->rg_zoom));
+  EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(d->a.notebook)), 1);
+  EXPECT_TRUE(gtk_widget_get_visible(d->g.rg_zoom));
   EXPECT_FALSE(gtk_widget_get_visible(d->ti_copy));
   EXPECT_FALSE(gtk_widget_get_visible(d->ti_export));
   EXPECT_FALSE(gtk_widget_get_visible(d->bt_detail));
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_line), TRUE);
   EXPECT_EQ(d->charttype, REPTIME_VIEW_LINE);
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_list), TRUE);
-  EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(d->notebook)), 0);
+  EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(d->a.notebook)), 0);
   EXPECT_TRUE(gtk_widget_get_visible(d->bt_detail));
   EXPECT_EQ(reptime_title_get(REPTIME_BY_ACCOUNT, DT_INTVL_MONTH), "Account by Month");
   EXPECT_EQ(reptime_title_get(REPTIME_BY_TAG, DT_INTVL_WEEK), "Tag by Week");
@@ -310,20 +310,20 @@ TEST_F(RepTimeWindowTest, ViewsAndTheirVisibility) {
 TEST_F(RepTimeWindowTest, EditingADetailTransactionKeepsTheRowAndClosingStoresGeometry) {
   TrendReportWindow *d = open();
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
-  select_slice_row(d->lv_report, 1);
-  ASSERT_EQ(detail_txns(d->lv_detail).size(), 2u);
+  select_slice_row(d->a.lv_report, 1);
+  ASSERT_EQ(detail_txns(d->a.lv_detail).size(), 2u);
   GtkTreePath *first = gtk_tree_path_new_first();
-  gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->lv_detail)), first);
+  gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->a.lv_detail)), first);
   const int before = GLOBALS->changes_count;
   {
     UiDialogScript script;
     script.answer(GTK_RESPONSE_ACCEPT);
-    gtk_tree_view_row_activated(GTK_TREE_VIEW(d->lv_detail), first, nullptr);
+    gtk_tree_view_row_activated(GTK_TREE_VIEW(d->a.lv_detail), first, nullptr);
   }
   gtk_tree_path_free(first);
   EXPECT_EQ(GLOBALS->changes_count, before + 1);
-  EXPECT_EQ(rep_timeslice_selected_key(d->lv_report), 1);
-  EXPECT_EQ(detail_txns(d->lv_detail).size(), 2u);
+  EXPECT_EQ(rep_timeslice_selected_key(d->a.lv_report), 1);
+  EXPECT_EQ(detail_txns(d->a.lv_detail).size(), 2u);
 
   EXPECT_EQ(GLOBALS->open_windows, 1);
   int width = 0, height = 0;
@@ -340,7 +340,7 @@ TEST_F(RepTimeWindowTest, Pictures) {
   link_activate(d->links, "all");
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_cumul), TRUE);
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
-  select_slice_row(d->lv_report, 0);
+  select_slice_row(d->a.lv_report, 0);
   GuiShot shot = gui_shot_screen(d->window, "report-trend-list");
   EXPECT_TRUE(shot.written);
   EXPECT_FALSE(shot.blank);
