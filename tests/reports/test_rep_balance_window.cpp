@@ -324,6 +324,12 @@ TEST_F(RepBalanceWindowTest, Pictures) {
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_line), TRUE);
   shot = gui_shot_screen(d->window, "report-balance-line");
   EXPECT_FALSE(shot.blank);
+  // Two accounts: "Include transfer" below the list, no under count.
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_list), TRUE);
+  link(d, "all");
+  set_interval(d, DT_INTVL_MONTH);
+  shot = gui_shot_screen(d->window, "report-balance-accounts");
+  EXPECT_FALSE(shot.blank);
 }
 
 }  // namespace
