@@ -8,6 +8,5 @@
 #include "widgets/ui-dialogs.h"
 
 void reptime_window_new(uint32_t) { ui_dialog_not_available(nullptr, _("Trend Time Report")); }
-void repbudget_window_new() { ui_dialog_not_available(nullptr, _("Budget report")); }
 void repbalance_window_new(uint32_t) { ui_dialog_not_available(nullptr, _("Balance report")); }
 void repvehicle_window_new() { ui_dialog_not_available(nullptr, _("Vehicle cost report")); }
