@@ -9,4 +9,3 @@
 
 void reptime_window_new(uint32_t) { ui_dialog_not_available(nullptr, _("Trend Time Report")); }
 void repbalance_window_new(uint32_t) { ui_dialog_not_available(nullptr, _("Balance report")); }
-void repvehicle_window_new() { ui_dialog_not_available(nullptr, _("Vehicle cost report")); }
