@@ -8,19 +8,13 @@
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 #include "core/records.h"
+#include "reports/rep-cells.h"
 
 namespace {
 
 constexpr const char *kModeData = "mode-data";
 
 int store_mode(GtkTreeModel *model) { return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(model), kModeData)); }
-
-void color_set(GtkCellRenderer *cell, const char *color) {
-  if (color)
-    g_object_set(cell, "foreground", color, nullptr);
-  else
-    g_object_set(cell, "foreground-set", FALSE, nullptr);
-}
 
 void name_cell(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
   int key = 0;
@@ -38,14 +32,7 @@ void name_cell(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, 
 void amount_cell(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer data) {
   double value = 0;
   gtk_tree_model_get(model, iter, GPOINTER_TO_INT(data), &value, -1);
-  if (value == 0) {
-    g_object_set(cell, "text", "", nullptr);
-    return;
-  }
-  char buf[JV_AMOUNT_BUFSIZE];
-  jv_amount_format(buf, sizeof buf, value, GLOBALS->curr, GLOBALS->minor_display);
-  g_object_set(cell, "text", buf, nullptr);
-  color_set(cell, jv_amount_color_get(value));
+  rep_cell_amount_set(cell, value);
 }
 
 void fulfilled_cell(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
@@ -66,7 +53,7 @@ void result_cell(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model
   char buf[JV_AMOUNT_BUFSIZE] = "";
   if (result != 0) jv_amount_format(buf, sizeof buf, result, GLOBALS->curr, GLOBALS->minor_display);
   g_object_set(cell, "text", buf, nullptr);
-  color_set(cell, jv_amount_color_warn_get(result, 0));
+  rep_cell_color_set(cell, jv_amount_color_warn_get(result, 0));
 }
 
 void status_cell(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
@@ -74,7 +61,7 @@ void status_cell(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model
   g_autofree gchar *status = nullptr;
   gtk_tree_model_get(model, iter, LST_BUDGET_RESULT, &result, LST_BUDGET_STATUS, &status, -1);
   g_object_set(cell, "text", result != 0 && status ? status : "", nullptr);
-  color_set(cell, jv_amount_color_warn_get(result, 0));
+  rep_cell_color_set(cell, jv_amount_color_warn_get(result, 0));
 }
 
 gint list_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer data) {

@@ -11,6 +11,7 @@
 #include "core/prefs.h"
 #include "core/wallet.h"
 #include "manage/ui-pickers.h"
+#include "reports/rep-cells.h"
 #include "reports/report-services.h"
 #include "widgets/jv-label.h"
 #include "widgets/ui-dialogs.h"
@@ -34,13 +35,6 @@ std::string volume_text(double volume) { return printf_text(PREFS->volume_fmt, v
 std::string csv_number(double value) {
   char buf[G_ASCII_DTOSTR_BUF_SIZE];
   return g_ascii_formatd(buf, sizeof buf, "%.2f", value);
-}
-
-void color_set(GtkCellRenderer *cell, const char *color) {
-  if (color)
-    g_object_set(cell, "foreground", color, nullptr);
-  else
-    g_object_set(cell, "foreground-set", FALSE, nullptr);
 }
 
 void date_cell(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
@@ -69,10 +63,7 @@ void volume_cell(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model
 void amount_cell(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer data) {
   double value = 0;
   gtk_tree_model_get(model, iter, GPOINTER_TO_INT(data), &value, -1);
-  char buf[JV_AMOUNT_BUFSIZE] = "";
-  if (value != 0) jv_amount_format(buf, sizeof buf, value, GLOBALS->curr, GLOBALS->minor_display);
-  g_object_set(cell, "text", buf, nullptr);
-  color_set(cell, jv_amount_color_get(value));
+  rep_cell_amount_set(cell, value);
 }
 
 void distpervol_cell(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {

@@ -7,8 +7,14 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
+
+#include "core/fixture.h"
+#include "core/jv-utils.h"
+#include "core/wallet_builders.h"
 
 #include "support/gui_shot.h"
+#include "support/gui_shot_screen.h"
 #include "widgets/ui-widgets.h"
 
 inline void report_test_gtk_init() {
@@ -50,3 +56,36 @@ inline std::string report_clipboard_text() {
 }
 
 inline std::string report_label_text(GtkWidget *label) { return gtk_label_get_text(GTK_LABEL(label)); }
+
+// Base of a report window test: a wallet, an export folder, the opened
+// windows destroyed after each test, and the window opened through its own
+// opener and waited for until its first map has computed.
+template <class Record, GtkWidget *(*Open)(), Record *(*Get)(GtkWidget *)>
+class ReportWindowTest : public WalletTest {
+ protected:
+  TempDir dir;
+  std::vector<GtkWidget *> windows;
+
+  static void SetUpTestSuite() {
+    report_test_gtk_init();
+    gui_shot_icons_register();
+  }
+  void TearDown() override {
+    for (GtkWidget *win : windows)
+      if (GTK_IS_WIDGET(win)) gtk_widget_destroy(win);
+    ui_events_process_pending();
+  }
+  Record *open() {
+    GtkWidget *win = Open();
+    EXPECT_NE(win, nullptr);
+    windows.push_back(win);
+    Record *d = Get(win);
+    report_wait_mapped(win, d);
+    return d;
+  }
+  static std::string amount(double v) {
+    char buf[64];
+    jv_amount_format(buf, sizeof buf, v, GLOBALS->curr, false);
+    return buf;
+  }
+};

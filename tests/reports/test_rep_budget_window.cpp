@@ -39,35 +39,14 @@ struct RowSeen {
 // Month counter of the month spins.
 double month_value(int year, int month) { return (year - 1900) * 12 + month - 1; }
 
-class RepBudgetWindowTest : public WalletTest {
+class RepBudgetWindowTest : public ReportWindowTest<BudgetReportWindow, repbudget_window_open, repbudget_window_get> {
  protected:
   BudgetWallet w;
-  TempDir dir;
-  std::vector<GtkWidget *> windows;
-
-  static void SetUpTestSuite() {
-    report_test_gtk_init();
-    gui_shot_icons_register();
-  }
   void SetUp() override {
     w.build(env_->globals);
     PREFS->DateRangeRep = FLT_RANGE_ALL_DATE;
     PREFS->ExportPath = dir.path;
     PREFS->Bud = WindowGeometry{0, 0, 900, 520, 0};
-  }
-  void TearDown() override {
-    for (GtkWidget *win : windows)
-      if (GTK_IS_WIDGET(win)) gtk_widget_destroy(win);
-    ui_events_process_pending();
-  }
-
-  BudgetReportWindow *open() {
-    GtkWidget *win = repbudget_window_open();
-    EXPECT_NE(win, nullptr);
-    windows.push_back(win);
-    BudgetReportWindow *d = repbudget_window_get(win);
-    report_wait_mapped(win, d);
-    return d;
   }
   // The first quarter of 2024 through the two spins.
   static void quarter(BudgetReportWindow *d) {
@@ -134,11 +113,6 @@ class RepBudgetWindowTest : public WalletTest {
       if (children) children->push_back(gtk_tree_model_iter_n_children(model, &it));
     }
     return out;
-  }
-  static std::string amount(double v) {
-    char buf[64];
-    jv_amount_format(buf, sizeof buf, v, GLOBALS->curr, false);
-    return buf;
   }
   static bool action_enabled(BudgetReportWindow *d, const char *name) {
     return g_action_group_get_action_enabled(G_ACTION_GROUP(d->actions), name);

@@ -24,34 +24,14 @@
 
 namespace {
 
-class RepVehicleWindowTest : public WalletTest {
+class RepVehicleWindowTest : public ReportWindowTest<VehicleReportWindow, repvehicle_window_open, repvehicle_window_get> {
  protected:
   VehicleWallet w;
-  TempDir dir;
-  std::vector<GtkWidget *> windows;
-
-  static void SetUpTestSuite() {
-    report_test_gtk_init();
-    gui_shot_icons_register();
-  }
   void SetUp() override {
     w.build(env_->globals);
     PREFS->DateRangeRep = FLT_RANGE_ALL_DATE;
     PREFS->ExportPath = dir.path;
     PREFS->Car = WindowGeometry{0, 0, 900, 480, 0};
-  }
-  void TearDown() override {
-    for (GtkWidget *win : windows)
-      if (GTK_IS_WIDGET(win)) gtk_widget_destroy(win);
-    ui_events_process_pending();
-  }
-  VehicleReportWindow *open() {
-    GtkWidget *win = repvehicle_window_open();
-    EXPECT_NE(win, nullptr);
-    windows.push_back(win);
-    VehicleReportWindow *d = repvehicle_window_get(win);
-    report_wait_mapped(win, d);
-    return d;
   }
   static std::vector<guint> meters(VehicleReportWindow *d) {
     std::vector<guint> out;
@@ -63,11 +43,6 @@ class RepVehicleWindowTest : public WalletTest {
       out.push_back(m);
     }
     return out;
-  }
-  static std::string amount(double v) {
-    char buf[64];
-    jv_amount_format(buf, sizeof buf, v, GLOBALS->curr, false);
-    return buf;
   }
   static std::string entry_text(VehicleReportWindow *d) {
     return gtk_entry_get_text(GTK_ENTRY(ui_cat_comboentry_get_entry(d->pk_category)));
