@@ -237,7 +237,7 @@ void on_print(GtkWidget *widget, gpointer) {
     return;
   }
   GString *text = result_text(d, 2);
-  const int8_t left[] = {0, 5, -1};
+  const int8_t left[] = {5, -1};  // the status; the name column is always left-aligned
   const std::string sub = filter_daterange_text_get(d->filter.get());
   print_list_text_run(GTK_WINDOW(d->window), text->str, left, chart_title(d), sub.c_str(), name.c_str(), 0);
   g_string_free(text, TRUE);

@@ -11,6 +11,7 @@
 
 #include "core/jv-utils.h"
 #include "core/filter.h"
+#include "core/prefs-tables.h"
 #include "core/prefs.h"
 #include "manage/ui-pickers.h"
 #include "reports/rep-vehicle.h"
@@ -136,6 +137,22 @@ TEST_F(RepVehicleWindowTest, ExportCsvReadBack) {
   jv_date_exchange_text_get(date, sizeof date, J(2024, 2, 10));
   EXPECT_EQ(lines[3], std::string(date) + ";10500;20.00;2.50;-50.00;300;7.00;14.30;0");
   EXPECT_EQ(lines[2].substr(lines[2].size() - 2), ";1");  // the partial fill
+}
+
+TEST_F(RepVehicleWindowTest, MilesAndGallons) {
+  PREFS->UnitIsMile = true;
+  PREFS->UnitIsGal = true;
+  prefs_units_update();
+  VehicleReportWindow *d = open();
+  EXPECT_EQ(report_label_text(d->lb_value[1][0]), "1000 mi.");
+  EXPECT_EQ(report_label_text(d->lb_value[1][1]), "86.00 gal.");
+  GtkTreeView *view = GTK_TREE_VIEW(d->lv_report);
+  EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(view, 6)), "100 mi.");
+  EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(view, 7)), "mi./gal.");
+  GString *csv = repvehicle_list_to_csv(d->lv_report);
+  const std::string text = csv->str;
+  g_string_free(csv, TRUE);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Date;Meter;Fuel;Price;Amount;Dist.;100 mi.;mi./gal.");
 }
 
 TEST_F(RepVehicleWindowTest, Picture) {
