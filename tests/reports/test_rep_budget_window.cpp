@@ -267,6 +267,29 @@ TEST_F(RepBudgetWindowTest, TimeModeByMonth) {
   EXPECT_TRUE(gtk_widget_get_visible(d->tb_inline));
 }
 
+TEST_F(RepBudgetWindowTest, ExpandCollapseAndEuroMinor) {
+  BudgetReportWindow *d = open();
+  quarter(d);
+  EXPECT_FALSE(gtk_widget_get_visible(d->cm_minor));  // the euro option is off
+  GtkTreeView *view = GTK_TREE_VIEW(d->lv_report);
+  GtkTreePath *car = gtk_tree_path_new_first();
+  EXPECT_TRUE(gtk_tree_view_row_expanded(view, car));
+  g_signal_emit_by_name(g_object_get_data(G_OBJECT(d->tb_inline), "collapse"), "clicked");
+  EXPECT_FALSE(gtk_tree_view_row_expanded(view, car));
+  g_signal_emit_by_name(g_object_get_data(G_OBJECT(d->tb_inline), "expand"), "clicked");
+  EXPECT_TRUE(gtk_tree_view_row_expanded(view, car));
+  gtk_tree_path_free(car);
+
+  // The minor toggle is shared; the rows stay as computed.
+  const size_t before = rows(d).size();
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_minor), TRUE);
+  EXPECT_TRUE(GLOBALS->minor_display);
+  EXPECT_EQ(rows(d).size(), before);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_minor), FALSE);
+  EXPECT_FALSE(GLOBALS->minor_display);
+  EXPECT_EQ(report_label_text(d->lb_spent), amount(1439.5));
+}
+
 TEST_F(RepBudgetWindowTest, SortKeepsUnbudgetedLast) {
   BudgetReportWindow *d = open();
   quarter(d);
