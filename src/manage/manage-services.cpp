@@ -11,12 +11,9 @@
 #include "core/records.h"
 #include "widgets/ui-dialogs.h"
 
-void ui_pay_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Payees")); }
-void ui_cat_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Categories")); }
 void ui_bud_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Budget")); }
 void ui_bud_tabview_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Budget")); }
 void ui_asg_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Assignments")); }
-void ui_tag_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Tags")); }
 void ui_cur_manage_dialog() { ui_dialog_not_available(nullptr, _("Currencies")); }
 void ui_wallet_properties_dialog() { ui_dialog_not_available(nullptr, _("File properties")); }
 void ui_pref_dialog() { ui_dialog_not_available(nullptr, _("Preferences")); }
