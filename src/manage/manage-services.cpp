@@ -14,7 +14,6 @@
 void ui_acc_manage_dialog(Account *) { ui_dialog_not_available(nullptr, _("Manage Accounts")); }
 void ui_pay_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Payees")); }
 void ui_cat_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Categories")); }
-void ui_bud_tabview_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Budget")); }
 void ui_asg_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Assignments")); }
 void ui_tag_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Tags")); }
 void ui_cur_manage_dialog() { ui_dialog_not_available(nullptr, _("Currencies")); }

@@ -99,22 +99,7 @@ GtkWidget *tree_new() {
   gtk_tree_view_set_grid_lines(tv, static_cast<GtkTreeViewGridLines>(PREFS->GridLines));
   gtk_tree_view_set_enable_tree_lines(tv, TRUE);
 
-  GtkTreeViewColumn *icon_col = gtk_tree_view_column_new();
-  GtkCellRenderer *icon = gtk_cell_renderer_pixbuf_new();
-  gtk_tree_view_column_pack_start(icon_col, icon, FALSE);
-  gtk_tree_view_column_set_cell_data_func(icon_col, icon, cell_icon, nullptr, nullptr);
-  gtk_tree_view_append_column(tv, icon_col);
-
-  GtkTreeViewColumn *col = gtk_tree_view_column_new();
-  gtk_tree_view_column_set_title(col, _("Category"));
-  GtkCellRenderer *text = gtk_cell_renderer_text_new();
-  g_object_set(text, "ellipsize", PANGO_ELLIPSIZE_END, "width-chars", 40, nullptr);
-  gtk_tree_view_column_pack_start(col, text, TRUE);
-  gtk_tree_view_column_set_cell_data_func(col, text, cell_name, nullptr, nullptr);
-  gtk_tree_view_column_set_min_width(col, 161);
-  gtk_tree_view_column_set_resizable(col, TRUE);
-  gtk_tree_view_append_column(tv, col);
-  gtk_tree_view_set_expander_column(tv, col);
+  ui_bud_category_columns_add(tv, cell_icon, cell_name);
 
   gtk_tree_view_set_search_column(tv, LST_CHK_DATAS);
   gtk_tree_view_set_search_equal_func(tv, tree_search_equal, nullptr, nullptr);
@@ -365,24 +350,6 @@ const GActionEntry kActions[] = {
     {"exp", ui_bud_dialog_action_export, nullptr, nullptr, nullptr, {}},
 };
 
-GtkWidget *menu_button_new(BudDialog *rec) {
-  GMenu *menu = g_menu_new();
-  GMenu *section = g_menu_new();
-  g_menu_append(section, _("_Import CSV..."), "win.imp");
-  g_menu_append(section, _("E_xport CSV..."), "win.exp");
-  g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
-  g_object_unref(section);
-  GtkWidget *button = gtk_menu_button_new();
-  gtk_button_set_image(GTK_BUTTON(button), gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
-  gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), G_MENU_MODEL(menu));
-  g_object_unref(menu);
-  rec->actions = g_simple_action_group_new();
-  g_action_map_add_action_entries(G_ACTION_MAP(rec->actions), kActions, G_N_ELEMENTS(kActions), rec);
-  gtk_widget_insert_action_group(button, "win", G_ACTION_GROUP(rec->actions));
-  g_object_unref(rec->actions);  // the button keeps it
-  return button;
-}
-
 GtkWidget *left_pane(BudDialog *rec) {
   GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_margin_end(box, 6);
@@ -393,7 +360,7 @@ GtkWidget *left_pane(BudDialog *rec) {
   const char *types[] = {N_("Expense"), N_("Income"), nullptr};
   jvtk_switcher_setup(JVTK_SWITCHER(rec->switcher), types, TRUE);
   gtk_box_set_center_widget(GTK_BOX(row), rec->switcher);
-  ui_box_pack_end(row, menu_button_new(rec));
+  ui_box_pack_end(row, ui_bud_menu_button_new(kActions, G_N_ELEMENTS(kActions), rec, false, &rec->actions));
   ui_box_pack_start(box, row);
 
   GtkWidget *scrolled = make_scrolled_window_framed(GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
@@ -405,11 +372,7 @@ GtkWidget *left_pane(BudDialog *rec) {
 
   GtkWidget *toolbar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_style_context_add_class(gtk_widget_get_style_context(toolbar), "inline-toolbar");
-  GtkWidget *buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-  rec->bt_expand = make_image_button("list-expand-all-symbolic", _("Expand all"));
-  rec->bt_collapse = make_image_button("list-collapse-all-symbolic", _("Collapse all"));
-  ui_box_pack_start(buttons, rec->bt_expand);
-  ui_box_pack_start(buttons, rec->bt_collapse);
+  GtkWidget *buttons = ui_bud_expand_buttons_new(&rec->bt_expand, &rec->bt_collapse);
   ui_box_pack_end(toolbar, buttons);
   ui_box_pack_start(box, toolbar);
   return box;
@@ -516,10 +479,4 @@ void ui_bud_dialog_close(GtkWidget *dialog) {
   rec->change = 0;
 }
 
-void ui_bud_manage_dialog() {
-  GtkWidget *dialog = ui_bud_dialog_new();
-  gtk_widget_show_all(dialog);
-  ui_dialog_run(GTK_DIALOG(dialog));
-  ui_bud_dialog_close(dialog);
-  gtk_widget_destroy(dialog);
-}
+void ui_bud_manage_dialog() { ui_bud_run_modal(ui_bud_dialog_new(), ui_bud_dialog_close); }

@@ -7,6 +7,7 @@
 
 #include "core/category.h"
 #include "support/gui_shot_screen.h"
+#include "manage/budget_test_util.h"
 #include "manage/manage-services.h"
 #include "manage/ui-budget.h"
 #include "support/dialog_test_util.h"
@@ -16,21 +17,8 @@
 
 namespace {
 
-class BudgetDialogTest : public GtkWalletTest {
+class BudgetDialogTest : public BudgetWalletTest {
  protected:
-  void SetUp() override {
-    food = put_category(1, "Food");
-    groceries = put_category(2, "Groceries", 1);
-    salary = put_category(3, "Salary");
-    category_type_set(salary, true, true);
-    car = put_category(4, "Car");
-    fuel = put_category(5, "Fuel", 4);
-    GLOBALS->changes_count = 0;
-  }
-  void TearDown() override {
-    if (dialog) gtk_widget_destroy(dialog);
-  }
-
   // Builds and shows the dialog so that its setup runs.
   BudDialog *open() {
     dialog = ui_bud_dialog_new();
@@ -85,9 +73,6 @@ class BudgetDialogTest : public GtkWalletTest {
     return out;
   }
 
-  TempDir tmp_{"jv-budui-XXXXXX"};
-  GtkWidget *dialog = nullptr;
-  Category *food = nullptr, *groceries = nullptr, *salary = nullptr, *car = nullptr, *fuel = nullptr;
 };
 
 TEST_F(BudgetDialogTest, StartsOnExpenseWithInputsInsensitive) {
