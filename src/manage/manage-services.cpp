@@ -11,8 +11,6 @@
 #include "core/records.h"
 #include "widgets/ui-dialogs.h"
 
-void ui_bud_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Budget")); }
-void ui_bud_tabview_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Budget")); }
 void ui_asg_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Assignments")); }
 void ui_cur_manage_dialog() { ui_dialog_not_available(nullptr, _("Currencies")); }
 void ui_wallet_properties_dialog() { ui_dialog_not_available(nullptr, _("File properties")); }
