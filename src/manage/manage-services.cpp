@@ -11,7 +11,6 @@
 #include "core/records.h"
 #include "widgets/ui-dialogs.h"
 
-void ui_asg_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Assignments")); }
 void ui_cur_manage_dialog() { ui_dialog_not_available(nullptr, _("Currencies")); }
 void ui_wallet_properties_dialog() { ui_dialog_not_available(nullptr, _("File properties")); }
 void ui_pref_dialog() { ui_dialog_not_available(nullptr, _("Preferences")); }
