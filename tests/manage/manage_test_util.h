@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/records.h"
 #include "manage/list-check.h"
+#include "manage/ui-manage-frame.h"
+#include "support/gui_shot.h"
 #include "support/dialog_test_util.h"
 
 // The row of the record anywhere in the model.
@@ -84,4 +88,24 @@ inline GtkWidget *manage_entry_with_text(GtkDialog *dialog, const std::string &t
   for (GtkWidget *w : widgets_of_type(GTK_WIDGET(dialog), GTK_TYPE_ENTRY))
     if (text == gtk_entry_get_text(GTK_ENTRY(w))) return w;
   return nullptr;
+}
+
+// Shows a built manager and lets its first mapping run.
+inline void manage_show(ManageFrame &frame) {
+  gtk_widget_show_all(frame.dialog);
+  gui_shot_settle(frame.dialog);
+  ASSERT_TRUE(frame.mapped);
+}
+
+// A rule of the key put straight into the table.
+inline Assignment *manage_put_rule(uint32_t key) {
+  auto rule = std::make_unique<Assignment>();
+  rule->key = key;
+  return GLOBALS->rule_table.put(std::move(rule));
+}
+
+// A template appended to the wallet's list.
+inline Template *manage_push_template() {
+  GLOBALS->templates.push_back(std::make_unique<Template>());
+  return GLOBALS->templates.back().get();
 }

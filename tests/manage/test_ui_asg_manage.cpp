@@ -46,9 +46,7 @@ class AsgManageTest : public GtkWalletTest {
 
   void open() {
     ui_asg_manage_dialog_new(&rec);
-    gtk_widget_show_all(rec.dialog);
-    gui_shot_settle(rec.dialog);
-    ASSERT_TRUE(rec.mapped);
+    manage_show(rec);
   }
   void select(const Assignment *rule) { manage_select(rec.view, rule); }
   // The search texts in position order.

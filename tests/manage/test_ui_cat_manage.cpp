@@ -37,13 +37,8 @@ class CatManageTest : public GtkWalletTest {
     t2->splits = {Split{groceries->key, -5, "", 0}, Split{car->key, -3, "", 1}};
     shop = add_payee("Shop");
     shop->category = groceries->key;
-    auto rule = std::make_unique<Assignment>();
-    rule->key = 1;
-    rule->category = restaurant->key;
-    GLOBALS->rule_table.put(std::move(rule));
-    auto tpl = std::make_unique<Template>();
-    tpl->category = groceries->key;
-    GLOBALS->templates.push_back(std::move(tpl));
+    manage_put_rule(1)->category = restaurant->key;
+    manage_push_template()->category = groceries->key;
     GLOBALS->changes_count = 0;
   }
   void TearDown() override {
@@ -52,9 +47,7 @@ class CatManageTest : public GtkWalletTest {
 
   void open() {
     ui_cat_manage_dialog_new(&rec);
-    gtk_widget_show_all(rec.dialog);
-    gui_shot_settle(rec.dialog);
-    ASSERT_TRUE(rec.mapped);
+    manage_show(rec);
   }
   void select(const Category *cat) { manage_select(rec.view, cat); }
   bool shown(const Category *cat) { return manage_has_row(rec.view, cat); }

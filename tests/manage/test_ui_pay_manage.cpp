@@ -34,13 +34,8 @@ class PayManageTest : public GtkWalletTest {
     t1->payee = shop->key;
     t2 = push_txn(acc);
     t2->payee = bakery->key;
-    auto rule = std::make_unique<Assignment>();
-    rule->key = 1;
-    rule->payee = landlord->key;
-    GLOBALS->rule_table.put(std::move(rule));
-    auto tpl = std::make_unique<Template>();
-    tpl->payee = bakery->key;
-    GLOBALS->templates.push_back(std::move(tpl));
+    manage_put_rule(1)->payee = landlord->key;
+    manage_push_template()->payee = bakery->key;
     GLOBALS->changes_count = 0;
   }
   void TearDown() override {
@@ -49,9 +44,7 @@ class PayManageTest : public GtkWalletTest {
 
   void open() {
     ui_pay_manage_dialog_new(&rec);
-    gtk_widget_show_all(rec.dialog);
-    gui_shot_settle(rec.dialog);
-    ASSERT_TRUE(rec.mapped);
+    manage_show(rec);
   }
   void select(const Payee *pay) { manage_select(rec.view, pay); }
   bool shown(const Payee *pay) { return manage_has_row(rec.view, pay); }

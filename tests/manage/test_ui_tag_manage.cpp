@@ -29,13 +29,8 @@ class TagManageTest : public GtkWalletTest {
     t1->tags = {home->key, trip->key, work->key};
     t2 = push_txn(acc);
     t2->tags = {trip->key};
-    auto tpl = std::make_unique<Template>();
-    tpl->tags = {home->key, work->key};
-    GLOBALS->templates.push_back(std::move(tpl));
-    auto rule = std::make_unique<Assignment>();
-    rule->key = 1;
-    rule->tags = {work->key};
-    GLOBALS->rule_table.put(std::move(rule));
+    manage_push_template()->tags = {home->key, work->key};
+    manage_put_rule(1)->tags = {work->key};
     GLOBALS->changes_count = 0;
   }
   void TearDown() override {
@@ -44,9 +39,7 @@ class TagManageTest : public GtkWalletTest {
 
   void open() {
     ui_tag_manage_dialog_new(&rec);
-    gtk_widget_show_all(rec.dialog);
-    gui_shot_settle(rec.dialog);
-    ASSERT_TRUE(rec.mapped);
+    manage_show(rec);
   }
   void select(const Tag *tag) { manage_select(rec.view, tag); }
   bool shown(const Tag *tag) { return manage_has_row(rec.view, tag); }
