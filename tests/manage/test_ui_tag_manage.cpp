@@ -116,6 +116,8 @@ TEST_F(TagManageTest, NamesLoseTheirSpacesTypedOrPasted) {
 }
 
 TEST_F(TagManageTest, MergeLeavesTheTargetOnceAtTheEarlierPlace) {
+  Transaction *t3 = push_txn(acc);
+  t3->tags = {work->key, trip->key, home->key};
   open();
   UiDialogScript script;
   select(work);
@@ -131,6 +133,7 @@ TEST_F(TagManageTest, MergeLeavesTheTargetOnceAtTheEarlierPlace) {
   EXPECT_EQ(script.seen().back().primary, "Merge tag 'work'");
   EXPECT_EQ(tag_get(3), nullptr);
   EXPECT_EQ(t1->tags, (TagArray{home->key, trip->key}));
+  EXPECT_EQ(t3->tags, (TagArray{home->key, trip->key}));
   // no removed key stays in templates and rules
   EXPECT_EQ(tpl()->tags, TagArray{home->key});
   EXPECT_EQ(assign_get(1)->tags, TagArray{home->key});
