@@ -96,6 +96,7 @@ void PayManageDialog::edit() {
   Payee *pay = payee_get(selected_key());
   if (!pay || pay->key == 0) return;
   ManageEditDialog ed = ui_manage_edit_dialog_new(this, _("Edit Payee"), pay->name.c_str());
+  gtk_entry_set_width_chars(GTK_ENTRY(ed.name), 24);
   GtkWidget *grid = ed.grid;
 
   GtkWidget *label = make_label_xy(_("Notes:"), 1.0f, 0.0f);

@@ -90,6 +90,7 @@ void TagManageDialog::edit() {
   Tag *tag = tag_get(selected_key());
   if (!tag || tag->key == 0) return;
   ManageEditDialog ed = ui_manage_edit_dialog_new(this, _("Edit Tag"), tag->name.c_str(), true);
+  gtk_entry_set_width_chars(GTK_ENTRY(ed.name), 24);
   gtk_grid_set_row_spacing(GTK_GRID(gtk_widget_get_parent(ed.grid)), 18);
   g_signal_connect(ed.name, "insert-text", G_CALLBACK(ui_tag_manage_dialog_filter_space), nullptr);
 

@@ -262,6 +262,14 @@ TEST_F(AsgManageTest, MoveUpDownAndToAPosition) {
   // to where it is: nothing
   ui_asg_manage_dialog_move_to(&rec);
   EXPECT_EQ(rec.changes, 5);
+
+  // a position past the last one goes to the last
+  select(rules[0]);
+  gtk_spin_button_set_range(GTK_SPIN_BUTTON(rec.sp_pos), 1, 99);
+  gtk_spin_button_set_value(GTK_SPIN_BUTTON(rec.sp_pos), 9);
+  ui_asg_manage_dialog_move_to(&rec);
+  EXPECT_EQ(rules[0]->pos, 5u);
+  EXPECT_EQ(positions(), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(AsgManageTest, ClosingAddsTheChangesToTheWallet) {
