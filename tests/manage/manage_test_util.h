@@ -109,3 +109,13 @@ inline Template *manage_push_template() {
   GLOBALS->templates.push_back(std::make_unique<Template>());
   return GLOBALS->templates.back().get();
 }
+
+// Opens the quick-add row and waits for its transition to end.
+inline void manage_reveal_quick_add(ManageFrame &frame) {
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(frame.bt_add), TRUE);
+  for (int i = 0; i < 200 && !gtk_revealer_get_child_revealed(GTK_REVEALER(frame.revealer)); ++i) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    g_usleep(10000);
+  }
+  gui_shot_settle(frame.dialog);
+}

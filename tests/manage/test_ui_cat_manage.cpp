@@ -86,7 +86,7 @@ TEST_F(CatManageTest, OpensOnExpenseCategoriesWithHiddenShown) {
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec.bt_show_hidden), TRUE);
 
   select(groceries);
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec.bt_add), TRUE);
+  manage_reveal_quick_add(rec);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec.bt_show_usage), TRUE);
   GuiShot shot = gui_shot_screen(rec.dialog, "category-manager");
   EXPECT_TRUE(shot.written);

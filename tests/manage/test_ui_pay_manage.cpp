@@ -68,7 +68,7 @@ TEST_F(PayManageTest, OpensWithEveryPayeeAndFiltersBySearchAndHidden) {
   select(shop);
   for (GtkWidget *b : {rec.bt_edit, rec.bt_merge, rec.bt_delete, rec.bt_hide}) EXPECT_TRUE(manage_sensitive(b));
 
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec.bt_add), TRUE);
+  manage_reveal_quick_add(rec);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec.bt_show_usage), TRUE);
   GuiShot shot = gui_shot_screen(rec.dialog, "payee-manager");
   EXPECT_TRUE(shot.written);

@@ -63,7 +63,7 @@ TEST_F(TagManageTest, OpensWithEveryTagAndOnlyTheUsageToggle) {
   for (GtkWidget *b : {rec.bt_edit, rec.bt_merge, rec.bt_delete}) EXPECT_FALSE(manage_sensitive(b));
   select(trip);
   for (GtkWidget *b : {rec.bt_edit, rec.bt_merge, rec.bt_delete}) EXPECT_TRUE(manage_sensitive(b));
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec.bt_add), TRUE);
+  manage_reveal_quick_add(rec);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec.bt_show_usage), TRUE);
   EXPECT_EQ(work->nb_use_txn, 1u);
   EXPECT_EQ(work->nb_use_all, 3u);  // a transaction, a template and a rule
