@@ -279,9 +279,25 @@ gboolean time_tooltip(GtkWidget *widget, gint x, gint y, gboolean keyboard, GtkT
   return TRUE;
 }
 
+// What the fitted column widths depend on besides the rows: the amount
+// format and the view's font.
+struct TimeFitKey {
+  uint32_t curr = 0;
+  bool minor = false;
+  guint font = 0;
+  bool operator==(const TimeFitKey &) const = default;
+};
+
 struct ListReportTimeData {
   bool show_average = false;
+  bool fitted = false;
+  TimeFitKey fit_key;
 };
+
+TimeFitKey time_fit_key(GtkWidget *view) {
+  const PangoFontDescription *font = pango_context_get_font_description(gtk_widget_get_pango_context(view));
+  return {GLOBALS->curr, GLOBALS->minor_display, font ? pango_font_description_hash(font) : 0u};
+}
 
 // The pixel widths of amount texts. A text is measured by its shape, with
 // every digit replaced by the widest one, so that a few measurements cover
@@ -333,9 +349,8 @@ class AmountWidths {
 };
 
 // The width a column header asks for, with room for the sort arrow that
-// appears once the list is sorted on the column.
-// The button is measured through its content, as the tree view shows the
-// header buttons only when it maps them.
+// appears once the list is sorted on the column. The button is measured
+// through its content, as the tree view shows it only when it maps it.
 int header_width(GtkTreeViewColumn *column) {
   GtkWidget *button = gtk_tree_view_column_get_button(column);
   GtkWidget *box = gtk_bin_get_child(GTK_BIN(button));
@@ -427,16 +442,27 @@ void time_columns_fit(GtkTreeView *tv) {
     }
   };
   if (model) visit(visit, nullptr, 1);
+  if (auto *rec = static_cast<ListReportTimeData *>(g_object_get_data(G_OBJECT(widget), kInstData))) {
+    rec->fitted = true;
+    rec->fit_key = time_fit_key(widget);
+  }
   if (name) gtk_tree_view_column_set_fixed_width(name, std::max(name_width, gtk_tree_view_column_get_min_width(name)));
   for (const Fit &f : amounts) gtk_tree_view_column_set_fixed_width(f.column, f.width);
 }
 
 void time_columns_fit_realized(GtkWidget *view) {
-  if (gtk_widget_get_realized(view) && gtk_tree_view_get_model(GTK_TREE_VIEW(view)))
-    time_columns_fit(GTK_TREE_VIEW(view));
+  if (gtk_widget_get_realized(view)) time_columns_fit(GTK_TREE_VIEW(view));
 }
 
 void on_time_realize(GtkWidget *view, gpointer) { time_columns_fit_realized(view); }
+
+// A change of the amount format (the minor currency toggle) or of the font
+// widens the columns again; the next frame shows the new widths.
+gboolean on_time_draw(GtkWidget *view, cairo_t *, gpointer) {
+  auto *rec = static_cast<ListReportTimeData *>(g_object_get_data(G_OBJECT(view), kInstData));
+  if (rec && rec->fitted && !(rec->fit_key == time_fit_key(view))) time_columns_fit(GTK_TREE_VIEW(view));
+  return FALSE;
+}
 
 void on_time_model(GObject *view, GParamSpec *, gpointer) { time_columns_fit_realized(GTK_WIDGET(view)); }
 
@@ -540,6 +566,7 @@ GtkWidget *list_report_time_view_new() {
   gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
   g_signal_connect_after(view, "realize", G_CALLBACK(on_time_realize), nullptr);
   g_signal_connect(view, "notify::model", G_CALLBACK(on_time_model), nullptr);
+  g_signal_connect(view, "draw", G_CALLBACK(on_time_draw), nullptr);
   return view;
 }
 

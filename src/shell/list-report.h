@@ -61,8 +61,9 @@ GString *list_report_stat_to_text(int mode, GtkWidget *view, bool by_category, c
 // wide as its header and its widest cell text. The widths are fitted to the
 // rows of the model when the view is realized, when it is given a model and
 // at the end of list_report_time_set_columns (the last two only on a realized
-// view); a caller that adds rows to the attached model of a realized view
-// calls list_report_time_columns_fit afterwards.
+// view), and again when the amount format or the font has changed; a caller
+// that adds rows to the attached model of a realized view calls
+// list_report_time_columns_fit afterwards.
 GtkWidget *list_report_time_view_new();
 void list_report_time_set_columns(GtkWidget *view, GtkTreeStore *store, const DataTable *table, bool show_average);
 void list_report_time_columns_fit(GtkWidget *view);

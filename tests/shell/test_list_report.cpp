@@ -297,6 +297,27 @@ TEST_F(ListReportTest, TimeColumnsHoldTheirWidestTextAndHeader) {
   gui_shot_settle(window);
   check(-98765432109.5 - 1);
 
+  // The minor currency display widens the columns at the next frame.
+  PREFS->EuroValue = 1e6;
+  char minor[JV_AMOUNT_BUFSIZE];
+  jv_amount_format(minor, sizeof minor, -98765432109.5 - 1, GLOBALS->curr, true);
+  ASSERT_GT(needed_width(view, column(view, 1), minor, true), width(1));
+  // Painting runs on the frame clock: give it some frames.
+  auto frames = [] {
+    for (int i = 0; i < 10; ++i) {
+      while (gtk_events_pending()) gtk_main_iteration();
+      g_usleep(10000);
+    }
+  };
+  GLOBALS->minor_display = true;
+  gtk_widget_queue_draw(view);
+  frames();
+  EXPECT_GE(width(1), needed_width(view, column(view, 1), minor, true));
+  GLOBALS->minor_display = false;
+  PREFS->EuroValue = 1;
+  gtk_widget_queue_draw(view);
+  frames();
+
   // Rows added to the attached model are fitted on request.
   t.table.rows[1].expense[1] = -7777777777.75;
   gtk_tree_store_insert_with_values(store, nullptr, nullptr, -1, LST_REPTIME_POS, 2, LST_REPTIME_KEY, 98,
