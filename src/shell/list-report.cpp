@@ -2,8 +2,11 @@
 
 #include <glib/gi18n.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/datatable.h"
 #include "core/jv-utils.h"
@@ -59,11 +62,15 @@ void name_cell(GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, in
     g_object_set(cell, "text", name, "weight", is_total_pos(pos) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, nullptr);
 }
 
+void amount_text_set(GtkCellRenderer *cell, const char *text, double value, bool total) {
+  g_object_set(cell, "text", text, "weight", total ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, nullptr);
+  color_set(cell, jv_amount_color_get(value));
+}
+
 void amount_text_set(GtkCellRenderer *cell, double value, bool total) {
   char buf[JV_AMOUNT_BUFSIZE];
   jv_amount_format(buf, sizeof buf, value, GLOBALS->curr, GLOBALS->minor_display);
-  g_object_set(cell, "text", buf, "weight", total ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, nullptr);
-  color_set(cell, jv_amount_color_get(value));
+  amount_text_set(cell, buf, value, total);
 }
 
 GtkTreeViewColumn *name_column_new(GtkTreeCellDataFunc func, int sort_id, const char *title) {
@@ -91,9 +98,10 @@ GtkTreeViewColumn *amount_column_new(const char *title, GtkTreeCellDataFunc func
   return column;
 }
 
-void append_last(GtkWidget *view) {
+void append_last(GtkWidget *view, bool fixed = false) {
   GtkTreeViewColumn *column = gtk_tree_view_column_new();
   gtk_tree_view_column_set_expand(column, TRUE);
+  if (fixed) gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
   gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
 }
 
@@ -218,22 +226,34 @@ void time_name(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, 
   name_cell(cell, model, iter, LST_REPTIME_NAME, LST_REPTIME_LABEL);
 }
 
-void time_amount(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
-                 gpointer) {
-  const int id = gtk_tree_view_column_get_sort_column_id(column);
-  const DataRow *row = time_row(model, iter);
+// The text of an amount cell into buf (size JV_AMOUNT_BUFSIZE); false for an
+// empty cell.
+bool time_cell_text(const DataRow *row, int sort_id, bool total, char *buf, double *value) {
+  double expense, income;
+  time_parts(row, sort_id, &expense, &income);
+  *value = expense + income;
+  const bool shown = jv_amount_round(*value, 2) != 0 || (total && jv_amount_round(expense, 2) != 0);
+  if (!shown) return false;
+  jv_amount_format(buf, JV_AMOUNT_BUFSIZE, *value, GLOBALS->curr, GLOBALS->minor_display);
+  return true;
+}
+
+bool time_total_row(GtkTreeModel *model, GtkTreeIter *iter) {
   int pos = 0;
   gtk_tree_model_get(model, iter, LST_REPTIME_POS, &pos, -1);
-  const bool total = is_total_pos(pos);
-  double expense, income;
-  time_parts(row, id, &expense, &income);
-  const double value = expense + income;
-  const bool shown = jv_amount_round(value, 2) != 0 || (total && jv_amount_round(expense, 2) != 0);
-  if (!shown) {
+  return is_total_pos(pos);
+}
+
+void time_amount(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter,
+                 gpointer) {
+  const bool total = time_total_row(model, iter);
+  char buf[JV_AMOUNT_BUFSIZE];
+  double value = 0;
+  if (!time_cell_text(time_row(model, iter), gtk_tree_view_column_get_sort_column_id(column), total, buf, &value)) {
     g_object_set(cell, "text", "", nullptr);
     return;
   }
-  amount_text_set(cell, value, total);
+  amount_text_set(cell, buf, value, total);
 }
 
 gint time_compare(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer data) {
@@ -259,9 +279,198 @@ gboolean time_tooltip(GtkWidget *widget, gint x, gint y, gboolean keyboard, GtkT
   return TRUE;
 }
 
+// What the fitted column widths depend on besides the rows: the amount
+// format and the view's font.
+struct TimeFitKey {
+  uint32_t curr = 0;
+  bool minor = false;
+  guint font = 0;
+  bool operator==(const TimeFitKey &) const = default;
+};
+
 struct ListReportTimeData {
   bool show_average = false;
+  bool fitted = false;
+  TimeFitKey fit_key;
 };
+
+TimeFitKey time_fit_key(GtkWidget *view) {
+  const PangoFontDescription *font = pango_context_get_font_description(gtk_widget_get_pango_context(view));
+  return {GLOBALS->curr, GLOBALS->minor_display, font ? pango_font_description_hash(font) : 0u};
+}
+
+// The pixel widths of amount texts. A text is measured by its shape, with
+// every digit replaced by the widest one, so that a few measurements cover
+// every amount of a table.
+class AmountWidths {
+ public:
+  explicit AmountWidths(GtkWidget *view) : view_(view), probe_(gtk_cell_renderer_text_new()) {
+    g_object_ref_sink(probe_);
+    int widest = -1;
+    for (char d = '0'; d <= '9'; ++d) {
+      const int w = measure(std::string(8, d), false, false);
+      if (w > widest) {
+        widest = w;
+        digit_ = d;
+      }
+    }
+  }
+  ~AmountWidths() { g_object_unref(probe_); }
+  AmountWidths(const AmountWidths &) = delete;
+  AmountWidths &operator=(const AmountWidths &) = delete;
+
+  // The natural width of the cell showing the text, its padding included.
+  int width(const char *text, bool bold, bool oblique) {
+    std::string key(text);
+    for (char &c : key)
+      if (g_ascii_isdigit(c)) c = digit_;
+    key.push_back(bold ? 'b' : 'n');
+    key.push_back(oblique ? 'o' : 'r');
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    const int w = measure(key.substr(0, key.size() - 2), bold, oblique);
+    cache_.emplace(std::move(key), w);
+    return w;
+  }
+
+ private:
+  int measure(const std::string &text, bool bold, bool oblique) {
+    g_object_set(probe_, "text", text.c_str(), "weight", bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, "style",
+                 oblique ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL, nullptr);
+    int nat = 0;
+    gtk_cell_renderer_get_preferred_width(probe_, view_, nullptr, &nat);
+    return nat;
+  }
+
+  GtkWidget *view_;
+  GtkCellRenderer *probe_;
+  char digit_ = '0';
+  std::unordered_map<std::string, int> cache_;
+};
+
+// The width a column header asks for, with room for the sort arrow that
+// appears once the list is sorted on the column. The button is measured
+// through its content, as the tree view shows it only when it maps it.
+int header_width(GtkTreeViewColumn *column) {
+  GtkWidget *button = gtk_tree_view_column_get_button(column);
+  GtkWidget *box = gtk_bin_get_child(GTK_BIN(button));
+  int nat = 0;
+  if (box) gtk_widget_get_preferred_width(box, nullptr, &nat);
+  GtkStyleContext *style = gtk_widget_get_style_context(button);
+  GtkBorder padding, border;
+  gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+  gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+  nat += padding.left + padding.right + border.left + border.right;
+  if (gtk_tree_view_column_get_sort_column_id(column) >= 0 && !gtk_tree_view_column_get_sort_indicator(column)) {
+    int icon = 16, h = 16;
+    gtk_icon_size_lookup(GTK_ICON_SIZE_BUTTON, &icon, &h);
+    nat += icon + (GTK_IS_BOX(box) ? gtk_box_get_spacing(GTK_BOX(box)) : 0);
+  }
+  int shown = 0;
+  gtk_widget_get_preferred_width(button, nullptr, &shown);
+  return std::max(nat, shown);
+}
+
+GtkCellRenderer *column_cell(GtkTreeViewColumn *column) {
+  GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+  GtkCellRenderer *cell = cells ? GTK_CELL_RENDERER(cells->data) : nullptr;
+  g_list_free(cells);
+  return cell;
+}
+
+// Gives every column of the trend-time list a fixed width that holds its
+// header and the widest text of its cells, so that the view never has to
+// measure the cells of every row itself.
+void time_columns_fit(GtkTreeView *tv) {
+  GtkWidget *widget = GTK_WIDGET(tv);
+  GtkTreeModel *model = gtk_tree_view_get_model(tv);
+  int hsep = 0, grid = 0, expander = 0;
+  gtk_widget_style_get(widget, "horizontal-separator", &hsep, "grid-line-width", &grid, "expander-size", &expander,
+                       nullptr);
+  const GtkTreeViewGridLines lines = gtk_tree_view_get_grid_lines(tv);
+  const int pad = hsep + (lines == GTK_TREE_VIEW_GRID_LINES_VERTICAL || lines == GTK_TREE_VIEW_GRID_LINES_BOTH ? grid : 0);
+  // The tree view adds a few pixels to the expander-size style property.
+  const int indent = gtk_tree_view_get_show_expanders(tv) ? expander + 4 : 0;
+  const int level = gtk_tree_view_get_level_indentation(tv);
+
+  struct Fit {
+    GtkTreeViewColumn *column;
+    int id;
+    bool oblique;
+    int width;
+  };
+  std::vector<Fit> amounts;
+  GtkTreeViewColumn *name = nullptr;
+  int name_width = 0;
+  GList *columns = gtk_tree_view_get_columns(tv);
+  for (GList *l = columns; l; l = l->next) {
+    auto *column = GTK_TREE_VIEW_COLUMN(l->data);
+    const int id = gtk_tree_view_column_get_sort_column_id(column);
+    const int head = header_width(column);
+    if (id == LST_REPTIME_SORT_NAME) {
+      name = column;
+      name_width = head;
+    } else if (id < 0) {
+      gtk_tree_view_column_set_fixed_width(column, std::max(1, head));
+    } else {
+      int style = PANGO_STYLE_NORMAL;
+      if (GtkCellRenderer *cell = column_cell(column)) g_object_get(cell, "style", &style, nullptr);
+      amounts.push_back({column, id, style != PANGO_STYLE_NORMAL, head});
+    }
+  }
+  g_list_free(columns);
+
+  AmountWidths widths(widget);
+  GtkCellRenderer *name_cell_r = name ? column_cell(name) : nullptr;
+  auto visit = [&](auto &&self, GtkTreeIter *parent, int depth) -> void {
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_iter_children(model, &iter, parent); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+      const bool total = time_total_row(model, &iter);
+      if (name_cell_r) {
+        name_cell(name_cell_r, model, &iter, LST_REPTIME_NAME, LST_REPTIME_LABEL);
+        int nat = 0;
+        gtk_cell_renderer_get_preferred_width(name_cell_r, widget, nullptr, &nat);
+        name_width = std::max(name_width, nat + pad + depth * indent + (depth - 1) * level);
+      }
+      const DataRow *row = time_row(model, &iter);
+      char buf[JV_AMOUNT_BUFSIZE];
+      double value = 0;
+      for (Fit &f : amounts)
+        if (time_cell_text(row, f.id, total, buf, &value))
+          f.width = std::max(f.width, widths.width(buf, total, f.oblique) + pad);
+      self(self, &iter, depth + 1);
+    }
+  };
+  if (model) visit(visit, nullptr, 1);
+  if (auto *rec = static_cast<ListReportTimeData *>(g_object_get_data(G_OBJECT(widget), kInstData))) {
+    rec->fitted = true;
+    rec->fit_key = time_fit_key(widget);
+  }
+  if (name) gtk_tree_view_column_set_fixed_width(name, std::max(name_width, gtk_tree_view_column_get_min_width(name)));
+  for (const Fit &f : amounts) gtk_tree_view_column_set_fixed_width(f.column, f.width);
+}
+
+void time_columns_fit_realized(GtkWidget *view) {
+  if (gtk_widget_get_realized(view)) time_columns_fit(GTK_TREE_VIEW(view));
+}
+
+void on_time_realize(GtkWidget *view, gpointer) { time_columns_fit_realized(view); }
+
+// A change of the amount format (the minor currency toggle) or of the font
+// widens the columns again; the next frame shows the new widths.
+gboolean on_time_draw(GtkWidget *view, cairo_t *, gpointer) {
+  auto *rec = static_cast<ListReportTimeData *>(g_object_get_data(G_OBJECT(view), kInstData));
+  if (rec && rec->fitted && !(rec->fit_key == time_fit_key(view))) time_columns_fit(GTK_TREE_VIEW(view));
+  return FALSE;
+}
+
+void on_time_model(GObject *view, GParamSpec *, gpointer) { time_columns_fit_realized(GTK_WIDGET(view)); }
+
+GtkTreeViewColumn *column_fixed(GtkTreeViewColumn *column) {
+  gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+  gtk_tree_view_column_set_fixed_width(column, std::max(1, gtk_tree_view_column_get_min_width(column)));
+  return column;
+}
 
 // A view over the store (which it takes) with its record R as "inst_data".
 template <class R>
@@ -353,6 +562,11 @@ GtkWidget *list_report_time_view_new() {
   gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPTIME_SORT_NAME, GTK_SORT_ASCENDING);
   gtk_widget_set_has_tooltip(view, TRUE);
   g_signal_connect(view, "query-tooltip", G_CALLBACK(time_tooltip), nullptr);
+  // Rows have one height; columns are sized by time_columns_fit.
+  gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
+  g_signal_connect_after(view, "realize", G_CALLBACK(on_time_realize), nullptr);
+  g_signal_connect(view, "notify::model", G_CALLBACK(on_time_model), nullptr);
+  g_signal_connect(view, "draw", G_CALLBACK(on_time_draw), nullptr);
   return view;
 }
 
@@ -365,7 +579,7 @@ void list_report_time_set_columns(GtkWidget *view, GtkTreeStore *store, const Da
   if (auto *rec = static_cast<ListReportTimeData *>(g_object_get_data(G_OBJECT(view), kInstData)))
     rec->show_average = show_average;
 
-  gtk_tree_view_append_column(tv, name_column_new(time_name, LST_REPTIME_SORT_NAME, nullptr));
+  gtk_tree_view_append_column(tv, column_fixed(name_column_new(time_name, LST_REPTIME_SORT_NAME, nullptr)));
   const uint32_t n = table ? table->nbcols : 0;
   for (uint32_t i = 0; i < n; ++i) {
     const DataCol *col = datatable_col_get(table, static_cast<int>(i));
@@ -379,13 +593,20 @@ void list_report_time_set_columns(GtkWidget *view, GtkTreeStore *store, const Da
     }
     if (store)
       gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), id, time_compare, GINT_TO_POINTER(id), nullptr);
-    gtk_tree_view_append_column(tv, column);
+    gtk_tree_view_append_column(tv, column_fixed(column));
   }
   GtkTreeViewColumn *average = amount_column_new(_("Average"), time_amount, nullptr, LST_REPTIME_SORT_AVERAGE);
   gtk_tree_view_column_set_visible(average, show_average);
-  gtk_tree_view_append_column(tv, average);
-  gtk_tree_view_append_column(tv, amount_column_new(_("Total"), time_amount, nullptr, LST_REPTIME_SORT_TOTAL));
-  append_last(view);
+  gtk_tree_view_append_column(tv, column_fixed(average));
+  gtk_tree_view_append_column(
+      tv, column_fixed(amount_column_new(_("Total"), time_amount, nullptr, LST_REPTIME_SORT_TOTAL)));
+  append_last(view, true);
+  time_columns_fit_realized(view);
+}
+
+void list_report_time_columns_fit(GtkWidget *view) {
+  g_return_if_fail(GTK_IS_TREE_VIEW(view));
+  time_columns_fit_realized(view);
 }
 
 GString *list_report_time_to_text(int mode, GtkWidget *view, bool by_category) {

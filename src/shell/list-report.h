@@ -57,6 +57,14 @@ ListReportStatData *list_report_stat_view_get_data(GtkWidget *view);
 // (';'). With by_category, names of category keys become full names.
 GString *list_report_stat_to_text(int mode, GtkWidget *view, bool by_category, const char *title);
 
+// The trend-time view has fixed-height rows and fixed-width columns, each as
+// wide as its header and its widest cell text. The widths are fitted to the
+// rows of the model when the view is realized, when it is given a model and
+// at the end of list_report_time_set_columns (the last two only on a realized
+// view), and again when the amount format or the font has changed; a caller
+// that adds rows to the attached model of a realized view calls
+// list_report_time_columns_fit afterwards.
 GtkWidget *list_report_time_view_new();
 void list_report_time_set_columns(GtkWidget *view, GtkTreeStore *store, const DataTable *table, bool show_average);
+void list_report_time_columns_fit(GtkWidget *view);
 GString *list_report_time_to_text(int mode, GtkWidget *view, bool by_category);

@@ -216,6 +216,118 @@ TEST_F(ListReportTest, TimeColumnsCellsAndTexts) {
   gtk_widget_destroy(window);
 }
 
+// The pixel width a column needs for a text: the text, the cell's padding
+// and the tree view's separator.
+int needed_width(GtkWidget *view, GtkTreeViewColumn *column, const std::string &text, bool bold) {
+  PangoLayout *layout = gtk_widget_create_pango_layout(view, text.c_str());
+  if (bold) {
+    PangoAttrList *attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+  }
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  g_object_unref(layout);
+  GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+  int xpad = 0, ypad = 0;
+  gtk_cell_renderer_get_padding(GTK_CELL_RENDERER(cells->data), &xpad, &ypad);
+  g_list_free(cells);
+  int hsep = 0;
+  gtk_widget_style_get(view, "horizontal-separator", &hsep, nullptr);
+  return w + 2 * xpad + hsep;
+}
+
+TEST_F(ListReportTest, TimeColumnsHoldTheirWidestTextAndHeader) {
+  put_category(7, "Leisure");
+  // A long amount in a narrow-titled column, a short one under a long title,
+  // the largest sum on the bold total row.
+  TimeTable t(3, {{-123456789.25, -3, 0}, {-1, 0, 0}}, {{0, 0, 0}, {0, 0, 0}});
+  t.table.cols[1].label = "A rather long interval title";
+  GtkWidget *view = list_report_time_view_new();
+  GtkTreeStore *store = GTK_TREE_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view)));
+  list_report_time_set_columns(view, store, &t.table, true);
+  auto fill = [&] {
+    gtk_tree_store_insert_with_values(store, nullptr, nullptr, -1, LST_REPTIME_POS, 0, LST_REPTIME_KEY, 7,
+                                      LST_REPTIME_NAME, "Leisure", LST_REPTIME_ROW, &t.table.rows[0], -1);
+    gtk_tree_store_insert_with_values(store, nullptr, nullptr, -1, LST_REPTIME_POS, 1, LST_REPTIME_KEY, 99,
+                                      LST_REPTIME_NAME, "Gifts", LST_REPTIME_ROW, &t.table.rows[1], -1);
+    gtk_tree_store_insert_with_values(store, nullptr, nullptr, -1, LST_REPTIME_POS, LST_REPORT_POS_TOTAL,
+                                      LST_REPTIME_NAME, "Total", LST_REPTIME_ROW, &t.table.total, -1);
+  };
+  fill();
+  GtkWidget *window = list_window(view, 900, 140);
+  gui_shot_settle(window);
+  ASSERT_TRUE(gtk_widget_get_realized(view));
+  EXPECT_TRUE(gtk_tree_view_get_fixed_height_mode(GTK_TREE_VIEW(view)));
+  auto width = [&](int index) { return gtk_tree_view_column_get_fixed_width(column(view, index)); };
+
+  // Every column is fixed and holds its widest text and its header, with
+  // room for the sort arrow.
+  auto check = [&](double longest) {
+    const struct {
+      int index;
+      double value;
+    } widest[] = {{1, longest}, {2, -3}, {4, (longest - 4) / 3}, {5, longest - 4}};
+    for (const auto &w : widest) {
+      SCOPED_TRACE(w.index);
+      GtkTreeViewColumn *c = column(view, w.index);
+      EXPECT_EQ(gtk_tree_view_column_get_sizing(c), GTK_TREE_VIEW_COLUMN_FIXED);
+      EXPECT_GE(width(w.index), needed_width(view, c, amount(w.value), true));
+      int header = 0;
+      gtk_widget_get_preferred_width(gtk_tree_view_column_get_button(c), nullptr, &header);
+      EXPECT_GE(width(w.index), header + 16);
+    }
+  };
+  check(-123456789.25 - 1);
+  EXPECT_GE(width(0), needed_width(view, column(view, 0), "Leisure", false));
+  gui_shot_screen(window, "list-report-time-wide");
+
+  // A refresh with the model detached and larger amounts widens the columns.
+  g_object_ref(store);
+  gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
+  gtk_tree_store_clear(store);
+  t.table.rows[0].expense[0] = t.table.total.expense[0] = -98765432109.5;
+  t.table.rows[0].expense_total = -98765432109.5 - 3;
+  t.table.total.expense_total = t.table.rows[0].expense_total - 1;
+  list_report_time_set_columns(view, store, &t.table, true);
+  fill();
+  gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(store));
+  g_object_unref(store);
+  gui_shot_settle(window);
+  check(-98765432109.5 - 1);
+
+  // The minor currency display widens the columns at the next frame.
+  PREFS->EuroValue = 1e6;
+  char minor[JV_AMOUNT_BUFSIZE];
+  jv_amount_format(minor, sizeof minor, -98765432109.5 - 1, GLOBALS->curr, true);
+  ASSERT_GT(needed_width(view, column(view, 1), minor, true), width(1));
+  // Painting runs on the frame clock: give it some frames.
+  auto frames = [] {
+    for (int i = 0; i < 10; ++i) {
+      while (gtk_events_pending()) gtk_main_iteration();
+      g_usleep(10000);
+    }
+  };
+  GLOBALS->minor_display = true;
+  gtk_widget_queue_draw(view);
+  frames();
+  EXPECT_GE(width(1), needed_width(view, column(view, 1), minor, true));
+  GLOBALS->minor_display = false;
+  PREFS->EuroValue = 1;
+  gtk_widget_queue_draw(view);
+  frames();
+
+  // Rows added to the attached model are fitted on request.
+  t.table.rows[1].expense[1] = -7777777777.75;
+  gtk_tree_store_insert_with_values(store, nullptr, nullptr, -1, LST_REPTIME_POS, 2, LST_REPTIME_KEY, 98,
+                                    LST_REPTIME_NAME, "Late", LST_REPTIME_ROW, &t.table.rows[1], -1);
+  list_report_time_columns_fit(view);
+  gui_shot_settle(window);
+  EXPECT_GE(width(2), needed_width(view, column(view, 2), amount(-7777777777.75), false));
+  gtk_widget_destroy(window);
+}
+
 TEST_F(ListReportTest, SortIdsNeverCollide) {
   // Far more intervals than any fixed id below them would allow.
   const uint32_t n = 2000;
