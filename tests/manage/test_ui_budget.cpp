@@ -193,6 +193,30 @@ TEST_F(BudgetDialogTest, ClearInputAfterConfirmation) {
   EXPECT_FALSE(food->flags & CAT_CUSTOM);
 }
 
+TEST_F(BudgetDialogTest, SizeFromTheMainWindow) {
+  main_window_set(600);
+  open();
+  EXPECT_EQ(default_size(dialog), std::make_pair(739, 493));
+}
+
+TEST_F(BudgetDialogTest, SearchMatchesTheStartOfTheName) {
+  category_rename(groceries, "\u00c9picerie");  // É
+  BudDialog *rec = open();
+  GtkTreeView *view = GTK_TREE_VIEW(rec->view);
+  GtkTreeViewSearchEqualFunc equal = gtk_tree_view_get_search_equal_func(view);
+  ASSERT_NE(equal, nullptr);
+  GtkTreeModel *model = gtk_tree_view_get_model(view);
+  auto matches = [&](const Category *cat, const char *key) {
+    GtkTreeIter iter;
+    EXPECT_TRUE(find_row(model, nullptr, cat, &iter));
+    return !equal(model, 1, key, &iter, nullptr);
+  };
+  EXPECT_TRUE(matches(food, "FO"));
+  EXPECT_FALSE(matches(food, "od"));
+  EXPECT_TRUE(matches(groceries, "e"));  // decomposed and folded
+  EXPECT_TRUE(matches(groceries, "\u00e9pi"));
+}
+
 TEST_F(BudgetDialogTest, ExportWritesTheTreesCategories) {
   food->budget[0] = -250;
   food->flags |= CAT_BUDGET;
