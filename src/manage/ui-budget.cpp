@@ -128,6 +128,8 @@ void inputs_load(BudDialog *rec, const Category *cat) {
 }
 
 void inputs_write_back(BudDialog *rec, Category *cat) {
+  // The root's inputs are never editable: nothing of it is written.
+  if (cat->key == 0) return;
   const uint16_t old_flags = cat->flags;
   double old_sum = 0;
   for (double b : cat->budget) old_sum += b;

@@ -141,6 +141,20 @@ TEST_F(BudgetDialogTest, SameEachMonthKeepsTheMonthAmounts) {
   EXPECT_EQ(rec->change, 1);
 }
 
+TEST_F(BudgetDialogTest, TheRootIsNeverWrittenBack) {
+  Category *root = category_get(0);
+  root->budget[0] = 5;  // an odd value from a file: left as it is
+  root->flags |= CAT_BUDGET;
+  BudDialog *rec = open();
+  select(rec, root);
+  select(rec, food);
+  select(rec, root);
+  ui_bud_dialog_close(dialog);
+  EXPECT_EQ(root->budget[0], 5);
+  EXPECT_EQ(root->flags & (CAT_BUDGET | CAT_CUSTOM), CAT_BUDGET);
+  EXPECT_EQ(GLOBALS->changes_count, 0);
+}
+
 TEST_F(BudgetDialogTest, ModeOnlyIsStoredOnClose) {
   BudDialog *rec = open();
   select(rec, fuel);
