@@ -37,34 +37,13 @@
 #include "core/xml-file.h"
 #include "shell/app.h"
 #include "shell/mainwindow.h"
+#include "bench_gui.h"
 
 namespace {
 
 double now_s() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void settle() {
-  while (gtk_events_pending()) gtk_main_iteration();
-}
-
-// Runs the loop until the window has drawn a frame and nothing is pending.
-void wait_drawn(GtkWidget *window) {
-  bool drawn = false;
-  const gulong id = g_signal_connect_after(window, "draw", G_CALLBACK(+[](GtkWidget *, cairo_t *, gpointer d) -> gboolean {
-                                             *static_cast<bool *>(d) = true;
-                                             return FALSE;
-                                           }), &drawn);
-  gtk_widget_queue_draw(window);
-  while (!drawn) gtk_main_iteration();
-  settle();
-  g_signal_handler_disconnect(window, id);
 }
 
 int rows(GtkWidget *view) {

@@ -213,8 +213,19 @@ std::string filter_summary_text_get(const Filter *flt) {
 
 int filter_tokens_all_found(const std::vector<std::string> &tokens, const char *text) {
   if (!text || !*text) return 0;
-  for (const std::string &t : tokens)
-    if (!jv_string_contains(text, t.c_str(), false)) return 0;
+  // Quick search runs this over every listed transaction: an ASCII token
+  // folds by lowering, and contains_folded spares ASCII texts a folded copy.
+  for (const std::string &t : tokens) {
+    bool found;
+    if (is_ascii(t.c_str())) {
+      std::string lowered = t;
+      for (char &c : lowered) c = g_ascii_tolower(c);
+      found = contains_folded(text, lowered);
+    } else {
+      found = jv_string_contains(text, t.c_str(), false);
+    }
+    if (!found) return 0;
+  }
   return 1;
 }
 

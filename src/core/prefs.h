@@ -148,6 +148,9 @@ struct Preferences {
   Currency EuroFormat;          // the euro display format
   std::string IntCurrSymbol;    // ISO code of the locale's currency
   std::array<int, 14> ColumnsImp{};  // import assistant's transaction list
+  // tree path of the preferences page shown last (second index 0: top row)
+  int16_t pref_page_first = 0;
+  int16_t pref_page_second = 0;
   // unit texts, rebuilt by prefs_units_update
   std::string distance_fmt_int;   // "%d km"
   std::string distance_fmt_dec;   // "%.1f km"

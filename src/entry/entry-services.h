@@ -52,8 +52,12 @@ int ui_multipleedit_dialog_apply(GtkWidget *dialog, int *date_changed);
 
 // ---------------------------------------------------------------- filters
 
+// Responses of the filter dialog beside GTK_RESPONSE_ACCEPT ("_Use") and
+// GTK_RESPONSE_REJECT ("_Cancel").
+enum : int { FILTER_RESPONSE_SAVE_USE = 33, FILTER_RESPONSE_RESET = 55 };
+
 // Edits the working filter; returns the response (-2 cancel, -3 use, 33
-// save and use).
+// save and use, 55 reset).
 int ui_flt_edit_dialog(GtkWindow *parent, Filter *filter, bool show_account, bool from_ledger);
 // Saved-filter keys and names, "(default)" (key 0) first; the caller owns it.
 GtkListStore *ui_flt_fav_model_new();
@@ -61,6 +65,9 @@ GtkWidget *ui_flt_fav_new(GtkWindow *window, Filter *filter);
 GtkWidget *ui_flt_fav_get_combobox(GtkWidget *widget);
 Filter *ui_flt_fav_get_active(GtkWidget *widget);
 void ui_flt_fav_update(GtkWidget *widget);
+// Copies the working filter into the active saved filter when it has
+// counted changes.
+void ui_flt_fav_save(GtkWidget *widget);
 
 // ---------------------------------------------------------------- other windows
 

@@ -11,19 +11,10 @@
 #include "core/records.h"
 #include "widgets/ui-dialogs.h"
 
-void ui_acc_manage_dialog(Account *) { ui_dialog_not_available(nullptr, _("Manage Accounts")); }
 void ui_pay_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Payees")); }
 void ui_cat_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Categories")); }
 void ui_asg_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Assignments")); }
 void ui_tag_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Tags")); }
-void ui_cur_manage_dialog() { ui_dialog_not_available(nullptr, _("Currencies")); }
-void ui_wallet_properties_dialog() { ui_dialog_not_available(nullptr, _("File properties")); }
-void ui_pref_dialog() { ui_dialog_not_available(nullptr, _("Preferences")); }
-
-GtkWidget *ui_start_assistant_new() {
-  ui_dialog_not_available(nullptr, _("New file assistant"));
-  return nullptr;
-}
 
 bool ui_cur_rates_update_online(GtkWindow *parent, GString *log) {
   if (currency_count() < 2) return true;

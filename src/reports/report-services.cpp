@@ -7,7 +7,6 @@
 #include "core/records.h"
 #include "widgets/ui-dialogs.h"
 
-void repstat_window_new() { ui_dialog_not_available(nullptr, _("Statistics Report")); }
 void reptime_window_new(uint32_t) { ui_dialog_not_available(nullptr, _("Trend Time Report")); }
 void repbudget_window_new() { ui_dialog_not_available(nullptr, _("Budget report")); }
 void repbalance_window_new(uint32_t) { ui_dialog_not_available(nullptr, _("Balance report")); }

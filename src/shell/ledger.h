@@ -1,12 +1,79 @@
-// Ledger windows: how code outside a ledger keeps the open ledgers in step
-// with transactions it adds, moves or deletes.
+// Ledger windows: the transactions of one account, or of all accounts, in a
+// transaction list with its filter row, totals, toolbar and menus; and how
+// code outside a ledger keeps the open ledgers in step with transactions it
+// adds, moves or deletes.
 #pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 
+struct Account;
+struct Filter;
 struct Transaction;
 
 enum LedgerRowChange : int { LEDGER_ROW_ADD = 1, LEDGER_ROW_REMOVE = 2 };
+
+enum LedgerUpdateFlags : int {
+  LEDGER_UPD_SENSITIVE = 2,
+  LEDGER_UPD_BALANCE = 4,
+  LEDGER_UPD_MINOR = 8,
+};
+
+// The window's record, object data "inst_data" of the window; freed by the
+// window's "destroy" handler.
+struct LedgerWindow {
+  GtkWidget *window = nullptr;
+  GSimpleActionGroup *actions = nullptr;
+  GtkWidget *bar_approve = nullptr, *lb_approve = nullptr, *bt_approve = nullptr;
+  GtkWidget *bar_dup = nullptr, *lb_dup = nullptr, *sp_dupgap = nullptr;
+  GtkWidget *bar_sign = nullptr, *lb_sign = nullptr;
+  GtkWidget *toolbar = nullptr;
+  GtkWidget *bt_add = nullptr, *bt_herit = nullptr, *bt_edit = nullptr, *bt_clear = nullptr, *bt_recon = nullptr,
+            *bt_multi = nullptr, *bt_delete = nullptr, *bt_up = nullptr, *bt_down = nullptr;
+  GtkWidget *sw_lock = nullptr, *im_lock = nullptr, *lb_lock = nullptr;
+  GtkWidget *cy_range = nullptr, *bt_future = nullptr, *cy_flag = nullptr, *cy_type = nullptr, *cy_status = nullptr;
+  GtkWidget *fav = nullptr;  // saved-filter widget, all-accounts ledger only
+  GtkWidget *bt_fltclear = nullptr, *bt_fltrefresh = nullptr, *bt_fltedit = nullptr, *bt_lifeen = nullptr;
+  GtkWidget *lb_summary = nullptr, *en_search = nullptr, *cb_minor = nullptr;
+  GtkWidget *lb_recon = nullptr, *lb_clear = nullptr, *lb_today = nullptr, *lb_future = nullptr;
+  GtkWidget *list = nullptr;
+  std::string title;
+  Account *acc = nullptr;  // borrowed; NULL for the all-accounts ledger
+  std::vector<std::unique_ptr<Transaction>> clipboard;
+  std::vector<Transaction *> collected;  // borrowed: the rows the filter let through
+  std::vector<Transaction *> shown;      // borrowed: the store's rows, in the order they were added
+  int all_accounts = 0;
+  int closed = 0;
+  int lock = 0;
+  int needs_sort = 0;
+  int approve_count = 0;
+  int shown_count = 0;
+  int dup_groups = 0;
+  int sign_errors = 0;
+  std::unique_ptr<Filter> filter;
+  gulong hid_range = 0, hid_type = 0, hid_status = 0, hid_search = 0;
+  gulong hid_flag = 0, hid_fav = 0, hid_selection = 0;
+
+  LedgerWindow();
+  ~LedgerWindow();
+  LedgerWindow(const LedgerWindow &) = delete;
+  LedgerWindow &operator=(const LedgerWindow &) = delete;
+};
+
+// ---------------------------------------------------------------- window
+
+// Builds the ledger of the account (NULL: all accounts); not filled yet.
+GtkWidget *ledger_window_new(Account *acc);
+// The first fill, right after ledger_window_new.
+void ledger_window_init(GtkWidget *widget);
+// Brings the ledger of the account key (-1: all accounts) forward, or opens
+// and fills it; NULL when the key names no account.
+GtkWidget *ledger_window_show(int key);
+// The record of the ledger that holds the widget, or NULL.
+LedgerWindow *ledger_get(GtkWidget *widget);
 
 // Adds or removes the transaction's row in the open ledger of the account
 // key (-1: the all-accounts ledger); nothing for NULL or when none is open.
@@ -14,7 +81,83 @@ void ledger_txn_row_add_remove(int kind, int key, Transaction *txn);
 // The same for every open ledger concerned: the all-accounts ledger with the
 // transaction and its transfer partner, the account's and the target's.
 void ledger_txn_row_add_remove_all(int kind, Transaction *txn);
+// The transaction stops awaiting approval; counts follow.
+void _helper_pending_sub(LedgerWindow *ledger, Transaction *txn);
 
-// Opens the ledger window of the account key (-1: all accounts); NULL when
-// no window was opened.
-GtkWidget *ledger_window_new(int account_key);
+// The accelerator each "ldgr" action is given, NULL for none.
+const char *ledger_action_accel(const char *action);
+
+// ---------------------------------------------------------------- refresh
+
+void ledger_update(GtkWidget *widget, int flags);
+void ledger_balance_compute(GtkWidget *widget);
+void ledger_selection_count(GtkWidget *list, int *reconciled, int *awaiting, int *closed);
+void ledger_action_enable(GSimpleActionGroup *group, const char *name, bool enabled);
+// The summary line's markup for n selected of shown rows.
+std::string ledger_summary_markup(LedgerWindow *ledger);
+void ledger_lifeenergy_clicked(GtkWidget *button, LedgerWindow *ledger);
+
+// ---------------------------------------------------------------- filtering
+
+void ledger_collect_txns(GtkWidget *widget, int clear_search);
+void ledger_list_populate(GtkWidget *widget);
+// The search text changed: populates, leaving the store alone when the
+// search lets the rows it holds through.
+void ledger_search_changed(GtkWidget *widget);
+void ledger_daterange_changed(GtkWidget *widget, gpointer data);
+void ledger_quickfilter_changed(GtkWidget *widget, gpointer data);
+void ledger_filter_clear(GtkWidget *widget, gpointer data);
+void ledger_filter_refresh(GtkWidget *widget, gpointer data);
+void ledger_filter_edit(GtkWidget *widget, gpointer data);
+void ledger_favfilter_changed(GtkWidget *widget, gpointer data);
+
+// ---------------------------------------------------------------- commands
+
+// Action handlers of the "ldgr" group; the record is the user data.
+void ledger_action_add(GSimpleAction *action, GVariant *, gpointer data);
+void ledger_action_edit(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_multiedit(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_view(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_viewsplit(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_approve(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_delete(GSimpleAction *action, GVariant *, gpointer data);
+void ledger_action_status(GSimpleAction *action, GVariant *, gpointer data);
+void ledger_action_flag(GSimpleAction *action, GVariant *, gpointer data);
+void ledger_action_move(GSimpleAction *action, GVariant *, gpointer data);
+void ledger_action_copy(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_paste(GSimpleAction *action, GVariant *, gpointer data);
+void ledger_action_copyamt(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_clip(GSimpleAction *, GVariant *, gpointer data);
+void ledger_row_activated(GtkTreeView *view, GtkTreePath *path, GtkTreeViewColumn *column, gpointer data);
+void ledger_multiedit_run(GtkWidget *widget, Transaction *txn, int column);
+void ledger_selection_merge(GtkWidget *list, Transaction *txn);
+// The transactions of the selected rows, first to last.
+std::vector<Transaction *> ledger_selected_txns(GtkWidget *list);
+void ledger_row_status_apply(GtkTreeModel *model, GtkTreePath *path, GtkTreeIter *iter, int op);
+// The text "copyamt" puts on the clipboard, empty when there is none.
+std::string ledger_raw_amount_text(const Transaction *txn);
+// After a change of the wallet from a ledger: the main window's title,
+// Save, totals and home lists.
+void ledger_main_refresh();
+
+// ---------------------------------------------------------------- tools and exports
+
+void ledger_action_mrkdup(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_mrksign(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_chkxfer(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_runasg(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_convert(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_newtpl(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_newasg(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_expcsv(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_expqif(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_print(GSimpleAction *, GVariant *, gpointer data);
+void ledger_action_browse(GSimpleAction *, GVariant *, gpointer data);
+void ledger_dupbar_response(GtkInfoBar *bar, gint response, gpointer data);
+void ledger_signbar_response(GtkInfoBar *bar, gint response, gpointer data);
+void ledger_duplicates_clear(LedgerWindow *ledger);
+// The file name the CSV export proposes (a plain name, no folder part).
+std::string ledger_csv_basename(LedgerWindow *ledger);
+// Writes the text whole to the path; on failure a "File error" message
+// naming the file. True when written.
+bool ledger_file_write(GtkWindow *parent, const std::string &path, const char *text, size_t length);

@@ -470,25 +470,12 @@ void mainwin_scheduled_manage(Template *tpl) {
   main_update(kListsChanged);
 }
 
-namespace {
-
-// Brings the ledger of the key forward, or opens it.
-void ledger_show(int key) {
-  if (GtkWindow *open = jarvelle_app_find_window(key)) {
-    gtk_window_present(open);
-    return;
-  }
-  ledger_window_new(key);
-}
-
-}  // namespace
-
 void mainwin_action_show_txn() {
   MainWindow *rec = mainwin_record();
-  if (rec && rec->selected_account) ledger_show(static_cast<int>(rec->selected_account->key));
+  if (rec && rec->selected_account) ledger_window_show(static_cast<int>(rec->selected_account->key));
 }
 
-void mainwin_action_show_all_txn() { ledger_show(-1); }
+void mainwin_action_show_all_txn() { ledger_window_show(-1); }
 
 void mainwin_action_help() { open_installed_file(app_help_dir_get(), "index.html"); }
 

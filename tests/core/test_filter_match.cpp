@@ -270,6 +270,17 @@ TEST_F(FilterMatchTest, QuickSearchTokensAndFields) {
   EXPECT_EQ(filter_tokens_all_found({}, "x"), 1);
   EXPECT_EQ(filter_tokens_all_found({}, ""), 0);
   EXPECT_EQ(filter_tokens_all_found({"ab"}, nullptr), 0);
+  // Any letter case, ASCII or not, each token anywhere in the text.
+  const struct {
+    std::vector<std::string> tokens;
+    const char *text;
+    int expected;
+  } folds[] = {
+      {{"RENT"}, "Monthly rent", 1},   {{"rent", "month"}, "Monthly Rent", 1}, {{"rents"}, "Monthly rent", 0},
+      {{"ab"}, "a", 0},                {{"CAFÉ"}, "Le café du coin", 1},     {{"cafe"}, "Le café", 0},
+      {{"é"}, "DÉPÔT", 1},             {{"t"}, "DÉPÔT", 1},                  {{"x", "dé"}, "dépôt", 0},
+  };
+  for (const auto &f : folds) EXPECT_EQ(filter_tokens_all_found(f.tokens, f.text), f.expected) << f.text;
 
   Transaction s = base_txn();
   split_7_9(s);

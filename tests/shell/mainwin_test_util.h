@@ -233,6 +233,14 @@ class MainWinTest : public ::testing::Test {
   }
 };
 
+// The import assistant the main window opened, or nullptr.
+inline GtkWidget *import_assistant_find() {
+  g_autoptr(GList) tops = gtk_window_list_toplevels();
+  for (GList *l = tops; l; l = l->next)
+    if (GTK_IS_ASSISTANT(l->data)) return GTK_WIDGET(l->data);
+  return nullptr;
+}
+
 // ---------------------------------------------------------------- the transaction dialog's form
 
 inline TxnDialog *txn_form(GtkDialog *dialog) { return txn_dialog_get(GTK_WIDGET(dialog)); }

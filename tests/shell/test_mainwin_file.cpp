@@ -11,6 +11,7 @@
 #include "core/jv-utils.h"
 #include "core/gown.h"
 #include "core/xml-file-internal.h"
+#include "entry/ui-import.h"
 
 namespace {
 
@@ -364,10 +365,19 @@ TEST_F(MainWinFileTest, NewAndCloseAskWithTheClosingWording) {
   open_house();
   change();
   script->answer(SAVE_CHANGES_WITHOUT);
-  script->answer(GTK_RESPONSE_OK);  // the assistant's stand-in
   mainwin_action_new(window, rec);
-  EXPECT_EQ(script->seen()[script->seen().size() - 2].primary, closing_question());
+  EXPECT_EQ(script->seen().back().primary, closing_question());
   EXPECT_TRUE(GLOBALS->is_new);
+  EXPECT_EQ(account_count(), 0u);
+  // The start assistant is open over the main window; cancelling it keeps
+  // the new wallet as it is.
+  GtkWidget *assistant = nullptr;
+  g_autoptr(GList) toplevels = gtk_window_list_toplevels();
+  for (GList *l = toplevels; l; l = l->next)
+    if (GTK_IS_ASSISTANT(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) assistant = GTK_WIDGET(l->data);
+  ASSERT_NE(assistant, nullptr);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(assistant)), GTK_WINDOW(window));
+  g_signal_emit_by_name(assistant, "cancel");
   EXPECT_EQ(account_count(), 0u);
 }
 
@@ -438,16 +448,21 @@ TEST_F(MainWinFileTest, DroppedStatementsGoToTheImportAssistant) {
   g_autofree gchar *house_uri = g_filename_to_uri(house.c_str(), nullptr, nullptr);
   // A data file with a statement: only the statement goes on, no question.
   change();
-  script->answer(GTK_RESPONSE_OK);
   const char *both[] = {house_uri, qif_uri, nullptr};
   mainwin_drop_uris(rec, both);
-  EXPECT_EQ(seen_primaries(), std::vector<std::string>{"Import assistant"});
+  EXPECT_TRUE(script->seen().empty());
   EXPECT_EQ(account_get(1)->name, "Checking 2");
+  GtkWidget *assistant = import_assistant_find();
+  ASSERT_NE(assistant, nullptr);
+  const ImportAssistant *import = ui_import_assistant_get(assistant);
+  ASSERT_EQ(import->ctx.files.size(), 1u);
+  EXPECT_EQ(import->ctx.files[0]->path, qif);
+  gtk_widget_destroy(assistant);
 
   // Files of no known kind are left alone.
   const char *unknown[] = {"file:///tmp/picture.png", nullptr};
   mainwin_drop_uris(rec, unknown);
-  EXPECT_EQ(script->seen().size(), 1u);
+  EXPECT_EQ(import_assistant_find(), nullptr);
 }
 
 TEST_F(MainWinFileTest, TheStartOpensWhatThePreferencesSay) {

@@ -520,7 +520,7 @@ TEST_F(MainWinPanelsTest, ActivatingAScheduledRowOpensTheManagerOnIt) {
   script->answer(GTK_RESPONSE_OK);
   gtk_tree_view_row_activated(view, path, gtk_tree_view_get_column(view, 2));
   ASSERT_EQ(script->seen().size(), 1u);
-  EXPECT_EQ(script->seen()[0].primary, "Manage scheduled/template transactions");
+  EXPECT_EQ(script->seen()[0].title, "Manage scheduled/template transactions");
   // The list is filled again afterwards.
   EXPECT_EQ(rows(rec->sch_list), 4);
 }

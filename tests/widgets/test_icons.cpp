@@ -49,6 +49,7 @@ const char *const kWindowNames[] = {
 const std::set<std::string> kThemeFallbacks = {"edit-split-symbolic",        "eye-not-looking-symbolic",
                                                "list-duplicate-symbolic",    "list-collapse-all-symbolic",
                                                "list-expand-all-symbolic",   "open-in-browser-symbolic",
+                                               "data-usage-symbolic",        "list-merge-symbolic",
                                                "text-casesensitive-symbolic", "text-regularexpression-symbolic"};
 
 bool is_flag(const std::string &name) { return name.rfind("jv-gf-", 0) == 0; }
@@ -216,7 +217,9 @@ TEST_F(IconTest, EveryDrawingLoadsAtMenuAndToolbarSizes) {
   ASSERT_FALSE(names.empty());
   for (const std::string &name : names) {
     const bool fallback = kThemeFallbacks.count(name) > 0;
-    EXPECT_TRUE(name.rfind("jv-", 0) == 0 || fallback) << name << ": own icons are named jv-...";
+    // the preferences pages keep the names of their page table
+    const bool page = name.rfind("prf-", 0) == 0;
+    EXPECT_TRUE(name.rfind("jv-", 0) == 0 || page || fallback) << name << ": own icons are named jv-...";
     if (is_symbolic(name) && !fallback) {
       EXPECT_TRUE(fs::exists(kIconsDir / (name.substr(0, name.size() - 9) + ".svg"))) << name << " has no coloured twin";
     }
@@ -325,7 +328,8 @@ TEST_F(IconTest, ContactSheet) {
         gtk_box_pack_start(GTK_BOX(icons), image, FALSE, FALSE, 0);
       }
       gtk_box_pack_start(GTK_BOX(cell), icons, FALSE, FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(cell), gtk_label_new(names[i].c_str() + 3), FALSE, FALSE, 0);
+      const size_t skip = names[i].rfind("jv-", 0) == 0 ? 3 : 0;
+      gtk_box_pack_start(GTK_BOX(cell), gtk_label_new(names[i].c_str() + skip), FALSE, FALSE, 0);
       gtk_grid_attach(GTK_GRID(grid), cell, int(i) % columns, int(i) / columns, 1, 1);
     }
     gtk_box_pack_start(GTK_BOX(halves), grid, FALSE, FALSE, 0);

@@ -1,0 +1,503 @@
+// The import assistant: welcome, file choice, one page per import account,
+// confirmation; the wallet changes only on "Apply".
+#include <glib/gi18n.h>
+
+#include <string>
+
+#include "core/account.h"
+#include "core/gown.h"
+#include "core/prefs.h"
+#include "core/records.h"
+#include "entry/entry-services.h"
+#include "entry/ui-import.h"
+#include "shell/hub-account.h"
+#include "shell/mainwindow.h"
+#include "widgets/ui-dialogs.h"
+#include "widgets/ui-widgets.h"
+
+namespace {
+
+const GtkTargetEntry kDropTargets[] = {{const_cast<gchar *>("text/uri-list"), 0, 0}};
+
+GtkWidget *page_nth(ImportAssistant *data, int index) {
+  return gtk_assistant_get_nth_page(GTK_ASSISTANT(data->assistant), index);
+}
+
+GtkWidget *label_wrapped(const char *text) {
+  GtkWidget *label = gtk_label_new(text);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  return label;
+}
+
+// ---------------------------------------------------------------- welcome page
+
+void intro_toggled(GtkToggleButton *button, gpointer) { PREFS->DoIntro = gtk_toggle_button_get_active(button); }
+
+GtkWidget *ui_import_page_intro_create(ImportAssistant *data) {
+  GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+  GtkWidget *label = gtk_label_new(_("Import transactions from bank or credit card"));
+  ui_label_set_attributes(label, {{PANGO_ATTR_WEIGHT, PANGO_WEIGHT_BOLD}, {PANGO_ATTR_SCALE, 1.2}});
+  ui_box_pack_start(box, label);
+  ui_box_pack_start(box, label_wrapped(_("With this assistant you will be guided through the process of importing "
+                                         "one or several\ndownloaded statements from your bank or credit card, in "
+                                         "the following formats:")));
+  label = gtk_label_new(nullptr);
+  gtk_label_set_markup(GTK_LABEL(label), _("<b>Recommended:</b> .OFX or .QFX\n"
+                                           "<i>(exported by most banks and finance programs)</i>\n"
+                                           "<b>Supported:</b> .QIF\n"
+                                           "<i>(common interchange file)</i>\n"
+                                           "<b>Advanced users only:</b> .CSV\n"
+                                           "<i>(format is specific to Jarvelle, see the documentation)</i>"));
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  ui_box_pack_start(box, label);
+  ui_box_pack_start(box, label_wrapped(_("No changes will be made until you click \"Apply\" at the end of this "
+                                         "assistant.")));
+  data->cm_no_intro = gtk_check_button_new_with_label(_("Don't show this again"));
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(data->cm_no_intro), PREFS->DoIntro);
+  g_signal_connect(data->cm_no_intro, "toggled", G_CALLBACK(intro_toggled), nullptr);
+  gtk_box_pack_end(GTK_BOX(box), data->cm_no_intro, FALSE, FALSE, 0);
+  gtk_widget_show_all(box);
+  return box;
+}
+
+// ---------------------------------------------------------------- file page
+
+void file_cell_valid(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
+  gpointer p = nullptr;
+  gtk_tree_model_get(model, iter, LST_IMPFILE_DATAS, &p, -1);
+  const auto *file = static_cast<const ImportFile *>(p);
+  const bool known = file && file->format != IMPORT_FORMAT_UNKNOWN;
+  g_object_set(cell, "icon-name", known ? "jv-file-valid" : "jv-file-invalid", "stock-size",
+               GTK_ICON_SIZE_LARGE_TOOLBAR, nullptr);
+}
+
+GtkWidget *ui_import_file_list_new() {
+  g_autoptr(GtkListStore) store = gtk_list_store_new(NUM_LST_IMPFILE, G_TYPE_POINTER, G_TYPE_STRING);
+  GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), TRUE);
+  gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view), FALSE);
+
+  GtkCellRenderer *cell = gtk_cell_renderer_pixbuf_new();
+  GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(_("Valid"), cell, nullptr);
+  gtk_tree_view_column_set_cell_data_func(column, cell, file_cell_valid, nullptr, nullptr);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
+
+  cell = gtk_cell_renderer_text_new();
+  column = gtk_tree_view_column_new_with_attributes(_("Name"), cell, "text", LST_IMPFILE_NAME, nullptr);
+  gtk_tree_view_column_set_sort_column_id(column, LST_IMPFILE_NAME);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
+
+  gtk_drag_dest_set(view, GTK_DEST_DEFAULT_ALL, kDropTargets, G_N_ELEMENTS(kDropTargets), GDK_ACTION_COPY);
+  return view;
+}
+
+void filechooser_complete_update(ImportAssistant *data) {
+  gtk_assistant_set_page_complete(GTK_ASSISTANT(data->assistant), page_nth(data, IMPORT_PAGE_FILES),
+                                  ui_import_page_filechooser_complete(data));
+}
+
+void file_selection_changed(GtkTreeSelection *selection, gpointer user_data) {
+  auto *data = static_cast<ImportAssistant *>(user_data);
+  gtk_widget_set_sensitive(data->bt_delete, gtk_tree_selection_get_selected(selection, nullptr, nullptr));
+}
+
+GtkWidget *ui_import_page_filechooser_create(ImportAssistant *data) {
+  GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  GtkWidget *hint = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  ui_box_pack_start(box, hint);
+  ui_box_pack_start(hint, make_image_toolbar("jv-quicktips"));
+  ui_box_pack_start(hint, make_label_left(_("Drag&Drop one or several files to import.\n"
+                                            "You can also use the add/delete buttons of the list.")));
+
+  GtkWidget *scrolled = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  gtk_widget_set_hexpand(scrolled, TRUE);
+  gtk_widget_set_vexpand(scrolled, TRUE);
+  data->lv_files = ui_import_file_list_new();
+  ui_scrolled_set_child(scrolled, data->lv_files);
+
+  GtkWidget *inner = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  ui_box_pack_start_expand(box, inner);
+  ui_box_pack_start_expand(inner, scrolled);
+  GtkWidget *toolbar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(toolbar), GTK_STYLE_CLASS_INLINE_TOOLBAR);
+  ui_box_pack_start(inner, toolbar);
+  data->bt_add = make_image_button("list-add-symbolic", _("Add"));
+  ui_box_pack_start(toolbar, data->bt_add);
+  data->bt_delete = make_image_button("list-remove-symbolic", _("Delete"));
+  ui_box_pack_start(toolbar, data->bt_delete);
+  gtk_widget_set_sensitive(data->bt_delete, FALSE);
+
+  g_signal_connect(data->bt_add, "clicked", G_CALLBACK(ui_import_file_add_dialog), nullptr);
+  g_signal_connect(data->bt_delete, "clicked", G_CALLBACK(ui_import_file_remove), nullptr);
+  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(data->lv_files)), "changed",
+                   G_CALLBACK(file_selection_changed), data);
+  g_signal_connect(data->lv_files, "drag-data-received", G_CALLBACK(ui_import_file_drop), nullptr);
+  gtk_widget_show_all(box);
+  return box;
+}
+
+// ---------------------------------------------------------------- import and confirmation pages
+
+GtkWidget *ui_import_page_import_create() {
+  GtkWidget *box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  ui_box_pack_start(box, make_image_dialog("dialog-error"));
+  GtkWidget *label = gtk_label_new(_("There is too much account in the files you choose,\n"
+                                     "please use the back button to select less files."));
+  gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
+  ui_box_pack_start(box, label);
+  gtk_widget_show_all(box);
+  return box;
+}
+
+GtkWidget *ui_import_page_confirmation_create(ImportAssistant *data) {
+  GtkWidget *grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+
+  GtkWidget *scrolled = make_scrolled_window(GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_NONE);
+  gtk_widget_set_hexpand(scrolled, TRUE);
+  gtk_widget_set_vexpand(scrolled, TRUE);
+  data->lb_summary = gtk_label_new(nullptr);
+  gtk_widget_set_halign(data->lb_summary, GTK_ALIGN_START);
+  gtk_widget_set_valign(data->lb_summary, GTK_ALIGN_START);
+  gtk_label_set_line_wrap(GTK_LABEL(data->lb_summary), TRUE);
+  ui_scrolled_set_child(scrolled, data->lb_summary);
+  gtk_grid_attach(GTK_GRID(grid), scrolled, 0, 0, 4, 1);
+
+  gtk_grid_attach(GTK_GRID(grid), make_label_heading(_("Option")), 3, 1, 1, 1);
+  data->cm_pending = gtk_check_button_new_with_mnemonic(_("Import as pending"));
+  gtk_widget_set_margin_start(data->cm_pending, 12);
+  gtk_grid_attach(GTK_GRID(grid), data->cm_pending, 3, 2, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), make_label_heading(_("Run automation")), 3, 3, 1, 1);
+  data->cm_payee_defaults = gtk_check_button_new_with_mnemonic(_("1) Enrich with _payee default"));
+  gtk_widget_set_margin_start(data->cm_payee_defaults, 12);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(data->cm_payee_defaults), PREFS->DoDefPayee);
+  gtk_grid_attach(GTK_GRID(grid), data->cm_payee_defaults, 3, 4, 1, 1);
+  data->cm_assign_rules = gtk_check_button_new_with_mnemonic(_("2) Run automatic _assigment rules"));
+  gtk_widget_set_margin_start(data->cm_assign_rules, 12);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(data->cm_assign_rules), PREFS->DoAutoAssign);
+  gtk_grid_attach(GTK_GRID(grid), data->cm_assign_rules, 3, 5, 1, 1);
+  GtkWidget *label = gtk_label_new(_("Click \"Apply\" to update your accounts."));
+  ui_label_set_attributes(label, {{PANGO_ATTR_WEIGHT, PANGO_WEIGHT_BOLD}});
+  gtk_widget_set_margin_top(label, 18);
+  gtk_widget_set_margin_bottom(label, 18);
+  gtk_grid_attach(GTK_GRID(grid), label, 3, 6, 1, 1);
+  gtk_widget_show_all(grid);
+  return grid;
+}
+
+// The name of the target shown in the summary.
+std::string target_text(uint32_t target) {
+  switch (target) {
+    case IMPORT_TARGET_IMPORTED:
+      return _("new global account");
+    case IMPORT_TARGET_NEW:
+      return _("new account");
+    case IMPORT_TARGET_SKIP:
+      return _("skipped");
+    default: {
+      const Account *acc = account_get(target);
+      return acc ? acc->name : std::string();
+    }
+  }
+}
+
+// A paragraph of the summary in the warning colour; nothing for "".
+void summary_warning_append(GString *text, const std::string &message) {
+  if (message.empty()) return;
+  g_autofree gchar *line = PREFS->ColorWarn.empty()
+                               ? g_markup_printf_escaped("%s\n\n", message.c_str())
+                               : g_markup_printf_escaped("<span foreground=\"%s\">%s</span>\n\n",
+                                                         PREFS->ColorWarn.c_str(), message.c_str());
+  g_string_append(text, line);
+}
+
+// ---------------------------------------------------------------- account pages
+
+// No maximum number of import accounts is set: every count is accepted.
+bool ui_import_account_count_check(ImportAssistant *) { return true; }
+
+void account_pages_remove(ImportAssistant *data) {
+  GtkAssistant *assistant = GTK_ASSISTANT(data->assistant);
+  while (gtk_assistant_get_n_pages(assistant) > IMPORT_PAGE_FIRST_ACCOUNT + 1)
+    gtk_assistant_remove_page(assistant, IMPORT_PAGE_FIRST_ACCOUNT);
+  data->pages.clear();
+}
+
+void account_pages_build(ImportAssistant *data) {
+  GtkAssistant *assistant = GTK_ASSISTANT(data->assistant);
+  account_pages_remove(data);
+  import_context_load(&data->ctx);
+  const int m = static_cast<int>(data->ctx.accounts.size());
+  data->pages.resize(static_cast<size_t>(m) + 1);
+  for (int i = 1; i <= m; ++i) {
+    const ImportAccount *acc = import_account_get_by_id(data->ctx.accounts, i);
+    GtkWidget *page = ui_import_page_account_create(data->assistant, i, data);
+    gtk_widget_show(page);
+    gtk_assistant_insert_page(assistant, page, i + IMPORT_PAGE_IMPORT);
+    g_autofree gchar *title =
+        g_strdup_printf("%s %d", acc && acc->unidentified ? _("Unknown") : _("Account"), i);
+    gtk_assistant_set_page_title(assistant, page, title);
+    gtk_assistant_set_page_type(assistant, page, GTK_ASSISTANT_PAGE_CONTENT);
+  }
+}
+
+void assistant_destroy(GtkWidget *, gpointer user_data) { delete static_cast<ImportAssistant *>(user_data); }
+
+}  // namespace
+
+ImportAssistant *ui_import_assistant_get(GtkWidget *widget) {
+  if (!GTK_IS_WIDGET(widget)) return nullptr;
+  GtkWidget *top = gtk_widget_get_toplevel(widget);
+  return top ? static_cast<ImportAssistant *>(g_object_get_data(G_OBJECT(top), "inst_data")) : nullptr;
+}
+
+// ---------------------------------------------------------------- files
+
+void ui_import_file_list_add(ImportAssistant *data, ImportFile *file) {
+  g_return_if_fail(data != NULL && file != NULL);
+  g_autofree gchar *name = g_path_get_basename(file->path.c_str());
+  GtkListStore *store = GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(data->lv_files)));
+  gtk_list_store_insert_with_values(store, nullptr, -1, LST_IMPFILE_DATAS, file, LST_IMPFILE_NAME, name, -1);
+}
+
+bool ui_import_file_add_path(ImportAssistant *data, const char *path) {
+  g_return_val_if_fail(data != NULL, false);
+  std::string error;
+  ImportFile *file = import_file_add(data->ctx.files, path, &error);
+  if (file) {
+    ui_import_file_list_add(data, file);
+    return true;
+  }
+  if (!error.empty())
+    ui_dialog_message(GTK_WINDOW(data->assistant), GTK_MESSAGE_ERROR, _("File error"), "%s", error.c_str());
+  return false;
+}
+
+bool ui_import_page_filechooser_complete(ImportAssistant *data) {
+  for (const auto &f : data->ctx.files)
+    if (f->format == IMPORT_FORMAT_OFX || f->format == IMPORT_FORMAT_QIF || f->format == IMPORT_FORMAT_CSV)
+      return true;
+  return false;
+}
+
+void ui_import_file_add_dialog(GtkWidget *widget, gpointer) {
+  ImportAssistant *data = ui_import_assistant_get(widget);
+  if (!data) return;
+  GtkWidget *chooser = gtk_file_chooser_dialog_new("Open File", GTK_WINDOW(data->assistant),
+                                                   GTK_FILE_CHOOSER_ACTION_OPEN, _("_Cancel"), GTK_RESPONSE_CANCEL,
+                                                   _("_Open"), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), TRUE);
+  if (!PREFS->ImportPath.empty())
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), PREFS->ImportPath.c_str());
+  GtkFileFilter *known = ui_dialog_filechooser_add_filter(chooser, _("Known files"), "*.[Qq][Ii][Ff]");
+  gtk_file_filter_add_pattern(known, "*.[OoQq][Ff][Xx]");
+  gtk_file_filter_add_pattern(known, "*.[Cc][Ss][Vv]");
+  ui_dialog_filechooser_add_filter(chooser, _("QIF files"), "*.[Qq][Ii][Ff]");
+  ui_dialog_filechooser_add_filter(chooser, _("OFX/QFX files"), "*.[OoQq][Ff][Xx]");
+  ui_dialog_filechooser_add_filter(chooser, _("CSV files"), "*.[Cc][Ss][Vv]");
+  ui_dialog_filechooser_add_filter(chooser, _("All files"), "*");
+  if (ui_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    GSList *names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
+    for (GSList *l = names; l; l = l->next) ui_import_file_add_path(data, static_cast<const char *>(l->data));
+    g_slist_free_full(names, g_free);
+    g_autofree gchar *folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+    if (folder) PREFS->ImportPath = folder;
+  }
+  gtk_widget_destroy(chooser);
+  filechooser_complete_update(data);
+}
+
+void ui_import_file_remove(GtkWidget *widget, gpointer) {
+  ImportAssistant *data = ui_import_assistant_get(widget);
+  if (!data) return;
+  GtkTreeModel *model = nullptr;
+  GtkTreeIter iter;
+  if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(data->lv_files)), &model, &iter)) {
+    gpointer p = nullptr;
+    gtk_tree_model_get(model, &iter, LST_IMPFILE_DATAS, &p, -1);
+    gtk_list_store_remove(GTK_LIST_STORE(model), &iter);
+    if (p) import_file_remove(data->ctx.files, static_cast<ImportFile *>(p)->key);
+  }
+  file_selection_changed(gtk_tree_view_get_selection(GTK_TREE_VIEW(data->lv_files)), data);
+  filechooser_complete_update(data);
+}
+
+int ui_import_file_uris_add(ImportAssistant *data, const char *uri_list) {
+  g_return_val_if_fail(data != NULL, 0);
+  int added = 0;
+  g_auto(GStrv) uris = g_uri_list_extract_uris(uri_list ? uri_list : "");
+  for (gchar **u = uris; u && *u; ++u) {
+    g_autoptr(GError) err = nullptr;
+    g_autofree gchar *path = g_filename_from_uri(*u, nullptr, &err);
+    if (!path) {
+      g_warning("Could not convert uri to local path: %s", err ? err->message : *u);
+      continue;
+    }
+    added += ui_import_file_add_path(data, path) ? 1 : 0;
+  }
+  filechooser_complete_update(data);
+  return added;
+}
+
+void ui_import_file_drop(GtkWidget *widget, GdkDragContext *, gint, gint, GtkSelectionData *selection, guint info,
+                         guint, gpointer) {
+  ImportAssistant *data = ui_import_assistant_get(widget);
+  if (!data || info != 0 || !selection) return;
+  const gint length = gtk_selection_data_get_length(selection);
+  if (length <= 0) return;
+  const std::string text(reinterpret_cast<const char *>(gtk_selection_data_get_data(selection)),
+                         static_cast<size_t>(length));
+  ui_import_file_uris_add(data, text.c_str());
+}
+
+void ui_import_page_filechooser_map(GtkWidget *widget, gpointer) {
+  ImportAssistant *data = ui_import_assistant_get(widget);
+  if (data && data->ctx.files.empty()) ui_import_file_add_dialog(widget, nullptr);
+}
+
+// ---------------------------------------------------------------- summary
+
+// What the engine says of each file that was not read as it should be
+// (naming it), then each import account and its target.
+void ui_import_summary_update(ImportAssistant *data) {
+  GString *text = g_string_new(nullptr);
+  for (const auto &f : data->ctx.files) summary_warning_append(text, import_file_message(f.get()));
+  for (const auto &acc : data->ctx.accounts) {
+    const std::string target = target_text(acc->target);
+    g_autofree gchar *head = g_markup_printf_escaped(_("<b>'%s'</b>\n => '%s'"), acc->name.c_str(), target.c_str());
+    g_string_append(text, head);
+    if (acc->target != IMPORT_TARGET_SKIP) {
+      const int total = import_account_txn_count(&data->ctx, acc.get());
+      g_autofree gchar *count = g_strdup_printf(_(", %d of %d transactions"), acc->n_selected, total);
+      g_string_append(text, count);
+    }
+    g_string_append(text, "\n\n");
+  }
+  const ImportApplyPreview preview = import_context_apply_preview(&data->ctx);
+  if (preview.refused > 0)
+    summary_warning_append(text, take_string(g_strdup_printf(
+                                     ngettext("%d selected transaction cannot be imported: its date is unreadable "
+                                              "or its target account is closed.",
+                                              "%d selected transactions cannot be imported: their date is "
+                                              "unreadable or their target account is closed.",
+                                              preview.refused),
+                                     preview.refused)));
+  gtk_label_set_markup(GTK_LABEL(data->lb_summary), text->str);
+  g_string_free(text, TRUE);
+}
+
+// ---------------------------------------------------------------- assistant
+
+void ui_import_assistant_prepare(GtkWidget *assistant, GtkWidget *page, gpointer) {
+  ImportAssistant *data = ui_import_assistant_get(assistant);
+  if (!data) return;
+  GtkAssistant *a = GTK_ASSISTANT(assistant);
+  const int c = gtk_assistant_get_current_page(a);
+  const int n = gtk_assistant_get_n_pages(a);
+  if (c == IMPORT_PAGE_INTRO) {
+    gtk_assistant_set_page_complete(a, page, TRUE);
+  } else if (c == IMPORT_PAGE_FILES) {
+    gtk_assistant_set_page_complete(a, page, FALSE);
+    filechooser_complete_update(data);
+  } else if (c == IMPORT_PAGE_IMPORT) {
+    gtk_assistant_set_page_complete(a, page, FALSE);
+    account_pages_build(data);
+    if (ui_import_account_count_check(data)) {
+      gtk_assistant_set_page_complete(a, page, TRUE);
+      gtk_assistant_next_page(a);
+    }
+  } else if (c == n - 1) {
+    ui_import_summary_update(data);
+    gtk_assistant_set_page_complete(a, page, TRUE);
+  } else {
+    if (c == IMPORT_PAGE_FIRST_ACCOUNT) gtk_assistant_set_page_type(a, page, GTK_ASSISTANT_PAGE_INTRO);
+    ui_import_page_account_fill(data);
+    ui_import_page_account_update(data);
+  }
+}
+
+void ui_import_assistant_apply(GtkWidget *assistant, gpointer) {
+  ImportAssistant *data = ui_import_assistant_get(assistant);
+  if (!data) return;
+  ImportContext &ctx = data->ctx;
+  ctx.pending = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(data->cm_pending));
+  ctx.payee_defaults = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(data->cm_payee_defaults));
+  ctx.assign_rules = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(data->cm_assign_rules));
+  PREFS->DoDefPayee = ctx.payee_defaults;
+  PREFS->DoAutoAssign = ctx.assign_rules;
+  PREFS->DayGap = ctx.date_gap;
+  import_context_apply(&ctx);
+}
+
+void ui_import_assistant_close(GtkWidget *, gpointer user_data) {
+  GtkWidget *assistant = GTK_WIDGET(user_data);
+  ImportAssistant *data = ui_import_assistant_get(assistant);
+  if (!data) return;
+  import_context_free(&data->ctx);
+  data->pages.clear();
+  account_balances_compute(false);
+  if (GLOBALS->main_window && GTK_IS_WIDGET(GLOBALS->main_window)) {
+    GtkWidget *main = GTK_WIDGET(GLOBALS->main_window);
+    hub_account_populate(main);
+    mainwin_update(main, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
+  }
+  gtk_widget_destroy(assistant);
+}
+
+GtkWidget *ui_import_assistant_new(gchar **files) {
+  auto *data = new ImportAssistant();
+  GtkWidget *assistant = gtk_assistant_new();
+  data->assistant = assistant;
+  g_object_set_data(G_OBJECT(assistant), "inst_data", data);
+  g_signal_connect(assistant, "destroy", G_CALLBACK(assistant_destroy), data);
+  gtk_window_set_modal(GTK_WINDOW(assistant), TRUE);
+  gtk_window_set_title(GTK_WINDOW(assistant), _("Import assistant"));
+  if (GtkWindow *main = ui_main_window_get()) {
+    gtk_window_set_transient_for(GTK_WINDOW(assistant), main);
+    gint w = 0, h = 0;
+    gtk_window_get_size(main, &w, &h);
+    gtk_window_set_default_size(GTK_WINDOW(assistant), static_cast<int>(w * 0.8), static_cast<int>(h * 0.8));
+  }
+
+  GtkAssistant *a = GTK_ASSISTANT(assistant);
+  GtkWidget *page = ui_import_page_intro_create(data);
+  gtk_assistant_append_page(a, page);
+  gtk_assistant_set_page_type(a, page, GTK_ASSISTANT_PAGE_INTRO);
+  gtk_assistant_set_page_title(a, page, _("Welcome"));
+  gtk_assistant_set_page_complete(a, page, TRUE);
+
+  GtkWidget *file_page = ui_import_page_filechooser_create(data);
+  gtk_assistant_append_page(a, file_page);
+  gtk_assistant_set_page_type(a, file_page, GTK_ASSISTANT_PAGE_CONTENT);
+  gtk_assistant_set_page_title(a, file_page, _("Select file(s)"));
+
+  page = ui_import_page_import_create();
+  gtk_assistant_append_page(a, page);
+  gtk_assistant_set_page_type(a, page, GTK_ASSISTANT_PAGE_CONTENT);
+  gtk_assistant_set_page_title(a, page, _("Import"));
+
+  page = ui_import_page_confirmation_create(data);
+  gtk_assistant_append_page(a, page);
+  gtk_assistant_set_page_type(a, page, GTK_ASSISTANT_PAGE_CONFIRM);
+  gtk_assistant_set_page_title(a, page, _("Confirmation"));
+
+  if (files) {
+    for (gchar **f = files; *f; ++f) ui_import_file_add_path(data, *f);
+    g_strfreev(files);
+  }
+
+  g_signal_connect(assistant, "prepare", G_CALLBACK(ui_import_assistant_prepare), nullptr);
+  g_signal_connect(file_page, "map", G_CALLBACK(ui_import_page_filechooser_map), nullptr);
+  g_signal_connect(assistant, "cancel", G_CALLBACK(ui_import_assistant_close), assistant);
+  g_signal_connect(assistant, "close", G_CALLBACK(ui_import_assistant_close), assistant);
+  g_signal_connect(assistant, "apply", G_CALLBACK(ui_import_assistant_apply), nullptr);
+  ui_assistant_reorder_buttons(assistant);
+  gtk_widget_show(assistant);
+  if (PREFS->DoIntro) gtk_assistant_set_current_page(a, IMPORT_PAGE_FILES);
+  return assistant;
+}

@@ -1,0 +1,300 @@
+#include "reports/rep-frame.h"
+
+#include <glib/gi18n.h>
+
+#include <algorithm>
+
+#include "core/filter.h"
+#include "core/prefs.h"
+#include "core/records.h"
+#include "core/transaction.h"
+#include "entry/entry-services.h"
+#include "shell/list-operation.h"
+#include "shell/mainwindow.h"
+#include "widgets/gtk-date-entry.h"
+#include "widgets/ui-dialogs.h"
+#include "widgets/ui-widgets.h"
+
+namespace {
+
+void main_sensitivity_refresh() {
+  if (GLOBALS->main_window) mainwin_update(GTK_WIDGET(GLOBALS->main_window), MAINWIN_UPD_SENSITIVE);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- opening and closing
+
+GtkWidget *rep_window_open(const char *title, gpointer record) {
+  GLOBALS->open_windows++;
+  main_sensitivity_refresh();
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  auto &list = GLOBALS->report_windows;
+  list.insert(list.begin(), window);
+  g_object_set_data(G_OBJECT(window), "inst_data", record);
+  gtk_window_set_title(GTK_WINDOW(window), title);
+  return window;
+}
+
+void rep_window_geometry_apply(GtkWidget *window, const WindowGeometry &g) {
+  if (g.x != 0 && g.y != 0) gtk_window_move(GTK_WINDOW(window), g.x, g.y);
+  if (g.w > 0 && g.h > 0) gtk_window_resize(GTK_WINDOW(window), g.w, g.h);
+}
+
+void rep_window_close(GtkWidget *window, WindowGeometry &g) {
+  int x = 0, y = 0, w = 0, h = 0;
+  gtk_window_get_position(GTK_WINDOW(window), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(window), &w, &h);
+  g.x = x;
+  g.y = y;
+  g.w = w;
+  g.h = h;
+  GLOBALS->open_windows = std::max(0, GLOBALS->open_windows - 1);
+  main_sensitivity_refresh();
+  auto &list = GLOBALS->report_windows;
+  list.erase(std::remove(list.begin(), list.end(), static_cast<void *>(window)), list.end());
+}
+
+// ---------------------------------------------------------------- layout
+
+RepLayout rep_layout_new(GtkWidget *window) {
+  RepLayout out;
+  GtkWidget *hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  ui_widget_set_margin_all(hbox, 6);
+  ui_window_set_child(window, hbox);
+
+  out.grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(out.grid), 6);
+  gtk_grid_set_column_spacing(GTK_GRID(out.grid), 12);
+  gtk_widget_set_hexpand(out.grid, FALSE);
+  ui_box_pack_start(hbox, out.grid);
+
+  out.right = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_margin_start(out.right, 6);
+  ui_box_pack_start_expand(hbox, out.right);
+  return out;
+}
+
+void rep_grid_heading(GtkWidget *grid, int row, const char *text) {
+  gtk_grid_attach(GTK_GRID(grid), make_label_heading(text), 0, row, 3, 1);
+}
+
+void rep_grid_separator(GtkWidget *grid, int row) {
+  GtkWidget *sep = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
+  gtk_widget_set_margin_top(sep, 12);
+  gtk_grid_attach(GTK_GRID(grid), sep, 0, row, 3, 1);
+}
+
+void rep_grid_attach(GtkWidget *grid, int row, GtkWidget *caption, GtkWidget *input) {
+  if (caption) gtk_grid_attach(GTK_GRID(grid), caption, 1, row, 1, 1);
+  if (input) gtk_grid_attach(GTK_GRID(grid), input, 2, row, 1, 1);
+}
+
+GtkWidget *rep_grid_check(GtkWidget *grid, int row, const char *mnemonic) {
+  GtkWidget *check = gtk_check_button_new_with_mnemonic(mnemonic);
+  rep_grid_attach(grid, row, nullptr, check);
+  return check;
+}
+
+void rep_toolbar_style_apply(GtkWidget *toolbar) {
+  if (PREFS->BarStyle > 0) gtk_toolbar_set_style(GTK_TOOLBAR(toolbar), static_cast<GtkToolbarStyle>(PREFS->BarStyle - 1));
+}
+
+GtkWidget *rep_daterange_label_new() {
+  GtkWidget *label = make_label_xy(nullptr, 0.5f, 0.5f);
+  ui_label_set_attributes(label, {{PANGO_ATTR_SCALE, 0.8333}});
+  return label;
+}
+
+void rep_daterange_label_set(GtkWidget *label, const Filter *flt) {
+  const std::string markup = filter_daterange_text_get(flt);
+  gtk_label_set_markup(GTK_LABEL(label), markup.c_str());
+}
+
+GtkWidget *rep_scrolled_new(GtkWidget *child) {
+  GtkWidget *sw = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  ui_scrolled_set_child(sw, child);
+  return sw;
+}
+
+// ---------------------------------------------------------------- Filter box
+
+RepFilterBox rep_filter_box_new() {
+  RepFilterBox fb;
+  fb.box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 3);
+  ui_box_pack_start(fb.box, make_label_heading(_("Filter")));
+  GtkWidget *caption = make_label_left(_("Active:"));
+  gtk_widget_set_margin_start(caption, 6);
+  ui_box_pack_start(fb.box, caption);
+  fb.count = make_label_xy(nullptr, 0.0f, 0.5f);
+  ui_box_pack_start(fb.box, fb.count);
+  ui_box_pack_start(fb.box, make_image("jv-quicktips"));
+  fb.buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(fb.buttons), GTK_STYLE_CLASS_LINKED);
+  ui_box_pack_end(fb.box, fb.buttons);
+  return fb;
+}
+
+void rep_filter_box_refresh(const RepFilterBox &fb, Filter *flt) {
+  filter_counts_refresh(flt);
+  ui_label_set_integer(fb.count, flt->n_active);
+  const std::string summary = filter_summary_text_get(flt);
+  gtk_widget_set_tooltip_text(fb.box, summary.c_str());
+}
+
+// ---------------------------------------------------------------- date controls
+
+RepDateControls rep_date_controls_new(GtkWidget *grid, int row, int daterange_flags) {
+  RepDateControls dc;
+  GtkWidget *label = make_label_right(_("_Range:"));
+  dc.range = make_daterange(label, daterange_flags);
+  rep_grid_attach(grid, row, label, dc.range);
+  label = make_label_right(_("_From:"));
+  dc.from = gtk_date_entry_new(label);
+  rep_grid_attach(grid, row + 1, label, dc.from);
+  label = make_label_right(_("_To:"));
+  dc.to = gtk_date_entry_new(label);
+  rep_grid_attach(grid, row + 2, label, dc.to);
+  return dc;
+}
+
+void rep_date_controls_connect(RepDateControls &dc, GCallback on_range, GCallback on_date, gpointer data) {
+  dc.h_from = g_signal_connect(dc.from, "changed", on_date, data);
+  dc.h_to = g_signal_connect(dc.to, "changed", on_date, data);
+  dc.h_range = g_signal_connect(dc.range, "changed", on_range, data);
+}
+
+bool rep_filter_range_inverted(const Filter *flt) { return flt->maxdate < flt->mindate; }
+
+void rep_date_controls_show_dates(const RepDateControls &dc, const Filter *flt) {
+  const int error = rep_filter_range_inverted(flt) ? 1 : 0;
+  gtk_date_entry_set_error(GTK_DATE_ENTRY(dc.from), error);
+  gtk_date_entry_set_error(GTK_DATE_ENTRY(dc.to), error);
+  if (dc.h_from) g_signal_handler_block(dc.from, dc.h_from);
+  if (dc.h_to) g_signal_handler_block(dc.to, dc.h_to);
+  gtk_date_entry_set_date(GTK_DATE_ENTRY(dc.from), flt->mindate);
+  gtk_date_entry_set_date(GTK_DATE_ENTRY(dc.to), flt->maxdate);
+  if (dc.h_from) g_signal_handler_unblock(dc.from, dc.h_from);
+  if (dc.h_to) g_signal_handler_unblock(dc.to, dc.h_to);
+}
+
+void rep_date_controls_set_range(const RepDateControls &dc, int range) {
+  if (dc.h_range) g_signal_handler_block(dc.range, dc.h_range);
+  ui_combo_set_active_id(dc.range, range);
+  if (dc.h_range) g_signal_handler_unblock(dc.range, dc.h_range);
+}
+
+void rep_date_controls_range_apply(const RepDateControls &dc, Filter *flt) {
+  const int range = ui_combo_get_active_id(dc.range);
+  if (range != FLT_RANGE_CUSTOM) filter_preset_daterange_set(flt, range, 0);
+  rep_date_controls_show_dates(dc, flt);
+}
+
+void rep_date_controls_dates_apply(const RepDateControls &dc, Filter *flt) {
+  flt->mindate = gtk_date_entry_get_date(GTK_DATE_ENTRY(dc.from));
+  flt->maxdate = gtk_date_entry_get_date(GTK_DATE_ENTRY(dc.to));
+  const int error = rep_filter_range_inverted(flt) ? 1 : 0;
+  gtk_date_entry_set_error(GTK_DATE_ENTRY(dc.from), error);
+  gtk_date_entry_set_error(GTK_DATE_ENTRY(dc.to), error);
+  rep_date_controls_set_range(dc, FLT_RANGE_CUSTOM);
+}
+
+// ---------------------------------------------------------------- detail list
+
+GtkWidget *rep_detail_view_new() {
+  GtkWidget *view = list_txn_view_new(LIST_TXN_TYPE_DETAIL, PREFS->ColumnsDet);
+  list_txn_set_save_columns(view, 1);
+  return view;
+}
+
+bool rep_detail_activate(GtkWidget *window, GtkWidget *detail_view) {
+  Transaction *txn = list_txn_get_active_transaction(detail_view);
+  if (!txn) return false;
+  if (PREFS->LockReconciled && txn->st == TXN_STATUS_RECONCILED) {
+    ui_txn_dialog_view_run(GTK_WINDOW(window), txn);
+    return false;
+  }
+  std::unique_ptr<Transaction> copy = txn_clone(txn);
+  const int response = ui_txn_dialog_edit_run(GTK_WINDOW(window), copy.get(), txn);
+  if (response != GTK_RESPONSE_ACCEPT) return false;
+  GLOBALS->changes_count++;
+  return true;
+}
+
+int rep_detail_count(GtkWidget *detail_view) {
+  return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(detail_view)), nullptr);
+}
+
+// ---------------------------------------------------------------- copy and export
+
+GSimpleActionGroup *rep_actions_insert(GtkWidget *window, const RepActions &a, gpointer data) {
+  using Activate = void (*)(GSimpleAction *, GVariant *, gpointer);
+  const GActionEntry entries[] = {
+      {"resclip", reinterpret_cast<Activate>(a.resclip), nullptr, nullptr, nullptr, {}},
+      {"detclip", reinterpret_cast<Activate>(a.detclip), nullptr, nullptr, nullptr, {}},
+      {"rescsv", reinterpret_cast<Activate>(a.rescsv), nullptr, nullptr, nullptr, {}},
+      {"detcsv", reinterpret_cast<Activate>(a.detcsv), nullptr, nullptr, nullptr, {}},
+  };
+  GSimpleActionGroup *group = g_simple_action_group_new();
+  g_action_map_add_action_entries(G_ACTION_MAP(group), entries, G_N_ELEMENTS(entries), data);
+  gtk_widget_insert_action_group(window, "win", G_ACTION_GROUP(group));
+  g_object_unref(group);  // the window keeps it
+  return group;
+}
+
+void rep_action_set_enabled(GSimpleActionGroup *group, const char *name, bool enabled) {
+  GAction *action = g_action_map_lookup_action(G_ACTION_MAP(group), name);
+  if (action) g_simple_action_set_enabled(G_SIMPLE_ACTION(action), enabled);
+}
+
+void rep_text_to_clipboard(const GString *text) {
+  GtkClipboard *clip = gtk_clipboard_get_default(gdk_display_get_default());
+  gtk_clipboard_set_text(clip, text->str, static_cast<gint>(text->len));
+}
+
+bool rep_text_write_file(const char *path, const GString *text) {
+  g_autoptr(GError) error = nullptr;
+  GIOChannel *io = g_io_channel_new_file(path, "w", &error);
+  if (!io) return false;
+  gsize written = 0;
+  const GIOStatus status = g_io_channel_write_chars(io, text->str, static_cast<gssize>(text->len), &written, nullptr);
+  const GIOStatus closed = g_io_channel_shutdown(io, TRUE, nullptr);
+  g_io_channel_unref(io);
+  return status == G_IO_STATUS_NORMAL && closed == G_IO_STATUS_NORMAL;
+}
+
+std::string rep_name_format(const char *pattern, const char *label) {
+  g_autofree gchar *name = g_strdup_printf(pattern, label ? label : "");
+  return name;
+}
+
+void rep_result_export_csv(GtkWidget *window, const char *pattern, const char *label,
+                           const std::function<GString *()> &text) {
+  const std::string suggested = rep_name_format(pattern, label);
+  std::string filename;
+  if (!ui_dialog_filechooser_csv(GTK_WINDOW(window), UI_CHOOSER_SAVE, &filename, suggested.c_str())) return;
+  GString *s = text();
+  rep_text_write_file(filename.c_str(), s);
+  g_string_free(s, TRUE);
+}
+
+void rep_detail_to_clipboard(GtkWidget *detail_view) {
+  GString *s = list_txn_to_text(detail_view, 1, false, false,
+                                LIST_TXN_TEXT_PAYMENT | LIST_TXN_TEXT_STATUS | LIST_TXN_TEXT_CATEGORY |
+                                    LIST_TXN_TEXT_TAGS);
+  rep_text_to_clipboard(s);
+  g_string_free(s, TRUE);
+}
+
+void rep_detail_export_csv(GtkWidget *window, GtkWidget *detail_view, const char *pattern, const char *label) {
+  g_autofree gchar *path =
+      g_build_filename(PREFS->ExportPath.c_str(), rep_name_format(pattern, label).c_str(), nullptr);
+  std::string chosen = path;
+  bool split = false, status = false;
+  if (ui_dialog_export_csv(GTK_WINDOW(window), chosen, &split, &status, false) != GTK_RESPONSE_ACCEPT) return;
+  int columns = LIST_TXN_TEXT_PAYMENT | LIST_TXN_TEXT_CATEGORY | LIST_TXN_TEXT_TAGS;
+  if (status) columns |= LIST_TXN_TEXT_STATUS;
+  GString *s = list_txn_to_text(detail_view, 2, split, false, columns);
+  rep_text_write_file(chosen.c_str(), s);
+  g_string_free(s, TRUE);
+}

@@ -1,0 +1,132 @@
+// The frame every report window is built on: opening and closing
+// (registration with the open windows, the main window's lock, stored
+// geometry), the option grid and right-hand area, the Filter box, the date
+// controls that drive the window's private Filter, the transaction detail
+// list with its edit run, and the copy and export helpers behind the "win"
+// actions.
+//
+// A window keeps its own record (object data "inst_data") and embeds the
+// frame pieces it needs (RepFilterBox, RepDateControls); the functions here
+// take those pieces, never the window's record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <gtk/gtk.h>
+
+struct Filter;
+struct WindowGeometry;
+
+// ---------------------------------------------------------------- opening and closing
+
+// Raises the open-window count (the main window locks its managers), makes
+// the top-level window, registers it in the open report windows, titles it
+// and sets "inst_data" to the record.
+GtkWidget *rep_window_open(const char *title, gpointer record);
+// Moves (when both x and y are non-zero) and resizes the window to the
+// stored geometry.
+void rep_window_geometry_apply(GtkWidget *window, const WindowGeometry &geometry);
+// Stores position and size (the maximized value is kept), lowers the
+// open-window count, refreshes the main window's sensitivity and removes the
+// window from the open report windows. Part of each "delete-event".
+void rep_window_close(GtkWidget *window, WindowGeometry &geometry);
+
+// ---------------------------------------------------------------- layout
+
+// The left-hand option grid and the right-hand box, inside a horizontal box
+// (margin 6) that becomes the window's child.
+struct RepLayout {
+  GtkWidget *grid = nullptr;   // column 0 headings, 1 captions, 2 inputs
+  GtkWidget *right = nullptr;  // vertical box: toolbar, label row, notebook
+};
+RepLayout rep_layout_new(GtkWidget *window);
+// A heading spanning the grid's three columns at the row.
+void rep_grid_heading(GtkWidget *grid, int row, const char *text);
+// A separator with top margin 12 spanning the three columns.
+void rep_grid_separator(GtkWidget *grid, int row);
+// Caption (column 1, right aligned) and input (column 2); caption may be NULL.
+void rep_grid_attach(GtkWidget *grid, int row, GtkWidget *caption, GtkWidget *input);
+// A check button in column 2 (its label a mnemonic).
+GtkWidget *rep_grid_check(GtkWidget *grid, int row, const char *mnemonic);
+
+// The toolbar style of the BarStyle preference (0 keeps the default).
+void rep_toolbar_style_apply(GtkWidget *toolbar);
+// The date-range label: centred, small.
+GtkWidget *rep_daterange_label_new();
+void rep_daterange_label_set(GtkWidget *label, const Filter *flt);
+// A framed scrolled window around the child, both scroll bars automatic.
+GtkWidget *rep_scrolled_new(GtkWidget *child);
+
+// ---------------------------------------------------------------- Filter box
+
+struct RepFilterBox {
+  GtkWidget *box = nullptr;    // carries the filter summary as tooltip
+  GtkWidget *count = nullptr;  // the number of active criteria
+  GtkWidget *buttons = nullptr;  // linked box for the image buttons
+};
+RepFilterBox rep_filter_box_new();
+// Counts refreshed, count label and summary tooltip set.
+void rep_filter_box_refresh(const RepFilterBox &fb, Filter *flt);
+
+// ---------------------------------------------------------------- date controls
+
+struct RepDateControls {
+  GtkWidget *range = nullptr;  // make_daterange combo, "Custom" greyed
+  GtkWidget *from = nullptr;
+  GtkWidget *to = nullptr;
+  gulong h_range = 0, h_from = 0, h_to = 0;
+};
+// "_Range:", "_From:", "_To:" on three grid rows from `row`.
+RepDateControls rep_date_controls_new(GtkWidget *grid, int row, int daterange_flags);
+// Connects the three "changed" handlers (data: the window's record).
+void rep_date_controls_connect(RepDateControls &dc, GCallback on_range, GCallback on_date, gpointer data);
+// The entries show the filter's dates (handlers blocked) and the error
+// style when the range is inverted.
+void rep_date_controls_show_dates(const RepDateControls &dc, const Filter *flt);
+// The range combo shows the id (handler blocked).
+void rep_date_controls_set_range(const RepDateControls &dc, int range);
+// Range combo changed: applies its preset (unless Custom) to the filter and
+// shows the dates.
+void rep_date_controls_range_apply(const RepDateControls &dc, Filter *flt);
+// A date typed: the filter takes both dates, the range becomes Custom.
+void rep_date_controls_dates_apply(const RepDateControls &dc, Filter *flt);
+bool rep_filter_range_inverted(const Filter *flt);
+
+// ---------------------------------------------------------------- detail list
+
+// The detail transaction list with the ColumnsDet layout, saving its columns
+// when destroyed.
+GtkWidget *rep_detail_view_new();
+// The detail row activation: views a locked reconciled transaction, else
+// edits a copy; true when the edit was accepted (one change counted).
+bool rep_detail_activate(GtkWidget *window, GtkWidget *detail_view);
+// Rows of the detail list (top level).
+int rep_detail_count(GtkWidget *detail_view);
+
+// ---------------------------------------------------------------- copy and export
+
+// The four "win" actions, with the window's record as data.
+struct RepActions {
+  GCallback resclip, rescsv, detclip, detcsv;
+};
+GSimpleActionGroup *rep_actions_insert(GtkWidget *window, const RepActions &actions, gpointer data);
+void rep_action_set_enabled(GSimpleActionGroup *group, const char *name, bool enabled);
+
+void rep_text_to_clipboard(const GString *text);
+// Writes the whole text into the file ("w", replaced); false when the file
+// cannot be opened or written.
+bool rep_text_write_file(const char *path, const GString *text);
+// Result to CSV: a name chosen in the CSV save chooser from the suggestion
+// (pattern with the label), then the text written there; nothing when
+// cancelled or the file cannot be opened.
+void rep_result_export_csv(GtkWidget *window, const char *pattern, const char *label,
+                           const std::function<GString *()> &text);
+// Detail to the clipboard: tab mode, no split lines, payment, status,
+// category and tags.
+void rep_detail_to_clipboard(GtkWidget *detail_view);
+// Detail to CSV through the export options dialog on ExportPath + pattern.
+void rep_detail_export_csv(GtkWidget *window, GtkWidget *detail_view, const char *pattern, const char *label);
+// The pattern ("%s" once) with the label put in.
+std::string rep_name_format(const char *pattern, const char *label);

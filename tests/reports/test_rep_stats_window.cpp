@@ -1,0 +1,641 @@
+// The statistics window on the small wallet, driven through its own
+// widgets, handlers and actions: registration, totals by grouping against
+// the core, balance mode, the date controls, the detail list and its edit
+// run, the exports read back, the visibility rules, the geometry stored at
+// close, and its pictures.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/datatable.h"
+#include "core/jv-utils.h"
+#include "core/key-labels.h"
+#include "core/prefs.h"
+#include "core/template.h"
+#include "core/wallet.h"
+#include "reports/rep-stats.h"
+#include "reports/report-services.h"
+#include "repstat_test_util.h"
+#include "shell/list-operation.h"
+#include "shell/list-report.h"
+#include "support/dialog_test_util.h"
+#include "support/gui_shot.h"
+#include "support/gui_shot_screen.h"
+#include "entry/entry-services.h"
+#include "widgets/gtk-date-entry.h"
+#include "widgets/jvtk-switcher.h"
+#include "widgets/ui-dialogs.h"
+#include "widgets/ui-widgets.h"
+
+namespace {
+
+struct StatRowSeen {
+  int key;
+  std::string name;
+  double expense, income, total;
+  int depth;
+};
+
+class RepStatWindowTest : public WalletTest {
+ protected:
+  StatWallet w;
+  TempDir dir;
+  std::vector<GtkWidget *> windows;
+
+  static void SetUpTestSuite() {
+    g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    gui_shot_icons_register();
+  }
+  void SetUp() override {
+    w.build(env_->globals);
+    PREFS->DateRangeRep = FLT_RANGE_ALL_DATE;
+    PREFS->ExportPath = dir.path;
+    PREFS->Sta = WindowGeometry{0, 0, 819, 480, 0};
+    g_clear_object(&GLOBALS->filter_model);
+    GLOBALS->filter_model = G_OBJECT(ui_flt_fav_model_new());
+  }
+  void TearDown() override {
+    for (GtkWidget *win : windows)
+      if (GTK_IS_WIDGET(win)) gtk_widget_destroy(win);
+    ui_events_process_pending();
+  }
+
+  StatReportWindow *open() {
+    GtkWidget *win = repstat_window_open();
+    EXPECT_NE(win, nullptr);
+    windows.push_back(win);
+    StatReportWindow *d = repstat_window_get(win);
+    // The first map computes.
+    for (int i = 0; i < 500 && d && !d->mapped; i++) {
+      ui_events_process_pending();
+      if (!d->mapped) g_usleep(10000);
+    }
+    gui_shot_settle(win);
+    EXPECT_TRUE(d && d->mapped);
+    return d;
+  }
+  // Sends a delete event as the window manager does; true when destroyed.
+  static bool close(GtkWidget *win) {
+    g_object_ref(win);
+    GdkEvent *event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(win)));
+    event->any.send_event = TRUE;
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    ui_events_process_pending();
+    const bool gone = gtk_widget_in_destruction(win) || !gtk_widget_get_realized(win);
+    g_object_unref(win);
+    return gone;
+  }
+  static void set_view(StatReportWindow *d, int view) { ui_combo_set_active_id(d->cy_view, view); }
+
+  static void rows_of(GtkTreeModel *model, GtkTreeIter *parent, int depth, std::vector<StatRowSeen> &out) {
+    GtkTreeIter it;
+    for (gboolean ok = gtk_tree_model_iter_children(model, &it, parent); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+      StatRowSeen r{};
+      gchar *name = nullptr;
+      gtk_tree_model_get(model, &it, LST_REPDIST_KEY, &r.key, LST_REPDIST_NAME, &name, LST_REPDIST_EXPENSE, &r.expense,
+                         LST_REPDIST_INCOME, &r.income, LST_REPDIST_TOTAL, &r.total, -1);
+      r.name = name ? name : "";
+      g_free(name);
+      r.depth = depth;
+      out.push_back(r);
+      rows_of(model, &it, depth + 1, out);
+    }
+  }
+  static std::vector<StatRowSeen> stat_rows(StatReportWindow *d) {
+    std::vector<StatRowSeen> out;
+    rows_of(gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_stat)), nullptr, 0, out);
+    return out;
+  }
+  static const StatRowSeen *row_key(const std::vector<StatRowSeen> &rows, int key) {
+    for (const auto &r : rows)
+      if (r.key == key) return &r;
+    return nullptr;
+  }
+  static bool select_stat_key(StatReportWindow *d, int key) {
+    struct Find {
+      GtkTreeSelection *selection;
+      int key;
+      bool found;
+    } find{gtk_tree_view_get_selection(GTK_TREE_VIEW(d->lv_stat)), key, false};
+    gtk_tree_model_foreach(gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_stat)),
+                           +[](GtkTreeModel *m, GtkTreePath *, GtkTreeIter *it, gpointer data) -> gboolean {
+                             auto *f = static_cast<Find *>(data);
+                             int k = 0;
+                             gtk_tree_model_get(m, it, LST_REPDIST_KEY, &k, -1);
+                             if (k != f->key) return FALSE;
+                             gtk_tree_selection_select_iter(f->selection, it);
+                             f->found = true;
+                             return TRUE;
+                           },
+                           &find);
+    return find.found;
+  }
+  static std::vector<Transaction *> detail_txns(StatReportWindow *d, std::vector<int> *children = nullptr) {
+    std::vector<Transaction *> out;
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_detail));
+    GtkTreeIter it;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+      out.push_back(list_txn_model_get_txn(model, &it));
+      if (children) children->push_back(gtk_tree_model_iter_n_children(model, &it));
+    }
+    return out;
+  }
+  // The error style of a date entry's text field.
+  static bool marked(GtkWidget *date_entry) {
+    auto entries = widgets_of_type(date_entry, GTK_TYPE_ENTRY);
+    return !entries.empty() && gtk_style_context_has_class(gtk_widget_get_style_context(entries[0]), "error");
+  }
+  static std::string label(GtkWidget *l) { return gtk_label_get_text(GTK_LABEL(l)); }
+  static std::string amount(double v) {
+    char buf[64];
+    jv_amount_format(buf, sizeof buf, v, GLOBALS->curr, false);
+    return buf;
+  }
+  static bool action_enabled(StatReportWindow *d, const char *name) {
+    return g_action_group_get_action_enabled(G_ACTION_GROUP(d->actions), name);
+  }
+  static void activate(StatReportWindow *d, const char *name) {
+    g_action_group_activate_action(G_ACTION_GROUP(d->actions), name, nullptr);
+  }
+  static std::string clipboard_text() {
+    GtkClipboard *clip = gtk_clipboard_get_default(gdk_display_get_default());
+    gchar *text = gtk_clipboard_wait_for_text(clip);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+  }
+};
+
+TEST_F(RepStatWindowTest, OpensRegisteredAndClosesStoringItsGeometry) {
+  PREFS->Sta = WindowGeometry{0, 40, 830, 500, 0};  // x 0: placed by the window manager
+  StatReportWindow *d = open();
+  int w0 = 0, h0 = 0;
+  gtk_window_get_size(GTK_WINDOW(d->window), &w0, &h0);
+  EXPECT_EQ(w0, 830);
+  EXPECT_EQ(h0, 500);
+  StatReportWindow *d2 = open();
+  EXPECT_NE(d, d2);
+  EXPECT_EQ(GLOBALS->open_windows, 2);
+  ASSERT_EQ(GLOBALS->report_windows.size(), 2u);
+  EXPECT_EQ(GLOBALS->report_windows.front(), d2->window);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d->window)), "Statistics Report");
+
+  // Each window keeps its own filter.
+  set_view(d2, DT_GRP_PAYEE);
+  EXPECT_EQ(ui_combo_get_active_id(d->cy_view), DT_GRP_CATEGORY);
+  EXPECT_NE(d->filter.get(), d2->filter.get());
+
+  gtk_window_resize(GTK_WINDOW(d->window), 900, 560);
+  gui_shot_settle(d->window);
+  ui_events_process_pending();
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(d->window), &width, &height);
+  PREFS->Sta.s = 1;
+  GtkWidget *first = d->window;
+  ASSERT_TRUE(close(first));
+  EXPECT_EQ(PREFS->Sta.w, width);
+  EXPECT_EQ(PREFS->Sta.h, height);
+  EXPECT_EQ(PREFS->Sta.s, 1);  // the maximized value is not touched
+  EXPECT_EQ(GLOBALS->open_windows, 1);
+  ASSERT_EQ(GLOBALS->report_windows.size(), 1u);
+  ASSERT_TRUE(close(d2->window));
+  EXPECT_EQ(GLOBALS->open_windows, 0);
+  EXPECT_TRUE(GLOBALS->report_windows.empty());
+}
+
+TEST_F(RepStatWindowTest, TotalsByGroupingAgreeWithTheCore) {
+  StatReportWindow *d = open();
+  for (int view : {DT_GRP_CATEGORY, DT_GRP_PAYEE, DT_GRP_MONTH, DT_GRP_TAG, DT_GRP_ACCOUNT}) {
+    SCOPED_TRACE(view);
+    set_view(d, view);
+    auto table = datatable_build(view, DT_INTVL_MONTH, d->filter.get(),
+                                 wallet_report_txn_queue_get(d->filter->mindate, d->filter->maxdate), 0);
+    ASSERT_TRUE(table);
+    const auto rows = stat_rows(d);
+    ASSERT_GT(rows.size(), 1u);
+    for (const StatRowSeen &r : rows) {
+      if (r.key < 0) continue;
+      const DataRow *row = datatable_row_get_by_key(table.get(), static_cast<uint32_t>(r.key));
+      ASSERT_NE(row, nullptr);
+      EXPECT_DOUBLE_EQ(r.expense, row->expense_total) << r.name;
+      EXPECT_DOUBLE_EQ(r.income, row->income_total) << r.name;
+      EXPECT_DOUBLE_EQ(r.total, r.expense + r.income);
+    }
+    EXPECT_EQ(rows.back().key, -1);
+    EXPECT_DOUBLE_EQ(d->total_expense, table->total.expense_total);
+    EXPECT_DOUBLE_EQ(d->total_income, table->total.income_total);
+    EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(GTK_TREE_VIEW(d->lv_stat), 0)),
+                 ui_keylabel_get_label(labels_report_by, view));
+  }
+  set_view(d, DT_GRP_CATEGORY);
+  const auto rows = stat_rows(d);
+  const StatRowSeen *shop = row_key(rows, 2);
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(shop->depth, 1);
+  EXPECT_DOUBLE_EQ(row_key(rows, 1)->expense, -130);
+  EXPECT_DOUBLE_EQ(rows.back().expense, -700);
+  EXPECT_DOUBLE_EQ(rows.back().income, 1025);
+  // The transfer is left out by default.
+  EXPECT_EQ(label(d->lb_exp), amount(-700));
+  EXPECT_EQ(label(d->lb_inc), amount(1025));
+  EXPECT_EQ(label(d->lb_tot), amount(325));
+  EXPECT_EQ(label(d->fbox.count), std::to_string(d->filter->n_active));
+}
+
+TEST_F(RepStatWindowTest, BalanceModeShowsForAccountsOnlyAndUsesOpeningBalances) {
+  StatReportWindow *d = open();
+  EXPECT_FALSE(gtk_widget_get_visible(d->cm_balance));
+  set_view(d, DT_GRP_PAYEE);
+  EXPECT_FALSE(gtk_widget_get_visible(d->cm_balance));
+  set_view(d, DT_GRP_ACCOUNT);
+  EXPECT_TRUE(gtk_widget_get_visible(d->cm_balance));
+  const double plain = row_key(stat_rows(d), 2)->total;
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_balance), TRUE);
+  auto table = datatable_build(DT_GRP_ACCOUNT, DT_INTVL_MONTH, d->filter.get(),
+                               wallet_report_txn_queue_get(d->filter->mindate, d->filter->maxdate), DT_FLAG_BALANCE);
+  const DataRow *savings = datatable_row_get_by_key(table.get(), 2);
+  EXPECT_DOUBLE_EQ(row_key(stat_rows(d), 2)->total, savings->expense_total + savings->income_total);
+  EXPECT_NE(row_key(stat_rows(d), 2)->total, plain);
+  // Balance mode off for another view even though the check stays on.
+  set_view(d, DT_GRP_PAYEE);
+  EXPECT_DOUBLE_EQ(row_key(stat_rows(d), 1)->expense, -200);
+}
+
+TEST_F(RepStatWindowTest, DateControlsDriveTheFilter) {
+  StatReportWindow *d = open();
+  EXPECT_EQ(ui_combo_get_active_id(d->dates.range), FLT_RANGE_ALL_DATE);
+  EXPECT_EQ(gtk_date_entry_get_date(GTK_DATE_ENTRY(d->dates.from)), d->filter->mindate);
+  EXPECT_EQ(gtk_date_entry_get_date(GTK_DATE_ENTRY(d->dates.to)), d->filter->maxdate);
+
+  // A typed date switches the range to Custom and recomputes.
+  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->dates.to), J(2024, 1, 31));
+  EXPECT_EQ(ui_combo_get_active_id(d->dates.range), FLT_RANGE_CUSTOM);
+  EXPECT_EQ(d->filter->maxdate, J(2024, 1, 31));
+  EXPECT_DOUBLE_EQ(d->total_expense, -540);
+
+  // To before From: both entries marked, empty result, zero totals.
+  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->dates.from), J(2024, 2, 1));
+  for (GtkWidget *e : {d->dates.from, d->dates.to}) EXPECT_TRUE(marked(e));
+  EXPECT_TRUE(stat_rows(d).empty());
+  EXPECT_EQ(d->total_expense, 0);
+  EXPECT_EQ(label(d->lb_tot), amount(0));
+  EXPECT_EQ(label(d->lb_range), "Invalid date range!");
+
+  // A preset sets both entries back and clears the marks.
+  ui_combo_set_active_id(d->dates.range, FLT_RANGE_ALL_DATE);
+  EXPECT_EQ(gtk_date_entry_get_date(GTK_DATE_ENTRY(d->dates.from)), d->filter->mindate);
+  EXPECT_LE(d->filter->mindate, J(2024, 1, 5));
+  EXPECT_FALSE(marked(d->dates.from));
+  EXPECT_FALSE(marked(d->dates.to));
+  EXPECT_DOUBLE_EQ(d->total_expense, -700);
+
+  // Clear filter brings the defaults back.
+  gtk_date_entry_set_date(GTK_DATE_ENTRY(d->dates.to), J(2024, 1, 31));
+  gtk_button_clicked(GTK_BUTTON(d->bt_reset));
+  EXPECT_EQ(ui_combo_get_active_id(d->dates.range), FLT_RANGE_ALL_DATE);
+  EXPECT_DOUBLE_EQ(d->total_expense, -700);
+}
+
+TEST_F(RepStatWindowTest, SavedFilterChosenReplacesTheWorkingFilter) {
+  auto saved = filter_new();
+  filter_reset(saved.get());
+  saved->name = "January";
+  saved->range = FLT_RANGE_CUSTOM;
+  saved->mindate = J(2024, 1, 1);
+  saved->maxdate = J(2024, 1, 31);
+  ASSERT_EQ(filter_saved_append(saved), 1);
+  const int key = static_cast<int>(filter_saved_get_by_name("January")->key);
+  gtk_list_store_insert_with_values(GTK_LIST_STORE(GLOBALS->filter_model), nullptr, -1, 0, key, 1, "January", -1);
+
+  StatReportWindow *d = open();
+  GtkWidget *combo = ui_flt_fav_get_combobox(d->fav);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(combo)), 0);
+  gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 1);
+  EXPECT_EQ(d->filter->maxdate, J(2024, 1, 31));
+  EXPECT_EQ(ui_combo_get_active_id(d->dates.range), FLT_RANGE_CUSTOM);
+  EXPECT_EQ(gtk_date_entry_get_date(GTK_DATE_ENTRY(d->dates.to)), J(2024, 1, 31));
+  EXPECT_DOUBLE_EQ(d->total_expense, -540);
+  EXPECT_DOUBLE_EQ(d->total_income, 1000);
+
+  // "(default)" runs Clear filter: the defaults, the transfer left out again.
+  gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
+  EXPECT_EQ(ui_combo_get_active_id(d->dates.range), FLT_RANGE_ALL_DATE);
+  EXPECT_DOUBLE_EQ(d->total_expense, -700);
+}
+
+TEST_F(RepStatWindowTest, DetailListFollowsTheSelectionAndItsActions) {
+  PREFS->StatDetail = false;
+  StatReportWindow *d = open();
+  EXPECT_FALSE(gtk_widget_get_visible(d->sw_detail));
+  EXPECT_FALSE(action_enabled(d, "detclip"));
+  ASSERT_TRUE(select_stat_key(d, 2));
+  EXPECT_TRUE(detail_txns(d).empty());  // detail off
+
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
+  EXPECT_TRUE(gtk_widget_get_visible(d->sw_detail));
+  std::vector<int> children;
+  EXPECT_EQ(detail_txns(d, &children), (std::vector<Transaction *>{w.a, w.e}));
+  EXPECT_EQ(children, (std::vector<int>{0, 1}));
+  EXPECT_TRUE(action_enabled(d, "detclip"));
+  EXPECT_TRUE(action_enabled(d, "detcsv"));
+
+  activate(d, "detclip");
+  const std::string clip = clipboard_text();
+  EXPECT_NE(clip.find("2024-01-05\t0\t\tMarket\t\t-40.00\t\tFood:Shop\ttrip"), std::string::npos) << clip;
+  EXPECT_NE(clip.find("2024-02-15\t0\t\tMarket\t\t-30.00"), std::string::npos) << clip;
+  EXPECT_EQ(std::count(clip.begin(), clip.end(), '\n'), 3) << clip;
+
+  // The time list: a click on an interval cell lists that interval only.
+  jvtk_switcher_set_active(JVTK_SWITCHER(d->sw_mode), REPSTAT_MODE_TIME);
+  g_signal_emit_by_name(d->sw_mode, "changed");
+  EXPECT_TRUE(gtk_widget_get_visible(d->sw_time));
+  EXPECT_FALSE(gtk_widget_get_visible(d->sw_stat));
+  d->time_column = 1;  // February
+  repstat_detail_fill(d->window, 1);
+  EXPECT_EQ(detail_txns(d), (std::vector<Transaction *>{w.d, w.e}));
+  d->time_column = LST_REPTIME_SORT_TOTAL;
+  repstat_detail_fill(d->window, 1);
+  EXPECT_EQ(detail_txns(d), (std::vector<Transaction *>{w.a, w.d, w.e, w.f}));
+
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), FALSE);
+  EXPECT_FALSE(gtk_widget_get_visible(d->sw_detail));
+  EXPECT_FALSE(action_enabled(d, "detclip"));
+}
+
+TEST_F(RepStatWindowTest, TimeListClickFillsTheDetailOfTheClickedInterval) {
+  PREFS->StatDetail = true;
+  StatReportWindow *d = open();
+  jvtk_switcher_set_active(JVTK_SWITCHER(d->sw_mode), REPSTAT_MODE_TIME);
+  g_signal_emit_by_name(d->sw_mode, "changed");
+  gui_shot_settle(d->window);
+  GtkTreeView *view = GTK_TREE_VIEW(d->lv_time);
+  GtkTreePath *food = gtk_tree_path_new_first();  // Food, the first row
+  auto click = [&](int sort_id) {
+    GdkRectangle rect;
+    GtkTreeViewColumn *col = ui_treeview_get_column_by_sortid(view, sort_id);
+    // The list lays its columns out once it is shown again.
+    for (int i = 0; i < 200; i++) {
+      gtk_tree_view_get_cell_area(view, food, col, &rect);
+      if (rect.width > 0) break;
+      ui_events_process_pending();
+      g_usleep(10000);
+    }
+    EXPECT_GT(rect.width, 0);
+    GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(view)));
+    event->button.button = GDK_BUTTON_PRIMARY;
+    event->button.x = rect.x + 2;
+    event->button.y = rect.y + rect.height / 2;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    // The view's own handler then selects the row.
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(d->lv_time, "button-press-event", event, &handled);
+    gdk_event_free(event);
+  };
+  click(1);  // February
+  EXPECT_EQ(d->time_column, 1);
+  EXPECT_EQ(detail_txns(d), (std::vector<Transaction *>{w.d, w.e}));
+  click(LST_REPTIME_SORT_NAME);
+  EXPECT_EQ(detail_txns(d), (std::vector<Transaction *>{w.a, w.d, w.e, w.f}));
+  gtk_tree_path_free(food);
+}
+
+TEST_F(RepStatWindowTest, ResultTextsOnTheClipboardAndInTheCsvFile) {
+  StatReportWindow *d = open();
+  set_view(d, DT_GRP_PAYEE);
+  activate(d, "resclip");
+  const std::string clip = clipboard_text();
+  EXPECT_EQ(clip.substr(0, clip.find('\n')), "Payee\tExpense\tIncome\tTotal");
+  EXPECT_NE(clip.find("Landlord\t-500.00\t0.00\t-500.00"), std::string::npos) << clip;
+
+  {
+    UiDialogScript script;
+    std::string suggested;
+    script.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *dlg) {
+      g_autofree gchar *name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(dlg));
+      suggested = name ? name : "";
+      filechooser_choose(dlg, dir.path, "stats");
+    });
+    activate(d, "rescsv");
+    EXPECT_EQ(suggested, "jv-repstat_Payee.csv");
+    EXPECT_EQ(script.pending(), 0u);
+  }
+  const std::string csv = TempDir::read(dir.file("stats.csv"));
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "Payee;Expense;Income;Total");
+  EXPECT_NE(csv.find("Employer;0.00;1000.00;1000.00"), std::string::npos) << csv;
+
+  // Time mode exports the time list.
+  jvtk_switcher_set_active(JVTK_SWITCHER(d->sw_mode), REPSTAT_MODE_TIME);
+  g_signal_emit_by_name(d->sw_mode, "changed");
+  activate(d, "resclip");
+  const std::string time = clipboard_text();
+  EXPECT_EQ(time.substr(0, 6), "Payee\t") << time;
+  EXPECT_NE(time.find("Average"), std::string::npos) << time;
+}
+
+TEST_F(RepStatWindowTest, DetailCsvThroughTheExportDialog) {
+  PREFS->StatDetail = true;
+  StatReportWindow *d = open();
+  ASSERT_TRUE(select_stat_key(d, 3));
+  {
+    UiDialogScript script;
+    script.answer(GTK_RESPONSE_ACCEPT);
+    activate(d, "detcsv");
+  }
+  const std::string csv = TempDir::read(dir.file("jv-repstat-detail_Category.csv"));
+  EXPECT_NE(csv.find("Landlord"), std::string::npos) << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;
+}
+
+TEST_F(RepStatWindowTest, EditingADetailTransactionCountsOneChange) {
+  PREFS->StatDetail = true;
+  StatReportWindow *d = open();
+  ASSERT_TRUE(select_stat_key(d, 3));
+  ASSERT_EQ(detail_txns(d).size(), 2u);
+  GtkTreePath *first = gtk_tree_path_new_first();
+  gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->lv_detail)), first);
+
+  const int before = GLOBALS->changes_count;
+  {
+    UiDialogScript script;
+    script.answer(GTK_RESPONSE_ACCEPT);
+    gtk_tree_view_row_activated(GTK_TREE_VIEW(d->lv_detail), first, nullptr);
+  }
+  EXPECT_EQ(GLOBALS->changes_count, before + 1);
+  // The same result row is selected again and the detail refilled.
+  EXPECT_EQ(detail_txns(d).size(), 2u);
+
+  // A locked reconciled transaction is only viewed.
+  w.b->st = TXN_STATUS_RECONCILED;
+  PREFS->LockReconciled = true;
+  gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->lv_detail)), first);
+  {
+    UiDialogScript script;
+    script.answer(GTK_RESPONSE_CLOSE);
+    gtk_tree_view_row_activated(GTK_TREE_VIEW(d->lv_detail), first, nullptr);
+    EXPECT_EQ(script.pending(), 0u);
+  }
+  EXPECT_EQ(GLOBALS->changes_count, before + 1);
+  gtk_tree_path_free(first);
+}
+
+TEST_F(RepStatWindowTest, VisibilityFollowsModeViewAndChart) {
+  PREFS->StatRate = true;
+  StatReportWindow *d = open();
+  EXPECT_TRUE(gtk_tree_view_column_get_visible(gtk_tree_view_get_column(GTK_TREE_VIEW(d->lv_stat), 2)));
+  EXPECT_TRUE(gtk_widget_get_visible(d->cy_type));
+  EXPECT_FALSE(gtk_widget_get_visible(d->cy_intvl));
+  EXPECT_FALSE(gtk_widget_get_visible(d->cm_compare));
+  EXPECT_TRUE(gtk_widget_get_visible(d->tb_inline));
+
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_column), TRUE);
+  EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(d->notebook)), 1);
+  EXPECT_TRUE(gtk_widget_get_visible(d->cm_compare));
+  EXPECT_TRUE(gtk_widget_get_visible(d->rg_zoom));
+  EXPECT_TRUE(gtk_widget_get_visible(d->bt_legend));
+  EXPECT_FALSE(gtk_widget_get_visible(d->bt_rate));
+  EXPECT_FALSE(gtk_widget_get_visible(d->ti_copy));
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_donut), TRUE);
+  EXPECT_FALSE(gtk_widget_get_visible(d->cm_compare));
+  EXPECT_FALSE(gtk_widget_get_visible(d->rg_zoom));
+
+  // A mode change returns to the list without recomputing.
+  const DataTable *table = d->result.time_table.get();
+  jvtk_switcher_set_active(JVTK_SWITCHER(d->sw_mode), REPSTAT_MODE_TIME);
+  g_signal_emit_by_name(d->sw_mode, "changed");
+  EXPECT_EQ(d->result.time_table.get(), table);
+  EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(d->notebook)), 0);
+  EXPECT_TRUE(gtk_toggle_tool_button_get_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_list)));
+  EXPECT_FALSE(gtk_widget_get_visible(d->cy_type));
+  EXPECT_TRUE(gtk_widget_get_visible(d->cy_intvl));
+  EXPECT_TRUE(gtk_widget_get_visible(d->bt_stack));
+  EXPECT_FALSE(gtk_widget_get_visible(d->bt_column));
+  EXPECT_EQ(gtk_widget_get_visible(d->cm_forecast), PREFS->Forecast);
+
+  set_view(d, DT_GRP_PAYEE);
+  EXPECT_FALSE(gtk_widget_get_visible(d->tb_inline));
+  EXPECT_EQ(repstat_title_get(REPSTAT_MODE_TIME, DT_GRP_PAYEE, REPSTAT_TYPE_TOTAL, DT_INTVL_MONTH), "Payee by Month");
+  EXPECT_EQ(repstat_title_get(REPSTAT_MODE_TOTAL, DT_GRP_CATEGORY, REPSTAT_TYPE_EXPENSE, DT_INTVL_MONTH),
+            "Expense by Category");
+}
+
+TEST_F(RepStatWindowTest, ForecastAddsScheduledOccurrencesToTheTimeListOnly) {
+  auto tpl = std::make_unique<Template>();
+  tpl->key = 1;
+  tpl->account = w.checking->key;
+  tpl->amount = -50;
+  tpl->category = 3;
+  tpl->recflg = TPL_SCHEDULED;
+  tpl->unit = TPL_UNIT_MONTH;
+  tpl->every = 1;
+  tpl->nextdate = J(2024, 4, 10);
+  GLOBALS->templates.push_back(std::move(tpl));
+  PREFS->Forecast = true;
+  StatReportWindow *d = open();
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d->cm_forecast)));
+  ASSERT_TRUE(d->result.time_table);
+  const uint32_t cols = d->result.time_nbcols;
+  EXPECT_EQ(cols, 9u);  // January to the forecast end in September
+  const DataRow *rent = datatable_row_get_by_key(d->result.time_table.get(), 3);
+  ASSERT_NE(rent, nullptr);
+  EXPECT_DOUBLE_EQ(datatable_row_cell_value_get(rent, 3), -50);  // April
+  EXPECT_TRUE(d->result.time_table->cols[3].flags & DT_COL_FUTURE);
+  EXPECT_DOUBLE_EQ(row_key(stat_rows(d), 3)->expense, -570);  // the total list is unchanged
+  // The future columns are drawn oblique.
+  GtkTreeViewColumn *april = ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(d->lv_time), 3);
+  GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(april));
+  int style = 0;
+  g_object_get(cells->data, "style", &style, nullptr);
+  g_list_free(cells);
+  EXPECT_EQ(style, PANGO_STYLE_OBLIQUE);
+
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_forecast), FALSE);
+  EXPECT_EQ(d->result.time_nbcols, 3u);
+  EXPECT_DOUBLE_EQ(d->result.time_table->total.expense_total, -700);
+}
+
+TEST_F(RepStatWindowTest, PresentationTogglesChangeNoData) {
+  PREFS->StatRate = false;
+  PREFS->EuroActive = true;
+  StatReportWindow *d = open();
+  GtkTreeView *view = GTK_TREE_VIEW(d->lv_stat);
+  EXPECT_FALSE(gtk_tree_view_column_get_visible(gtk_tree_view_get_column(view, 2)));
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_rate), TRUE);
+  for (int col : {2, 4, 6}) EXPECT_TRUE(gtk_tree_view_column_get_visible(gtk_tree_view_get_column(view, col)));
+
+  // Sort by amount: the largest expense first, the total row last.
+  ui_combo_set_active_id(d->cy_type, REPSTAT_TYPE_EXPENSE);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_byamount), TRUE);
+  gint sort_id = 0;
+  GtkSortType order;
+  gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(gtk_tree_view_get_model(view)), &sort_id, &order);
+  EXPECT_EQ(sort_id, LST_REPDIST_EXPENSE);
+  std::vector<int> tops;
+  for (const StatRowSeen &r : stat_rows(d))
+    if (r.depth == 0) tops.push_back(r.key);
+  EXPECT_EQ(tops, (std::vector<int>{3, 1, -1}));
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_byamount), FALSE);
+  gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(gtk_tree_view_get_model(view)), &sort_id, &order);
+  EXPECT_EQ(sort_id, LST_REPDIST_POS);
+
+  // Euro minor writes the shared toggle and the summary shows it.
+  EXPECT_TRUE(gtk_widget_get_visible(d->cm_minor));
+  const std::string major = label(d->lb_exp);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_minor), TRUE);
+  EXPECT_TRUE(GLOBALS->minor_display);
+  char minor[64];
+  jv_amount_format(minor, sizeof minor, -700, GLOBALS->curr, true);
+  EXPECT_EQ(label(d->lb_exp), minor);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_minor), FALSE);
+  EXPECT_EQ(label(d->lb_exp), major);
+}
+
+TEST_F(RepStatWindowTest, TooManyDayColumnsKeepTheTotalList) {
+  StatReportWindow *d = open();
+  {
+    UiDialogScript script;
+    script.answer(GTK_RESPONSE_OK);
+    gtk_date_entry_set_date(GTK_DATE_ENTRY(d->dates.from), J(2020, 1, 1));
+    ui_combo_set_active_id(d->cy_intvl, DT_INTVL_DAY);
+    ASSERT_EQ(script.seen().size(), 1u);
+    EXPECT_EQ(script.seen()[0].primary, "Too many columns to display");
+  }
+  EXPECT_FALSE(d->result.time_table);
+  EXPECT_FALSE(stat_rows(d).empty());
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_time)), nullptr), 0);
+}
+
+TEST_F(RepStatWindowTest, Pictures) {
+  PREFS->StatDetail = true;
+  PREFS->StatRate = true;
+  StatReportWindow *d = open();
+  gtk_window_resize(GTK_WINDOW(d->window), 1100, 640);
+  ASSERT_TRUE(select_stat_key(d, 1));
+  GuiShot shot = gui_shot_screen(d->window, "report-statistics-list");
+  EXPECT_TRUE(shot.written);
+  EXPECT_FALSE(shot.blank);
+
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_column), TRUE);
+  shot = gui_shot_screen(d->window, "report-statistics-column");
+  EXPECT_FALSE(shot.blank);
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_donut), TRUE);
+  shot = gui_shot_screen(d->window, "report-statistics-donut");
+  EXPECT_FALSE(shot.blank);
+
+  jvtk_switcher_set_active(JVTK_SWITCHER(d->sw_mode), REPSTAT_MODE_TIME);
+  g_signal_emit_by_name(d->sw_mode, "changed");
+  shot = gui_shot_screen(d->window, "report-statistics-time");
+  EXPECT_FALSE(shot.blank);
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_stack), TRUE);
+  shot = gui_shot_screen(d->window, "report-statistics-stack");
+  EXPECT_FALSE(shot.blank);
+}
+
+}  // namespace

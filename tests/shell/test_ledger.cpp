@@ -1,0 +1,412 @@
+// The ledger window: construction, titles, menus and accelerators, the
+// totals and running balance against the core, the sensitivity rules, the
+// summary line, the quick filters and the search, and its picture.
+#include "ledger_test_util.h"
+
+#include <set>
+
+#include "core/account.h"
+#include "core/filter.h"
+#include "entry/entry-services.h"
+#include "widgets/ui-widgets.h"
+
+namespace {
+
+std::vector<std::string> menubar_labels(GtkWidget *window, const char *top) {
+  std::vector<std::string> out;
+  for (GtkWidget *bar : widgets_of_type(window, GTK_TYPE_MENU_BAR)) {
+    g_autoptr(GList) items = gtk_container_get_children(GTK_CONTAINER(bar));
+    for (GList *i = items; i; i = i->next) {
+      const char *label = gtk_menu_item_get_label(GTK_MENU_ITEM(i->data));
+      if (!top) {
+        out.push_back(label ? label : "");
+        continue;
+      }
+      if (g_strcmp0(label, top) != 0) continue;
+      GtkWidget *sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(i->data));
+      g_autoptr(GList) subitems = gtk_container_get_children(GTK_CONTAINER(sub));
+      for (GList *s = subitems; s; s = s->next)
+        if (GTK_IS_MENU_ITEM(s->data) && !GTK_IS_SEPARATOR_MENU_ITEM(s->data))
+          out.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(s->data)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(LedgerTest, TitlesKeysAndOneWindowPerAccount) {
+  h.checking->number = "12";
+  h.checking->bankname.clear();
+  LedgerWindow *l = open(h.checking);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(l->window)), std::string("Checking : 12 - Jarvelle"));
+  EXPECT_EQ(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(l->window), "key")), static_cast<int>(h.checking->key));
+  EXPECT_EQ(GLOBALS->open_windows, 1);
+  // A second show presents the same window.
+  EXPECT_EQ(open(h.checking), l);
+  EXPECT_EQ(GLOBALS->open_windows, 1);
+
+  LedgerWindow *closed = open(h.closed);
+  EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(closed->window)), std::string("Old account (closed) - Jarvelle"));
+  EXPECT_EQ(menubar_labels(closed->window, "_Edit"), std::vector<std::string>{"Find"});
+  EXPECT_EQ(menubar_labels(closed->window, nullptr), (std::vector<std::string>{"A_ccount", "_Edit"}));
+  EXPECT_FALSE(gtk_widget_get_sensitive(closed->toolbar));
+
+  LedgerWindow *all = open(nullptr);
+  EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(all->window)), std::string("All transactions - Jarvelle"));
+  EXPECT_EQ(menubar_labels(all->window, "A_ccount"), (std::vector<std::string>{"Export CSV...", "Print...", "Close"}));
+  EXPECT_EQ(menubar_labels(l->window, nullptr), (std::vector<std::string>{"A_ccount", "_Edit", "_Tools"}));
+  EXPECT_EQ(GLOBALS->open_windows, 3);
+  // The main window's managers wait while ledgers are open.
+  EXPECT_FALSE(sensitive(MW_MI_ACCOUNTS));
+
+  act(all, "close");
+  act(closed, "close");
+  act(l, "close");
+  EXPECT_EQ(GLOBALS->open_windows, 0);
+  EXPECT_EQ(jarvelle_app_find_window(-1), nullptr);
+  EXPECT_TRUE(sensitive(MW_MI_ACCOUNTS));
+}
+
+TEST_F(LedgerTest, EveryCommandHasItsOwnAccelerator) {
+  LedgerWindow *l = open(h.checking);
+  ASSERT_NE(l, nullptr);
+  std::set<std::string> seen;
+  g_auto(GStrv) names = g_action_group_list_actions(G_ACTION_GROUP(l->actions));
+  int with_accel = 0;
+  for (gchar **n = names; *n; ++n) {
+    g_autofree gchar *detailed = g_strconcat("ldgr.", *n, nullptr);
+    g_auto(GStrv) accels = gtk_application_get_accels_for_action(app_, detailed);
+    for (gchar **a = accels; *a; ++a) {
+      EXPECT_TRUE(seen.insert(*a).second) << *a << " is bound twice (" << *n << ")";
+      with_accel++;
+    }
+  }
+  EXPECT_EQ(g_strv_length(names), 39u);
+  EXPECT_EQ(with_accel, 21);
+  g_auto(GStrv) none = gtk_application_get_accels_for_action(app_, "ldgr.stanon");
+  g_auto(GStrv) clip = gtk_application_get_accels_for_action(app_, "ldgr.txnclip");
+  ASSERT_EQ(g_strv_length(none), 1u);
+  ASSERT_EQ(g_strv_length(clip), 1u);
+  EXPECT_STREQ(none[0], "<Primary><Shift>c");
+  EXPECT_STRNE(clip[0], none[0]);
+}
+
+TEST_F(LedgerTest, TotalsAndRunningBalanceFollowTheCore) {
+  LedgerWindow *l = open(h.checking);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(rows(l), static_cast<int>(h.checking->txn_queue.size()));
+  double balance = h.checking->initial;
+  for (const auto &t : h.checking->txn_queue) {
+    if (txn_counts_in_balance(t.get())) balance += t->amount;
+    EXPECT_DOUBLE_EQ(t->balance, balance);
+  }
+  const double future = h.checking->bal_future, today = h.checking->bal_today;
+  account_balances_compute(false);
+  EXPECT_DOUBLE_EQ(h.checking->bal_future, future);
+  EXPECT_DOUBLE_EQ(balance, future);
+  EXPECT_EQ(text_of(l->lb_future), amount_text(future, h.checking->curr));
+  EXPECT_EQ(text_of(l->lb_today), amount_text(today, h.checking->curr));
+  EXPECT_EQ(text_of(l->lb_recon), amount_text(h.checking->bal_recon, h.checking->curr));
+
+  // The all-accounts ledger adds every account in the base currency.
+  LedgerWindow *all = open(nullptr);
+  double sum = 0;
+  size_t count = 0;
+  for (const auto &[key, acc] : GLOBALS->account_table) {
+    sum += jv_amount_to_base(acc->bal_future, acc->curr);
+    count += acc->txn_queue.size();
+  }
+  EXPECT_EQ(rows(all), static_cast<int>(count));
+  EXPECT_EQ(text_of(all->lb_future), amount_text(sum, GLOBALS->curr));
+}
+
+TEST_F(LedgerTest, RunningBalanceMarksAndSameDayPositions) {
+  Account *acc = add_account("Marks");
+  acc->initial = 100;
+  const uint32_t t = GLOBALS->today;
+  struct Case {
+    std::vector<std::pair<uint32_t, double>> txns;
+    int marked;  // index of the row with the bold mark, -1 none
+  };
+  const Case cases[] = {
+      {{{t - 5, 50}, {t + 3, -30}, {t + 4, 10}}, 1},
+      {{{t - 5, 50}, {t + 3, -30}, {t + 4, -5}}, 2},
+      {{{t + 3, -30}}, -1},
+      {{{t + 3, -130}}, 0},
+  };
+  for (const Case &c : cases) {
+    while (!acc->txn_queue.empty()) txn_delete(acc->txn_queue.front().get());
+    for (auto [date, amount] : c.txns) {
+      Transaction x = make_txn(acc->key, date, amount);
+      txn_add(nullptr, false, &x);
+    }
+    LedgerWindow *l = open(acc);
+    ASSERT_NE(l, nullptr);
+    for (size_t i = 0; i < acc->txn_queue.size(); ++i)
+      EXPECT_EQ((acc->txn_queue[i]->dspflags & TXN_DSP_LOWBAL) != 0, static_cast<int>(i) == c.marked) << i;
+    act(l, "close");
+  }
+  while (!acc->txn_queue.empty()) txn_delete(acc->txn_queue.front().get());
+  for (int i = 0; i < 3; ++i) {
+    Transaction x = make_txn(acc->key, t - 2, -1.0 - i);
+    txn_add(nullptr, false, &x);
+  }
+  Transaction y = make_txn(acc->key, t - 1, -9);
+  txn_add(nullptr, false, &y);
+  LedgerWindow *l = open(acc);
+  std::vector<int> pos;
+  for (const auto &p : acc->txn_queue) pos.push_back(p->pos);
+  EXPECT_EQ(pos, (std::vector<int>{1, 2, 3, 1}));
+  act(l, "close");
+}
+
+TEST_F(LedgerTest, SensitivityFollowsSelectionLockAndClosedAccounts) {
+  LedgerWindow *l = open(h.checking);
+  ASSERT_NE(l, nullptr);
+  EXPECT_TRUE(enabled(l, "txnadd"));
+  EXPECT_FALSE(enabled(l, "txnedit") && enabled(l, "txndel"));
+  EXPECT_FALSE(enabled(l, "txnpaste"));
+  // Euro conversion: only with the euro preference on and a non-euro account.
+  EXPECT_FALSE(enabled(l, "convert"));
+
+  // With the lock on, the active (first) row decides.
+  auto reconciled = txns_where(h.checking, [](const Transaction *t) { return t->st == TXN_STATUS_RECONCILED; });
+  auto open_rows = txns_where(h.checking, [](const Transaction *t) {
+    return t->st == TXN_STATUS_NONE && !(t->flags & TXN_INTXFER);
+  });
+  ASSERT_FALSE(reconciled.empty());
+  ASSERT_FALSE(open_rows.empty());
+  ASSERT_EQ(l->lock, 1);
+  select(l, {reconciled.front()});
+  EXPECT_FALSE(enabled(l, "txnedit"));
+  EXPECT_FALSE(enabled(l, "staclr"));
+  EXPECT_FALSE(enabled(l, "txndel"));
+  EXPECT_TRUE(enabled(l, "txnherit"));
+  EXPECT_TRUE(enabled(l, "txnview"));
+  select(l, {open_rows.back()});
+  EXPECT_TRUE(enabled(l, "txnedit"));
+  EXPECT_TRUE(enabled(l, "txndel"));
+  // Unlocking through the switch makes reconciled rows editable.
+  gtk_switch_set_active(GTK_SWITCH(l->sw_lock), FALSE);
+  settle();
+  EXPECT_EQ(l->lock, 0);
+  select(l, {reconciled.front()});
+  EXPECT_TRUE(enabled(l, "txnedit"));
+  EXPECT_STREQ(gtk_widget_get_tooltip_text(l->sw_lock), "Unlocked. Click to lock");
+
+  // Moving within a day: only with the date sort.
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(model(l)), LIST_TXN_COL_AMOUNT, GTK_SORT_ASCENDING);
+  select(l, {open_rows.back()});
+  EXPECT_FALSE(enabled(l, "txnup"));
+  EXPECT_FALSE(enabled(l, "txndw"));
+
+  // A transaction of a closed account in the all-accounts ledger.
+  Transaction old = make_txn(h.closed->key, GLOBALS->today - 40, -5, "old");
+  h.closed->flags &= ~ACC_CLOSED;
+  Transaction *stored = txn_add(nullptr, false, &old);
+  h.closed->flags |= ACC_CLOSED;
+  ASSERT_NE(stored, nullptr);
+  LedgerWindow *all = open(nullptr);
+  select(all, {stored});
+  for (const char *name : {"txnedit", "staclr", "flg1", "txnapprove", "txndel"}) EXPECT_FALSE(enabled(all, name)) << name;
+  for (const char *name : {"txnadd", "txnherit", "txncopy", "txnview"}) EXPECT_TRUE(enabled(all, name)) << name;
+}
+
+TEST_F(LedgerTest, SummaryLineOfTheSelection) {
+  Account *acc = add_account("Summary");
+  std::vector<Transaction *> t;
+  for (double amount : {-10.0, -20.0, -30.0}) {
+    Transaction x = make_txn(acc->key, GLOBALS->today - 3, amount);
+    t.push_back(txn_add(nullptr, false, &x));
+  }
+  LedgerWindow *l = open(acc);
+  ASSERT_NE(l, nullptr);
+  select(l, {t[0]});
+  EXPECT_EQ(text_of(l->lb_summary), "3 transactions");
+  select(l, {t[0], t[1], t[2]});
+  const uint32_t c = acc->curr;
+  EXPECT_EQ(text_of(l->lb_summary), "3 transactions, 3 selected, avg: " + amount_text(-20, c) + ", sum: " +
+                                        amount_text(-60, c) + " (" + amount_text(0, c) + " - " +
+                                        amount_text(60, c) + ")");
+}
+
+TEST_F(LedgerTest, SummaryLineKeepsMarkupOutOfNames) {
+  // The counts are the only arguments: nothing of the user reaches the
+  // markup parser unescaped, so the line always parses.
+  h.checking->name = "A <b>&";
+  LedgerWindow *l = open(h.checking);
+  EXPECT_EQ(text_of(l->lb_summary), std::to_string(rows(l)) + " transactions");
+  EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(l->window)), std::string("A <b>&, First Bank - Jarvelle"));
+}
+
+// ---------------------------------------------------------------- filtering
+
+TEST_F(LedgerTest, SearchNarrowsTheCollectedRowsFromTheSecondCharacter) {
+  LedgerWindow *l = open(nullptr);
+  ASSERT_NE(l, nullptr);
+  const int all_rows = rows(l);
+  const struct {
+    const char *text;
+  } cases[] = {{"R"}, {"Rent"}, {"shop week"}, {"-780"}, {"nothing-like-this"}};
+  for (const auto &c : cases) {
+    gtk_entry_set_text(GTK_ENTRY(l->en_search), c.text);
+    g_signal_emit_by_name(l->en_search, "search-changed");
+    settle();
+    int expected = 0;
+    if (g_utf8_strlen(c.text, -1) < 2) {
+      expected = all_rows;
+    } else {
+      const auto tokens = jv_string_search_tokenize(c.text);
+      const uint32_t mask = static_cast<uint32_t>(list_txn_search_fields_get(l->list));
+      for (Transaction *t : l->collected) expected += filter_txn_search_match(tokens, t, mask) ? 1 : 0;
+    }
+    EXPECT_EQ(rows(l), expected) << c.text;
+    EXPECT_EQ(l->shown_count, expected) << c.text;
+  }
+  EXPECT_EQ(rows(l), 0);
+  // Escape in the entry empties it and shows every collected row again.
+  gtk_widget_grab_focus(l->en_search);
+  GdkEvent *key = gdk_event_new(GDK_KEY_PRESS);
+  key->key.keyval = GDK_KEY_Escape;
+  key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(l->window)));
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(l->window, "key-press-event", key, &handled);
+  gdk_event_free(key);
+  settle();
+  EXPECT_TRUE(handled);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(l->en_search)), "");
+  EXPECT_EQ(rows(l), all_rows);
+}
+
+TEST_F(LedgerTest, QuickFiltersMatchTheCoreFilter) {
+  LedgerWindow *l = open(nullptr);
+  ASSERT_NE(l, nullptr);
+  struct Case {
+    int type, status, flag;
+  };
+  h.card->txn_queue.front()->grpflg = 3;
+  const Case cases[] = {{2, 0, -1}, {3, 0, -1}, {4, 0, -1}, {5, 4, -1}, {0, 5, -1}, {0, 0, 3}, {2, 3, -1}};
+  for (const Case &c : cases) {
+    ui_combo_set_active_key(l->cy_flag, c.flag);
+    ui_combo_set_active_id(l->cy_type, c.type);
+    ui_combo_set_active_id(l->cy_status, c.status);
+    settle();
+    auto f = filter_new();
+    filter_reset(f.get());
+    filter_preset_daterange_set(f.get(), PREFS->DateRangeTxn, 0);
+    filter_preset_daterange_add_futuregap(f.get(), true);
+    filter_preset_type_set(f.get(), c.type, 1);
+    filter_preset_status_set(f.get(), static_cast<uint32_t>(c.status));
+    auto expected = txns_where(nullptr, [&](const Transaction *t) {
+      return filter_txn_match(f.get(), t) == 1 && (c.flag == -1 || t->grpflg == c.flag);
+    });
+    EXPECT_EQ(rows(l), static_cast<int>(expected.size())) << c.type << "/" << c.status << "/" << c.flag;
+    for (Transaction *t : expected) EXPECT_TRUE(has_row(l, t));
+  }
+  // Clear filter resets the flag and the combos in one go.
+  gtk_button_clicked(GTK_BUTTON(l->bt_fltclear));
+  settle();
+  EXPECT_EQ(ui_combo_get_active_key(l->cy_flag), -1);
+  EXPECT_EQ(ui_combo_get_active_id(l->cy_type), 0);
+  EXPECT_EQ(ui_combo_get_active_id(l->cy_status), 0);
+  EXPECT_EQ(rows(l), static_cast<int>(txns_where(nullptr, [](const Transaction *) { return true; }).size()));
+}
+
+TEST_F(LedgerTest, UnapprovedListsEveryPendingTransactionOfTheAccountsInScope) {
+  auto card = txns_where(h.card, [](const Transaction *) { return true; });
+  auto cash = txns_where(h.cash, [](const Transaction *) { return true; });
+  card[0]->flags |= TXN_PENDING;
+  card[1]->flags |= TXN_IMPORTED;
+  cash[0]->flags |= TXN_PENDING;
+  h.card->nb_pending = 2;
+  h.cash->nb_pending = 1;
+  LedgerWindow *l = open(h.card);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->approve_count, 2);
+  EXPECT_TRUE(gtk_widget_get_visible(l->bar_approve));
+  EXPECT_EQ(text_of(l->lb_approve), "2 requires approval");
+  ui_combo_set_active_id(l->cy_type, 3);  // income only: still every pending one
+  gtk_button_clicked(GTK_BUTTON(l->bt_approve));
+  settle();
+  EXPECT_EQ(ui_combo_get_active_id(l->cy_status), 8);
+  EXPECT_EQ(row_txns(l), (std::vector<Transaction *>{card[0], card[1]}));
+
+  // Approving one: counts go down, the bar follows.
+  gtk_switch_set_active(GTK_SWITCH(l->sw_lock), FALSE);
+  select(l, {card[0]});
+  act(l, "txnapprove");
+  EXPECT_EQ(card[0]->flags & (TXN_PENDING | TXN_IMPORTED), 0);
+  EXPECT_EQ(h.card->nb_pending, 1u);
+  EXPECT_EQ(l->approve_count, 1);
+  EXPECT_EQ(GLOBALS->changes_count, 1);
+  EXPECT_EQ(title()[0], '*');
+}
+
+TEST_F(LedgerTest, ChoosingASavedFilterWithTheSamePresetRefills) {
+  if (!GLOBALS->filter_model) GLOBALS->filter_model = G_OBJECT(ui_flt_fav_model_new());
+  auto saved = filter_new();
+  saved->name = "Expenses";
+  filter_preset_daterange_set(saved.get(), PREFS->DateRangeTxn, 0);
+  filter_preset_type_set(saved.get(), FLT_TYPE_EXPENSE, 1);
+  ASSERT_EQ(filter_saved_append(saved), 1);
+  Filter *stored = filter_saved_get_by_name("Expenses");
+  ASSERT_NE(stored, nullptr);
+  GtkListStore *store = GTK_LIST_STORE(GLOBALS->filter_model);
+  if (gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store), nullptr) < 2)
+    gtk_list_store_insert_with_values(store, nullptr, -1, 0, static_cast<int>(stored->key), 1, "Expenses", -1);
+
+  LedgerWindow *l = open(nullptr);
+  ASSERT_NE(l, nullptr);
+  ASSERT_NE(l->fav, nullptr);
+  const int all_rows = rows(l);
+  ASSERT_EQ(ui_combo_get_active_id(l->cy_range), stored->range);
+  GtkWidget *combo = ui_flt_fav_get_combobox(l->fav);
+  gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 1);
+  settle();
+  auto expenses = txns_where(nullptr, [&](const Transaction *t) { return filter_txn_match(stored, t) == 1; });
+  EXPECT_LT(expenses.size(), static_cast<size_t>(all_rows));
+  EXPECT_EQ(rows(l), static_cast<int>(expenses.size()));
+  // "(default)" clears again.
+  gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
+  settle();
+  EXPECT_EQ(rows(l), all_rows);
+}
+
+TEST_F(LedgerTest, RowsOfATransferFollowInEveryOpenLedger) {
+  LedgerWindow *a = open(h.checking), *b = open(h.savings), *all = open(nullptr);
+  const int ra = rows(a), rb = rows(b), rall = rows(all);
+  Transaction x = make_xfer(h.checking->key, h.savings->key, GLOBALS->today - 1, -50);
+  Transaction *stored = txn_add(nullptr, false, &x);
+  ASSERT_NE(stored, nullptr);
+  ledger_txn_row_add_remove_all(LEDGER_ROW_ADD, stored);
+  EXPECT_EQ(rows(a), ra + 1);
+  EXPECT_EQ(rows(b), rb + 1);
+  EXPECT_EQ(rows(all), rall + 2);
+  EXPECT_EQ(a->shown_count, ra + 1);
+  ledger_txn_row_add_remove_all(LEDGER_ROW_REMOVE, stored);
+  EXPECT_EQ(rows(a), ra);
+  EXPECT_EQ(rows(b), rb);
+  EXPECT_EQ(rows(all), rall);
+  // Nothing for NULL or a key without a ledger.
+  ledger_txn_row_add_remove(LEDGER_ROW_ADD, static_cast<int>(h.card->key), stored);
+  ledger_txn_row_add_remove(LEDGER_ROW_ADD, -1, nullptr);
+  EXPECT_EQ(rows(all), rall);
+}
+
+TEST_F(LedgerTest, PictureOfAFilledLedger) {
+  PREFS->Acc.w = 1100;
+  PREFS->Acc.h = 600;
+  LedgerWindow *l = open(h.checking);
+  ASSERT_NE(l, nullptr);
+  auto some = txns_where(h.checking, [](const Transaction *t) { return t->amount < 0; });
+  select(l, {some[0], some[1], some[2]});
+  GuiShot shot = mainwin_shot(l->window, "ledger-account");
+  EXPECT_TRUE(shot.written);
+  EXPECT_FALSE(shot.blank);
+  LedgerWindow *all = open(nullptr);
+  shot = mainwin_shot(all->window, "ledger-all-accounts");
+  EXPECT_TRUE(shot.written);
+  EXPECT_FALSE(shot.blank);
+}
