@@ -1,6 +1,4 @@
-// The managers and settings dialogs that are not built yet answer with a
-// message naming themselves; the currency chooser and the online rates are
-// the real ones.
+// The online update of the exchange rates with its error message.
 #include "manage/manage-services.h"
 
 #include <glib/gi18n.h>
@@ -10,11 +8,6 @@
 #include "core/gown.h"
 #include "core/records.h"
 #include "widgets/ui-dialogs.h"
-
-void ui_pay_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Payees")); }
-void ui_cat_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Categories")); }
-void ui_asg_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Assignments")); }
-void ui_tag_manage_dialog() { ui_dialog_not_available(nullptr, _("Manage Tags")); }
 
 bool ui_cur_rates_update_online(GtkWindow *parent, GString *log) {
   if (currency_count() < 2) return true;

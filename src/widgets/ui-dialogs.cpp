@@ -212,11 +212,6 @@ GtkWindow *ui_main_window_get() {
   return (GLOBALS && GLOBALS->main_window) ? GTK_WINDOW(GLOBALS->main_window) : nullptr;
 }
 
-void ui_dialog_not_available(GtkWindow *parent, const char *title) {
-  ui_dialog_message(parent ? parent : ui_main_window_get(), GTK_MESSAGE_INFO, title, "%s",
-                    _("This part of Jarvelle is not available yet."));
-}
-
 GtkWidget *ui_dialog_confirm_action_new(GtkWindow *parent, const char *primary, const char *secondary,
                                         const char *action, bool destructive) {
   GtkWidget *dialog =

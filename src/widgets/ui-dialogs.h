@@ -99,8 +99,6 @@ GtkWidget *ui_dialog_form_grid(GtkWidget *dialog, int row_spacing);
 // have no other.
 GtkWindow *ui_main_window_get();
 
-// The message of a window that is not built yet, titled with its name.
-void ui_dialog_not_available(GtkWindow *parent, const char *title);
 
 // "_Cancel" (CANCEL, the default) and the action label (OK, translated by
 // the caller), the latter "destructive-action" or "suggested-action".

@@ -12,6 +12,7 @@
 #include "core/prefs.h"
 #include "core/print-list.h"
 #include "core/records.h"
+#include "widgets/ui-dialogs.h"
 
 namespace {
 
@@ -206,6 +207,17 @@ GtkWidget *print_list_error_show(GtkWindow *parent, const char *message) {
   return dialog;
 }
 
+GtkWidget *print_list_failure_show(GtkWindow *parent, GtkPrintSettings *settings, const GError *error) {
+  const char *message = error && error->message ? error->message : _("Unknown error");
+  const char *uri = settings ? gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI) : nullptr;
+  g_autofree gchar *path = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
+  if (!path) return print_list_error_show(parent, message);
+  g_autofree gchar *display = g_filename_display_name(path);
+  ui_dialog_message(parent, GTK_MESSAGE_ERROR, _("File error"), _("The file '%s' could not be written: %s"), display,
+                    message);
+  return nullptr;
+}
+
 void print_list_text_run(GtkWindow *parent, const char *text, const int8_t *left_columns, const char *title,
                          const char *subtitle, const char *basename, int mode) {
   g_autoptr(GtkPrintOperation) op = operation_new(data_new(text, left_columns, title, subtitle, mode));
@@ -220,7 +232,7 @@ void print_list_text_run(GtkWindow *parent, const char *text, const int8_t *left
   g_autoptr(GError) error = nullptr;
   if (gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, parent, &error) ==
       GTK_PRINT_OPERATION_RESULT_ERROR)
-    print_list_error_show(parent, error ? error->message : nullptr);
+    print_list_failure_show(parent, gtk_print_operation_get_print_settings(op), error);
 }
 
 int print_list_text_export_pdf(const char *path, GtkPageSetup *setup, const char *text, const int8_t *left_columns,

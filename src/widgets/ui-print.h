@@ -33,3 +33,8 @@ int print_list_page_render(cairo_t *cr, double width, double height, const char 
 // it, one Close button, the message as plain text; it closes on any
 // response. Returns the dialog.
 GtkWidget *print_list_error_show(GtkWindow *parent, const char *message);
+
+// A print run that failed: when the settings print to a file, the modal
+// "File error" message naming that file (returns NULL); otherwise the
+// message box above.
+GtkWidget *print_list_failure_show(GtkWindow *parent, GtkPrintSettings *settings, const GError *error);

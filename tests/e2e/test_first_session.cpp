@@ -249,16 +249,18 @@ std::string session_record() {
   return out.str();
 }
 
-// The start assistant of a new file: on this build either a message that
-// it is not there yet (answered by the script) or its own window, closed
-// here as a user would who sets the file up by hand.
+// New opens the start assistant; this user sets the file up by hand and
+// closes it.
 void close_start_assistant() {
-  UiDialogScriptState &s = ui_dialog_script();
-  if (!s.answers.empty()) s.answers.pop_front();  // the assistant did not ask through a dialog
+  int closed = 0;
   GList *tops = gtk_window_list_toplevels();
   for (GList *l = tops; l; l = l->next)
-    if (GTK_IS_ASSISTANT(l->data)) gtk_widget_destroy(GTK_WIDGET(l->data));
+    if (GTK_IS_ASSISTANT(l->data)) {
+      gtk_widget_destroy(GTK_WIDGET(l->data));
+      closed++;
+    }
   g_list_free(tops);
+  EXPECT_EQ(closed, 1) << "start assistant windows";
   settle();
 }
 
@@ -271,8 +273,6 @@ void first_session_prepare() {
                                           auto *check = GTK_WIDGET(g_object_get_data(G_OBJECT(d), "check"));
                                           gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(check), FALSE);
                                         }});
-  // New's start assistant, when it asks through a message.
-  ui_dialog_script().answers.push_back({GTK_RESPONSE_OK, {}});
 }
 
 void add_transactions(UiDialogScriptState &s) {

@@ -50,7 +50,8 @@ const std::set<std::string> kThemeFallbacks = {"edit-split-symbolic",        "ey
                                                "list-duplicate-symbolic",    "list-collapse-all-symbolic",
                                                "list-expand-all-symbolic",   "open-in-browser-symbolic",
                                                "data-usage-symbolic",        "list-merge-symbolic",
-                                               "text-casesensitive-symbolic", "text-regularexpression-symbolic"};
+                                               "text-casesensitive-symbolic", "text-regularexpression-symbolic",
+                                               "list-move-after-symbolic"};
 
 bool is_flag(const std::string &name) { return name.rfind("jv-gf-", 0) == 0; }
 bool is_symbolic(const std::string &name) {

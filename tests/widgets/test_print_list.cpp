@@ -17,6 +17,7 @@
 #include "core/print-list.h"
 #include "core/records.h"
 #include "support/gui_shot.h"
+#include "widgets/ui-dialogs.h"
 #include "widgets/ui-print.h"
 
 namespace {
@@ -303,6 +304,32 @@ TEST_F(PrintListGtkTest, DrawnPageShowsTitleHeaderBodyAndFooter) {
   EXPECT_GT(dark_in((int)H - 12, (int)H), 0);
   EXPECT_GT(dark_in(65, 200), 0);
   cairo_surface_destroy(surface);
+}
+
+TEST_F(PrintListGtkTest, FailedPrintToFileNamesTheFile) {
+  GtkWidget *parent = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "Permission denied");
+  g_autoptr(GtkPrintSettings) to_file = gtk_print_settings_new();
+  gtk_print_settings_set(to_file, GTK_PRINT_SETTINGS_OUTPUT_URI, "file:///tmp/no%20such/jv-Checking%20%231.pdf");
+  {
+    UiDialogScript script;
+    script.answer(GTK_RESPONSE_CLOSE);
+    EXPECT_EQ(print_list_failure_show(GTK_WINDOW(parent), to_file, error), nullptr);
+    ASSERT_EQ(script.seen().size(), 1u);
+    EXPECT_EQ(script.seen()[0].primary, "File error");
+    EXPECT_NE(script.seen()[0].secondary.find("/tmp/no such/jv-Checking #1.pdf"), std::string::npos)
+        << script.seen()[0].secondary;
+    EXPECT_NE(script.seen()[0].secondary.find("Permission denied"), std::string::npos);
+  }
+  // A printer, not a file: the printing system's message in the box.
+  g_autoptr(GtkPrintSettings) to_printer = gtk_print_settings_new();
+  GtkWidget *box = print_list_failure_show(GTK_WINDOW(parent), to_printer, error);
+  ASSERT_TRUE(GTK_IS_MESSAGE_DIALOG(box));
+  g_autofree gchar *shown = nullptr;
+  g_object_get(box, "text", &shown, nullptr);
+  EXPECT_STREQ(shown, "Permission denied");
+  gtk_widget_destroy(box);
+  gtk_widget_destroy(parent);
 }
 
 TEST_F(PrintListGtkTest, ErrorBoxShowsPlainTextAndClosesOnResponse) {
