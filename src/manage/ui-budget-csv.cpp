@@ -3,16 +3,18 @@
 #include <glib/gi18n.h>
 
 #include "core/payee.h"
+#include "manage/ui-manage-frame.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
 
 void ui_dialog_size_from_main(GtkWidget *dialog, int wmul, int wdiv) {
   GtkWindow *main = ui_main_window_get();
   if (!main) return;
-  int h = 0;
-  gtk_window_get_size(main, nullptr, &h);
-  const int b = static_cast<int>(h * 1.33 / 1.61803399);
-  gtk_window_set_default_size(GTK_WINDOW(dialog), b * wmul / wdiv, b);
+  int main_height = 0;
+  gtk_window_get_size(main, nullptr, &main_height);
+  int width = 0, height = 0;
+  ui_manage_frame_default_size(main_height, wmul, wdiv, &width, &height);
+  gtk_window_set_default_size(GTK_WINDOW(dialog), width, height);
 }
 
 GtkWidget *ui_bud_menu_button_new(const GActionEntry *entries, int count, gpointer data, bool with_clear,

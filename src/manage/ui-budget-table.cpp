@@ -12,6 +12,7 @@
 #include "core/prefs.h"
 #include "manage/manage-services.h"
 #include "manage/ui-budget-csv.h"
+#include "manage/ui-manage-frame.h"
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
@@ -591,8 +592,7 @@ GtkWidget *ui_bud_tabview_dialog_new() {
   ui_box_pack_start_expand(box, scrolled);
   gtk_tree_view_set_search_entry(GTK_TREE_VIEW(rec->view), GTK_ENTRY(rec->search));
 
-  GtkWidget *toolbar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_style_context_add_class(gtk_widget_get_style_context(toolbar), "inline-toolbar");
+  GtkWidget *toolbar = ui_manage_toolbar_new();
   rec->bt_clear = gtk_button_new_with_label(_("Clear input"));
   rec->forced = gtk_check_button_new_with_mnemonic(_("_Force monitoring this category"));
   gtk_widget_set_sensitive(rec->bt_clear, FALSE);

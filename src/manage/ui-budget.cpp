@@ -11,6 +11,7 @@
 #include "manage/list-check.h"
 #include "manage/manage-services.h"
 #include "manage/ui-budget-csv.h"
+#include "manage/ui-manage-frame.h"
 #include "widgets/jv-label.h"
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
@@ -128,6 +129,8 @@ void inputs_load(BudDialog *rec, const Category *cat) {
 }
 
 void inputs_write_back(BudDialog *rec, Category *cat) {
+  // The root's inputs are never editable: nothing of it is written.
+  if (cat->key == 0) return;
   const uint16_t old_flags = cat->flags;
   double old_sum = 0;
   for (double b : cat->budget) old_sum += b;
@@ -370,8 +373,7 @@ GtkWidget *left_pane(BudDialog *rec) {
   gtk_widget_set_hexpand(scrolled, TRUE);
   ui_box_pack_start_expand(box, scrolled);
 
-  GtkWidget *toolbar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_style_context_add_class(gtk_widget_get_style_context(toolbar), "inline-toolbar");
+  GtkWidget *toolbar = ui_manage_toolbar_new();
   GtkWidget *buttons = ui_bud_expand_buttons_new(&rec->bt_expand, &rec->bt_collapse);
   ui_box_pack_end(toolbar, buttons);
   ui_box_pack_start(box, toolbar);

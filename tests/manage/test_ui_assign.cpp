@@ -311,6 +311,22 @@ TEST_F(AssignUiTest, NewPayeeNameIsCreatedAndEmptySearchKeepsTheName) {
   EXPECT_EQ(caravan->flags, ASGF_DOCAT);  // the payee row is not ticked
 }
 
+TEST_F(AssignUiTest, EditorSizeFromTheMainWindow) {
+  GtkWidget *main = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(main), 1000, 600);
+  GLOBALS->main_window = main;
+  dialog = ui_asg_dialog_new(GTK_WINDOW(main), cafe);
+  int w = 0, h = 0;
+  gtk_window_get_default_size(GTK_WINDOW(dialog), &w, &h);
+  EXPECT_EQ(w, 657);
+  EXPECT_EQ(h, 493);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(main));
+  gtk_widget_destroy(dialog);
+  dialog = nullptr;
+  GLOBALS->main_window = nullptr;
+  gtk_widget_destroy(main);
+}
+
 TEST_F(AssignUiTest, EditorPictures) {
   gui_shot_icons_register();
   AsgDialog *rec = editor(aldi);

@@ -141,6 +141,20 @@ TEST_F(BudgetDialogTest, SameEachMonthKeepsTheMonthAmounts) {
   EXPECT_EQ(rec->change, 1);
 }
 
+TEST_F(BudgetDialogTest, TheRootIsNeverWrittenBack) {
+  Category *root = category_get(0);
+  root->budget[0] = 5;  // an odd value from a file: left as it is
+  root->flags |= CAT_BUDGET;
+  BudDialog *rec = open();
+  select(rec, root);
+  select(rec, food);
+  select(rec, root);
+  ui_bud_dialog_close(dialog);
+  EXPECT_EQ(root->budget[0], 5);
+  EXPECT_EQ(root->flags & (CAT_BUDGET | CAT_CUSTOM), CAT_BUDGET);
+  EXPECT_EQ(GLOBALS->changes_count, 0);
+}
+
 TEST_F(BudgetDialogTest, ModeOnlyIsStoredOnClose) {
   BudDialog *rec = open();
   select(rec, fuel);
@@ -191,6 +205,30 @@ TEST_F(BudgetDialogTest, ClearInputAfterConfirmation) {
   EXPECT_EQ(rec->change, 1);
   ui_bud_dialog_close(dialog);
   EXPECT_FALSE(food->flags & CAT_CUSTOM);
+}
+
+TEST_F(BudgetDialogTest, SizeFromTheMainWindow) {
+  main_window_set(600);
+  open();
+  EXPECT_EQ(default_size(dialog), std::make_pair(739, 493));
+}
+
+TEST_F(BudgetDialogTest, SearchMatchesTheStartOfTheName) {
+  category_rename(groceries, "\u00c9picerie");  // É
+  BudDialog *rec = open();
+  GtkTreeView *view = GTK_TREE_VIEW(rec->view);
+  GtkTreeViewSearchEqualFunc equal = gtk_tree_view_get_search_equal_func(view);
+  ASSERT_NE(equal, nullptr);
+  GtkTreeModel *model = gtk_tree_view_get_model(view);
+  auto matches = [&](const Category *cat, const char *key) {
+    GtkTreeIter iter;
+    EXPECT_TRUE(find_row(model, nullptr, cat, &iter));
+    return !equal(model, 1, key, &iter, nullptr);
+  };
+  EXPECT_TRUE(matches(food, "FO"));
+  EXPECT_FALSE(matches(food, "od"));
+  EXPECT_TRUE(matches(groceries, "e"));  // decomposed and folded
+  EXPECT_TRUE(matches(groceries, "\u00e9pi"));
 }
 
 TEST_F(BudgetDialogTest, ExportWritesTheTreesCategories) {

@@ -334,6 +334,29 @@ TEST_F(BudgetTableTest, SizeFromThePreferenceStoredOnClose) {
   EXPECT_EQ(PREFS->DBud.x, 5);  // position untouched
 }
 
+TEST_F(BudgetTableTest, SizeFromTheMainWindowWhenNoneIsStored) {
+  PREFS->DBud = {};
+  main_window_set(600);  // b = 600 * 1.33 / 1.61803399 = 493
+  rec = open();
+  EXPECT_EQ(default_size(dialog), std::make_pair(739, 493));
+}
+
+TEST_F(BudgetTableTest, SearchMatchesInsideLabelsButNotGroupRows) {
+  rec = open();
+  switch_view(BUDTV_VIEW_EXPENSE);
+  GtkTreeViewSearchEqualFunc equal = gtk_tree_view_get_search_equal_func(GTK_TREE_VIEW(rec->view));
+  ASSERT_NE(equal, nullptr);
+  auto matches = [&](const std::string &path, const char *key) {
+    GtkTreeIter iter;
+    EXPECT_TRUE(gtk_tree_model_get_iter_from_string(rec->filter, &iter, path.c_str())) << path;
+    return !equal(rec->filter, BUDTV_LABEL, key, &iter, nullptr);
+  };
+  EXPECT_TRUE(matches(path_of(groceries->key), "ROCER"));
+  EXPECT_TRUE(matches(path_of(food->key), "foo"));
+  EXPECT_FALSE(matches(path_of(food->key), "car"));
+  EXPECT_FALSE(matches(path_of(0, "Expense"), "exp"));
+}
+
 TEST_F(BudgetTableTest, ControlFFocusesTheSearch) {
   rec = open();
   gtk_widget_grab_focus(rec->view);
