@@ -427,6 +427,15 @@ GtkWidget *right_pane(BudDialog *rec) {
     gtk_grid_attach(GTK_GRID(grid), rec->month_labels[m], column, row, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), rec->spins[m + 1], column + 1, row, 1, 1);
   }
+  // The months stand in two columns; Tab visits them January to December.
+  GList *chain = nullptr;
+  for (GtkWidget *w : {rec->radio_same, rec->spins[0], rec->bt_clear, rec->radio_month})
+    chain = g_list_append(chain, w);
+  for (int m = 1; m <= 12; ++m) chain = g_list_append(chain, rec->spins[m]);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_container_set_focus_chain(GTK_CONTAINER(grid), chain);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_list_free(chain);
   gtk_container_add(GTK_CONTAINER(pane), grid);
 
   GtkWidget *options = block_grid();

@@ -141,6 +141,19 @@ TEST_F(BudgetDialogTest, SameEachMonthKeepsTheMonthAmounts) {
   EXPECT_EQ(rec->change, 1);
 }
 
+TEST_F(BudgetDialogTest, TabVisitsTheMonthsInCalendarOrder) {
+  car->flags |= CAT_CUSTOM | CAT_BUDGET;
+  BudDialog *rec = open();
+  select(rec, car);
+  ASSERT_TRUE(gtk_widget_get_sensitive(rec->spins[1]));
+  gtk_widget_grab_focus(rec->spins[1]);
+  GtkWidget *grid = gtk_widget_get_parent(rec->spins[1]);
+  for (int m = 2; m <= 12; ++m) {
+    ASSERT_TRUE(gtk_widget_child_focus(grid, GTK_DIR_TAB_FORWARD)) << "after month " << m - 1;
+    EXPECT_TRUE(gtk_widget_has_focus(rec->spins[m])) << "month " << m;
+  }
+}
+
 TEST_F(BudgetDialogTest, TheRootIsNeverWrittenBack) {
   Category *root = category_get(0);
   root->budget[0] = 5;  // an odd value from a file: left as it is
