@@ -38,6 +38,7 @@ struct Impl {
   std::map<int, SortFunc> funcs;
   SortFunc default_func;
   ListTxnSortKeyFunc key_func = nullptr;
+  bool list_only = false;
 };
 
 }  // namespace
@@ -90,7 +91,10 @@ GtkTreePath *path_of(Row *row) {
 
 // ---------------------------------------------------------------- GtkTreeModel
 
-GtkTreeModelFlags get_flags(GtkTreeModel *) { return GTK_TREE_MODEL_ITERS_PERSIST; }
+GtkTreeModelFlags get_flags(GtkTreeModel *model) {
+  const int list_only = impl_of(model).list_only ? GTK_TREE_MODEL_LIST_ONLY : 0;
+  return static_cast<GtkTreeModelFlags>(GTK_TREE_MODEL_ITERS_PERSIST | list_only);
+}
 
 gint get_n_columns(GtkTreeModel *) { return NUM_LST_DSPOPE; }
 
@@ -413,7 +417,11 @@ static void list_txn_store_init(ListTxnStore *store) {
   store->impl->stamp = static_cast<int>(g_random_int_range(1, G_MAXINT));
 }
 
-ListTxnStore *list_txn_store_new() { return LIST_TXN_STORE(g_object_new(LIST_TYPE_TXN_STORE, nullptr)); }
+ListTxnStore *list_txn_store_new(bool list_only) {
+  ListTxnStore *store = LIST_TXN_STORE(g_object_new(LIST_TYPE_TXN_STORE, nullptr));
+  store->impl->list_only = list_only;
+  return store;
+}
 
 int list_txn_sort_key_compare(const ListTxnSortKey &a, const ListTxnSortKey &b) {
   if (a.num != b.num) return a.num < b.num ? -1 : 1;
@@ -450,7 +458,7 @@ void list_txn_store_append(ListTxnStore *store, Transaction *txn, double amount,
 
 void list_txn_store_append_child(ListTxnStore *store, GtkTreeIter *parent, Transaction *txn, Split *split,
                                  GtkTreeIter *iter) {
-  g_return_if_fail(LIST_IS_TXN_STORE(store));
+  g_return_if_fail(LIST_IS_TXN_STORE(store) && !store->impl->list_only);
   Row *prow = row_of(store, parent);
   g_return_if_fail(prow != nullptr && prow->parent == nullptr);
   auto row = std::make_unique<Row>();
