@@ -1,6 +1,7 @@
 #include "shell/list-txn-store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -72,11 +73,13 @@ Row *row_of(ListTxnStore *store, GtkTreeIter *iter) {
   return static_cast<Row *>(iter->user_data);
 }
 
-void iter_set(ListTxnStore *store, GtkTreeIter *iter, Row *row) {
+// user_data2 may hold the row's place among its siblings when it was
+// known, plus one: a hint that spares a walk over the rows reading each.
+void iter_set(ListTxnStore *store, GtkTreeIter *iter, Row *row, size_t place = SIZE_MAX) {
   if (!iter) return;
   iter->stamp = store->impl->stamp;
   iter->user_data = row;
-  iter->user_data2 = nullptr;
+  iter->user_data2 = GSIZE_TO_POINTER(place + 1);
   iter->user_data3 = nullptr;
 }
 
@@ -144,13 +147,18 @@ gboolean iter_next(GtkTreeModel *model, GtkTreeIter *iter) {
   ListTxnStore *store = LIST_TXN_STORE(model);
   Row *row = row_of(store, iter);
   if (!row) return FALSE;
-  Rows &level = siblings_of(*store->impl, row);
-  size_t next = static_cast<size_t>(row->index) + 1;
+  // In a list-only store every row is on the top level: the hint is
+  // checked against the rows without reading the row itself.
+  Impl &impl = *store->impl;
+  const size_t hint = GPOINTER_TO_SIZE(iter->user_data2) - 1;
+  const bool hinted = impl.list_only && hint < impl.rows.size() && impl.rows[hint] == row;
+  Rows &level = hinted ? impl.rows : siblings_of(impl, row);
+  const size_t next = (hinted ? hint : static_cast<size_t>(row->index)) + 1;
   if (next >= level.size()) {
     iter->stamp = 0;
     return FALSE;
   }
-  iter_set(store, iter, level[next]);
+  iter_set(store, iter, level[next], next);
   return TRUE;
 }
 
@@ -179,7 +187,7 @@ gboolean iter_nth_child(GtkTreeModel *model, GtkTreeIter *iter, GtkTreeIter *par
     iter->stamp = 0;
     return FALSE;
   }
-  iter_set(store, iter, (*level)[static_cast<size_t>(n)]);
+  iter_set(store, iter, (*level)[static_cast<size_t>(n)], static_cast<size_t>(n));
   return TRUE;
 }
 
