@@ -113,7 +113,7 @@ void populate(LedgerWindow *l, bool keep_same_rows) {
   }
   const std::string tip = filter_daterange_text_get(l->filter.get());
   gtk_widget_set_tooltip_markup(l->cy_range, tip.c_str());
-  ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
+  ledger_update_refilled(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
 }
 
 }  // namespace
