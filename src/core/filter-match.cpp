@@ -211,53 +211,84 @@ std::string filter_summary_text_get(const Filter *flt) {
   return take_string(s);
 }
 
-int filter_tokens_all_found(const std::vector<std::string> &tokens, const char *text) {
-  if (!text || !*text) return 0;
-  // Quick search runs this over every listed transaction: an ASCII token
-  // folds by lowering, and contains_folded spares ASCII texts a folded copy.
-  for (const std::string &t : tokens) {
+namespace {
+
+// Whether every token is found in the text: the text is measured and, when
+// it is not ASCII, folded once for all its tokens.
+bool search_all_found(const FilterSearch &search, const char *text) {
+  if (!text || !*text) return false;
+  const bool ascii = is_ascii(text);
+  std::string folded;
+  for (const FilterSearch::Token &t : search.tokens) {
     bool found;
-    if (is_ascii(t.c_str())) {
-      std::string lowered = t;
-      for (char &c : lowered) c = g_ascii_tolower(c);
-      found = contains_folded(text, lowered);
+    if (!t.ascii) {
+      found = jv_string_contains(text, t.text.c_str(), false);
+    } else if (ascii) {
+      found = contains_folded(text, t.lowered);
     } else {
-      found = jv_string_contains(text, t.c_str(), false);
+      if (folded.empty()) folded = fold(text);
+      found = strstr(folded.c_str(), t.lowered.c_str()) != nullptr;
     }
-    if (!found) return 0;
+    if (!found) return false;
   }
-  return 1;
+  return true;
 }
 
-int filter_txn_search_match(const std::vector<std::string> &tokens, const Transaction *txn, uint32_t mask) {
+}  // namespace
+
+FilterSearch filter_search_prepare(const std::vector<std::string> &tokens) {
+  FilterSearch search;
+  for (const std::string &text : tokens) {
+    FilterSearch::Token t{text, is_ascii(text.c_str()), {}};
+    if (t.ascii) {
+      t.lowered = text;
+      for (char &c : t.lowered) c = g_ascii_tolower(c);
+    }
+    if (text.find_first_not_of("-.0123456789") != std::string::npos) search.numeric = false;
+    search.tokens.push_back(std::move(t));
+  }
+  return search;
+}
+
+int filter_tokens_all_found(const std::vector<std::string> &tokens, const char *text) {
+  return search_all_found(filter_search_prepare(tokens), text) ? 1 : 0;
+}
+
+int filter_search_txn_match(const FilterSearch &search, const Transaction *txn, uint32_t mask) {
   if (!txn) return 0;
+  auto found = [&search](const char *text) { return search_all_found(search, text); };
   if (mask & FLT_QSEARCH_MEMO) {
-    if (filter_tokens_all_found(tokens, txn->wording.c_str())) return 1;
+    if (found(txn->wording.c_str())) return 1;
     if (is_split(txn))
       for (const Split &s : txn->splits)
-        if (filter_tokens_all_found(tokens, s.memo.c_str())) return 1;
+        if (found(s.memo.c_str())) return 1;
   }
-  if ((mask & FLT_QSEARCH_INFO) && filter_tokens_all_found(tokens, txn->info.c_str())) return 1;
+  if ((mask & FLT_QSEARCH_INFO) && found(txn->info.c_str())) return 1;
   if (mask & FLT_QSEARCH_PAYEE) {
     if (Payee *pay = payee_get(txn->payee))
-      if (filter_tokens_all_found(tokens, pay->name.c_str())) return 1;
+      if (found(pay->name.c_str())) return 1;
   }
   if (mask & FLT_QSEARCH_CATEGORY) {
     if (is_split(txn)) {
       for (const Split &s : txn->splits)
-        if (filter_tokens_all_found(tokens, category_fullname(s.kcat).c_str())) return 1;
-    } else if (category_get(txn->category)) {
-      if (filter_tokens_all_found(tokens, category_fullname(txn->category).c_str())) return 1;
+        if (found(category_fullname(s.kcat).c_str())) return 1;
+    } else if (const Category *cat = txn->category ? category_get(txn->category) : nullptr) {
+      if (found(cat->fullname.c_str())) return 1;
     }
   }
-  if ((mask & FLT_QSEARCH_TAGS) && !txn->tags.empty() && filter_tokens_all_found(tokens, tag_array_to_string(txn->tags).c_str()))
-    return 1;
-  if (mask & FLT_QSEARCH_AMOUNT) {
+  if ((mask & FLT_QSEARCH_TAGS) && !txn->tags.empty() && found(tag_array_to_string(txn->tags).c_str())) return 1;
+  // A formatted amount holds only digits, '-' and '.' (or the text of a
+  // missing currency): other tokens cannot be found in it.
+  if ((mask & FLT_QSEARCH_AMOUNT) && (search.numeric || !currency_get(txn->kcur))) {
     char buf[JV_AMOUNT_BUFSIZE];
     jv_amount_format_raw(buf, sizeof buf, txn->amount, txn->kcur, false);
-    if (filter_tokens_all_found(tokens, buf)) return 1;
+    if (found(buf)) return 1;
   }
   return 0;
+}
+
+int filter_txn_search_match(const std::vector<std::string> &tokens, const Transaction *txn, uint32_t mask) {
+  return filter_search_txn_match(filter_search_prepare(tokens), txn, mask);
 }
 
 int filter_tpl_search_match(const char *text, const Template *tpl) {

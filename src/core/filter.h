@@ -151,4 +151,17 @@ std::string filter_summary_text_get(const Filter *flt);
 
 int filter_tokens_all_found(const std::vector<std::string> &tokens, const char *text);
 int filter_txn_search_match(const std::vector<std::string> &tokens, const Transaction *txn, uint32_t mask);
+// The tokens of a quick search made ready once for a run over many
+// transactions: the same answers as the functions above.
+struct FilterSearch {
+  struct Token {
+    std::string text;
+    bool ascii = false;
+    std::string lowered;  // ASCII tokens only
+  };
+  std::vector<Token> tokens;
+  bool numeric = true;  // every token could be part of a formatted amount
+};
+FilterSearch filter_search_prepare(const std::vector<std::string> &tokens);
+int filter_search_txn_match(const FilterSearch &search, const Transaction *txn, uint32_t mask);
 int filter_tpl_search_match(const char *text, const Template *tpl);

@@ -74,12 +74,12 @@ namespace {
 std::vector<Transaction *> search_apply(LedgerWindow *l) {
   const char *text = gtk_entry_get_text(GTK_ENTRY(l->en_search));
   if (!text || g_utf8_strlen(text, -1) < 2) return l->collected;
-  const std::vector<std::string> tokens = jv_string_search_tokenize(text);
+  const FilterSearch search = filter_search_prepare(jv_string_search_tokenize(text));
   const uint32_t mask = static_cast<uint32_t>(list_txn_search_fields_get(l->list));
   std::vector<Transaction *> out;
   out.reserve(l->collected.size());
   for (Transaction *txn : l->collected)
-    if (filter_txn_search_match(tokens, txn, mask)) out.push_back(txn);
+    if (filter_search_txn_match(search, txn, mask)) out.push_back(txn);
   return out;
 }
 
@@ -113,7 +113,7 @@ void populate(LedgerWindow *l, bool keep_same_rows) {
   }
   const std::string tip = filter_daterange_text_get(l->filter.get());
   gtk_widget_set_tooltip_markup(l->cy_range, tip.c_str());
-  ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
+  ledger_update_refilled(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
 }
 
 }  // namespace

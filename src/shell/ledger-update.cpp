@@ -192,13 +192,13 @@ void ledger_balance_compute(GtkWidget *widget) {
   list_txn_sort_force(GTK_TREE_MODEL(list_txn_view_get_store(l->list)));
 }
 
-void ledger_update(GtkWidget *widget, int flags) {
-  LedgerWindow *l = ledger_get(widget);
-  if (!l) return;
+namespace {
+
+void update(LedgerWindow *l, int flags, bool unselected) {
   GLOBALS->minor_display = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(l->cb_minor));
   if (flags & LEDGER_UPD_MINOR) ui_widget_set_visible(l->cb_minor, PREFS->EuroActive);
   if (flags & LEDGER_UPD_BALANCE) totals_show(l);
-  const SelectionFacts facts = selection_facts(l->list);
+  const SelectionFacts facts = unselected ? SelectionFacts{} : selection_facts(l->list);
   if (flags & LEDGER_UPD_SENSITIVE) sensitivity_apply(l, facts);
 
   if (l->approve_count != 0) {
@@ -213,6 +213,16 @@ void ledger_update(GtkWidget *widget, int flags) {
                                               l->filter.get(), ui_combo_get_active_id(l->cy_range)));
   gtk_label_set_markup(GTK_LABEL(l->lb_summary), summary_markup(l, facts.txns).c_str());
   lock_indicator_show(l);
+}
+
+}  // namespace
+
+void ledger_update(GtkWidget *widget, int flags) {
+  if (LedgerWindow *l = ledger_get(widget)) update(l, flags, false);
+}
+
+void ledger_update_refilled(GtkWidget *widget, int flags) {
+  if (LedgerWindow *l = ledger_get(widget)) update(l, flags, true);
 }
 
 void ledger_lifeenergy_clicked(GtkWidget *button, LedgerWindow *l) {

@@ -90,6 +90,9 @@ const char *ledger_action_accel(const char *action);
 // ---------------------------------------------------------------- refresh
 
 void ledger_update(GtkWidget *widget, int flags);
+// The same right after the list got a new set of rows, when nothing is
+// selected: spares reading the selection, a walk over every row.
+void ledger_update_refilled(GtkWidget *widget, int flags);
 void ledger_balance_compute(GtkWidget *widget);
 void ledger_selection_count(GtkWidget *list, int *reconciled, int *awaiting, int *closed);
 void ledger_action_enable(GSimpleActionGroup *group, const char *name, bool enabled);

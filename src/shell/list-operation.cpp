@@ -792,7 +792,8 @@ ListTxnStore *list_txn_view_get_store(GtkWidget *view) {
 GtkWidget *list_txn_view_new(ListTxnType type, std::span<const int> layout) {
   auto *data = new ListTxnData;
   data->list_type = type;
-  ListTxnStore *store = list_txn_store_new();
+  // Only report details list the splits of a transaction below it.
+  ListTxnStore *store = list_txn_store_new(type != LIST_TXN_TYPE_DETAIL);
   GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
   // The view keeps the store also while a refill has it detached.
   g_object_set_data_full(G_OBJECT(view), "store", store, g_object_unref);

@@ -1,7 +1,9 @@
 #include "shell/list-txn-store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -15,10 +17,10 @@ struct Row {
   Split *split = nullptr;
   Row *parent = nullptr;
   int index = 0;  // among its siblings
-  std::vector<std::unique_ptr<Row>> children;
+  std::vector<Row *> children;
 };
 
-using Rows = std::vector<std::unique_ptr<Row>>;
+using Rows = std::vector<Row *>;
 
 struct SortFunc {
   GtkTreeIterCompareFunc func = nullptr;
@@ -31,6 +33,9 @@ struct SortFunc {
 };
 
 struct Impl {
+  // The rows live in the pool until the store is cleared (a removed row
+  // too), so that a refill allocates blocks of rows, not one per row.
+  std::deque<Row> pool;
   Rows rows;
   int stamp = 1;
   int sort_id = GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID;
@@ -38,6 +43,7 @@ struct Impl {
   std::map<int, SortFunc> funcs;
   SortFunc default_func;
   ListTxnSortKeyFunc key_func = nullptr;
+  bool list_only = false;
 };
 
 }  // namespace
@@ -67,11 +73,13 @@ Row *row_of(ListTxnStore *store, GtkTreeIter *iter) {
   return static_cast<Row *>(iter->user_data);
 }
 
-void iter_set(ListTxnStore *store, GtkTreeIter *iter, Row *row) {
+// user_data2 may hold the row's place among its siblings when it was
+// known, plus one: a hint that spares a walk over the rows reading each.
+void iter_set(ListTxnStore *store, GtkTreeIter *iter, Row *row, size_t place = SIZE_MAX) {
   if (!iter) return;
   iter->stamp = store->impl->stamp;
   iter->user_data = row;
-  iter->user_data2 = nullptr;
+  iter->user_data2 = GSIZE_TO_POINTER(place + 1);
   iter->user_data3 = nullptr;
 }
 
@@ -90,7 +98,10 @@ GtkTreePath *path_of(Row *row) {
 
 // ---------------------------------------------------------------- GtkTreeModel
 
-GtkTreeModelFlags get_flags(GtkTreeModel *) { return GTK_TREE_MODEL_ITERS_PERSIST; }
+GtkTreeModelFlags get_flags(GtkTreeModel *model) {
+  const int list_only = impl_of(model).list_only ? GTK_TREE_MODEL_LIST_ONLY : 0;
+  return static_cast<GtkTreeModelFlags>(GTK_TREE_MODEL_ITERS_PERSIST | list_only);
+}
 
 gint get_n_columns(GtkTreeModel *) { return NUM_LST_DSPOPE; }
 
@@ -106,7 +117,7 @@ gboolean get_iter(GtkTreeModel *model, GtkTreeIter *iter, GtkTreePath *path) {
   Row *row = nullptr;
   for (gint d = 0; d < depth; ++d) {
     if (indices[d] < 0 || static_cast<size_t>(indices[d]) >= level->size()) return FALSE;
-    row = (*level)[static_cast<size_t>(indices[d])].get();
+    row = (*level)[static_cast<size_t>(indices[d])];
     level = &row->children;
   }
   if (!row) return FALSE;
@@ -136,13 +147,18 @@ gboolean iter_next(GtkTreeModel *model, GtkTreeIter *iter) {
   ListTxnStore *store = LIST_TXN_STORE(model);
   Row *row = row_of(store, iter);
   if (!row) return FALSE;
-  Rows &level = siblings_of(*store->impl, row);
-  size_t next = static_cast<size_t>(row->index) + 1;
+  // In a list-only store every row is on the top level: the hint is
+  // checked against the rows without reading the row itself.
+  Impl &impl = *store->impl;
+  const size_t hint = GPOINTER_TO_SIZE(iter->user_data2) - 1;
+  const bool hinted = impl.list_only && hint < impl.rows.size() && impl.rows[hint] == row;
+  Rows &level = hinted ? impl.rows : siblings_of(impl, row);
+  const size_t next = (hinted ? hint : static_cast<size_t>(row->index)) + 1;
   if (next >= level.size()) {
     iter->stamp = 0;
     return FALSE;
   }
-  iter_set(store, iter, level[next].get());
+  iter_set(store, iter, level[next], next);
   return TRUE;
 }
 
@@ -154,7 +170,7 @@ gboolean iter_previous(GtkTreeModel *model, GtkTreeIter *iter) {
     iter->stamp = 0;
     return FALSE;
   }
-  iter_set(store, iter, siblings_of(*store->impl, row)[static_cast<size_t>(row->index) - 1].get());
+  iter_set(store, iter, siblings_of(*store->impl, row)[static_cast<size_t>(row->index) - 1]);
   return TRUE;
 }
 
@@ -171,7 +187,7 @@ gboolean iter_nth_child(GtkTreeModel *model, GtkTreeIter *iter, GtkTreeIter *par
     iter->stamp = 0;
     return FALSE;
   }
-  iter_set(store, iter, (*level)[static_cast<size_t>(n)].get());
+  iter_set(store, iter, (*level)[static_cast<size_t>(n)], static_cast<size_t>(n));
   return TRUE;
 }
 
@@ -235,12 +251,41 @@ int rows_compare(ListTxnStore *store, const SortFunc &f, Row *a, Row *b) {
   return store->impl->order == GTK_SORT_DESCENDING ? -r : r;
 }
 
+// Sort keys compared field by field; `text` gives the order of the text
+// fields when the fields before them are equal.
+template <class Key, class Text>
+int key_fields_compare(const Key &a, const Key &b, Text text) {
+  if (a.num != b.num) return a.num < b.num ? -1 : 1;
+  if (a.amount != b.amount) return a.amount < b.amount ? -1 : 1;
+  if (int r = text()) return r < 0 ? -1 : 1;
+  if (a.date != b.date) return a.date < b.date ? -1 : 1;
+  if (a.tie != b.tie) return a.tie < b.tie ? -1 : 1;
+  return 0;
+}
+
+// The order of keys stable-sorted; `new_order` receives, for each place,
+// the index of the key that goes there. False when the keys are in order
+// already.
+template <class Entry, class Compare>
+bool entries_order(std::vector<Entry> &entries, bool descending, Compare compare, std::vector<gint> &new_order) {
+  auto before = [&](const Entry &a, const Entry &b) {
+    const int r = compare(a, b);
+    return descending ? r > 0 : r < 0;
+  };
+  // Rows filled in their order (or sorted again unchanged) need no sort.
+  if (std::is_sorted(entries.begin(), entries.end(), before)) return false;
+  std::stable_sort(entries.begin(), entries.end(), before);
+  new_order.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) new_order[i] = entries[i].index;
+  return true;
+}
+
 // Sorts one level, keeping equal rows in their order; tells the views the
 // new order when it changed.
 void level_sort(ListTxnStore *store, const SortFunc &f, Rows &level, Row *parent) {
   if (level.size() < 2) return;
   std::vector<Row *> order(level.size());
-  for (size_t i = 0; i < level.size(); ++i) order[i] = level[i].get();
+  for (size_t i = 0; i < level.size(); ++i) order[i] = level[i];
   std::stable_sort(order.begin(), order.end(),
                    [&](Row *a, Row *b) { return rows_compare(store, f, a, b) < 0; });
   std::vector<gint> new_order(level.size());
@@ -250,9 +295,7 @@ void level_sort(ListTxnStore *store, const SortFunc &f, Rows &level, Row *parent
     if (order[i]->index != static_cast<int>(i)) changed = true;
   }
   if (!changed) return;
-  Rows sorted(level.size());
-  for (size_t i = 0; i < order.size(); ++i) sorted[i] = std::move(level[static_cast<size_t>(order[i]->index)]);
-  level = std::move(sorted);
+  level = std::move(order);
   renumber(level, 0);
   GtkTreePath *path = parent ? path_of(parent) : gtk_tree_path_new();
   GtkTreeIter iter;
@@ -282,17 +325,34 @@ bool top_level_sort_by_keys(ListTxnStore *store) {
   }
   if (level.size() < 2) return true;
   const bool descending = impl.order == GTK_SORT_DESCENDING;
-  std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-    int r = list_txn_sort_key_compare(a.key, b.key);
-    return descending ? r > 0 : r < 0;
-  });
-  std::vector<gint> new_order(level.size());
-  for (size_t i = 0; i < entries.size(); ++i) new_order[i] = entries[i].index;
+  std::vector<gint> new_order;
+  // Keys without text (dates, amounts, ranks of names) sort as plain
+  // numbers, which move faster than keys holding a string.
+  const bool numbers = std::all_of(entries.begin(), entries.end(), [](const Entry &e) { return e.key.text.empty(); });
+  if (numbers) {
+    struct Number {
+      int64_t num;
+      double amount;
+      uint32_t date;
+      gint index;
+      double tie;
+    };
+    std::vector<Number> plain(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const ListTxnSortKey &k = entries[i].key;
+      plain[i] = Number{k.num, k.amount, k.date, entries[i].index, k.tie};
+    }
+    auto compare = [](const Number &a, const Number &b) { return key_fields_compare(a, b, [] { return 0; }); };
+    if (!entries_order(plain, descending, compare, new_order)) return true;
+  } else {
+    auto compare = [](const Entry &a, const Entry &b) { return list_txn_sort_key_compare(a.key, b.key); };
+    if (!entries_order(entries, descending, compare, new_order)) return true;
+  }
   bool changed = false;
   for (size_t i = 0; i < new_order.size() && !changed; ++i) changed = new_order[i] != static_cast<gint>(i);
   if (!changed) return true;
   Rows sorted(level.size());
-  for (size_t i = 0; i < new_order.size(); ++i) sorted[i] = std::move(level[static_cast<size_t>(new_order[i])]);
+  for (size_t i = 0; i < new_order.size(); ++i) sorted[i] = level[static_cast<size_t>(new_order[i])];
   level = std::move(sorted);
   renumber(level, 0);
   GtkTreePath *path = gtk_tree_path_new();
@@ -308,7 +368,7 @@ void store_sort(ListTxnStore *store) {
   if (top_level_sort_by_keys(store)) return;
   level_sort(store, *f, impl.rows, nullptr);
   for (auto &row : impl.rows)
-    if (row->children.size() > 1) level_sort(store, *f, row->children, row.get());
+    if (row->children.size() > 1) level_sort(store, *f, row->children, row);
 }
 
 gboolean get_sort_column_id(GtkTreeSortable *sortable, gint *sort_column_id, GtkSortType *order) {
@@ -369,8 +429,8 @@ size_t insert_position(ListTxnStore *store, Row *row) {
   Impl &impl = *store->impl;
   const SortFunc *f = active_func(impl);
   if (!f) return impl.rows.size();
-  auto it = std::upper_bound(impl.rows.begin(), impl.rows.end(), row, [&](Row *r, const std::unique_ptr<Row> &o) {
-    return rows_compare(store, *f, r, o.get()) < 0;
+  auto it = std::upper_bound(impl.rows.begin(), impl.rows.end(), row, [&](Row *r, Row *o) {
+    return rows_compare(store, *f, r, o) < 0;
   });
   return static_cast<size_t>(it - impl.rows.begin());
 }
@@ -413,15 +473,14 @@ static void list_txn_store_init(ListTxnStore *store) {
   store->impl->stamp = static_cast<int>(g_random_int_range(1, G_MAXINT));
 }
 
-ListTxnStore *list_txn_store_new() { return LIST_TXN_STORE(g_object_new(LIST_TYPE_TXN_STORE, nullptr)); }
+ListTxnStore *list_txn_store_new(bool list_only) {
+  ListTxnStore *store = LIST_TXN_STORE(g_object_new(LIST_TYPE_TXN_STORE, nullptr));
+  store->impl->list_only = list_only;
+  return store;
+}
 
 int list_txn_sort_key_compare(const ListTxnSortKey &a, const ListTxnSortKey &b) {
-  if (a.num != b.num) return a.num < b.num ? -1 : 1;
-  if (a.amount != b.amount) return a.amount < b.amount ? -1 : 1;
-  if (int r = a.text.compare(b.text)) return r < 0 ? -1 : 1;
-  if (a.date != b.date) return a.date < b.date ? -1 : 1;
-  if (a.tie != b.tie) return a.tie < b.tie ? -1 : 1;
-  return 0;
+  return key_fields_compare(a, b, [&] { return a.text.compare(b.text); });
 }
 
 void list_txn_store_set_sort_key_func(ListTxnStore *store, ListTxnSortKeyFunc func) {
@@ -436,13 +495,12 @@ void list_txn_store_reserve(ListTxnStore *store, size_t n) {
 
 void list_txn_store_append(ListTxnStore *store, Transaction *txn, double amount, GtkTreeIter *iter) {
   g_return_if_fail(LIST_IS_TXN_STORE(store));
-  auto row = std::make_unique<Row>();
-  row->txn = txn;
-  row->amount = amount;
-  Row *raw = row.get();
+  Row *raw = &store->impl->pool.emplace_back();
+  raw->txn = txn;
+  raw->amount = amount;
   Rows &rows = store->impl->rows;
   const size_t pos = insert_position(store, raw);
-  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(pos), std::move(row));
+  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(pos), raw);
   renumber(rows, pos);
   iter_set(store, iter, raw);
   row_inserted(store, raw);
@@ -450,16 +508,15 @@ void list_txn_store_append(ListTxnStore *store, Transaction *txn, double amount,
 
 void list_txn_store_append_child(ListTxnStore *store, GtkTreeIter *parent, Transaction *txn, Split *split,
                                  GtkTreeIter *iter) {
-  g_return_if_fail(LIST_IS_TXN_STORE(store));
+  g_return_if_fail(LIST_IS_TXN_STORE(store) && !store->impl->list_only);
   Row *prow = row_of(store, parent);
   g_return_if_fail(prow != nullptr && prow->parent == nullptr);
-  auto row = std::make_unique<Row>();
-  row->txn = txn;
-  row->split = split;
-  row->parent = prow;
-  row->index = static_cast<int>(prow->children.size());
-  Row *raw = row.get();
-  prow->children.push_back(std::move(row));
+  Row *raw = &store->impl->pool.emplace_back();
+  raw->txn = txn;
+  raw->split = split;
+  raw->parent = prow;
+  raw->index = static_cast<int>(prow->children.size());
+  prow->children.push_back(raw);
   iter_set(store, iter, raw);
   row_inserted(store, raw);
   if (prow->children.size() == 1) {
@@ -503,6 +560,7 @@ void list_txn_store_clear(ListTxnStore *store) {
     gtk_tree_path_free(path);
   }
   rows.shrink_to_fit();
+  store->impl->pool.clear();
   store->impl->stamp = store->impl->stamp == G_MAXINT ? 1 : store->impl->stamp + 1;
 }
 

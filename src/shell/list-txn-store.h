@@ -30,7 +30,9 @@ G_BEGIN_DECLS
 G_DECLARE_FINAL_TYPE(ListTxnStore, list_txn_store, LIST, TXN_STORE, GObject)
 G_END_DECLS
 
-ListTxnStore *list_txn_store_new();
+// A list-only store (GTK_TREE_MODEL_LIST_ONLY) takes no split rows: its
+// views then never ask a row for children.
+ListTxnStore *list_txn_store_new(bool list_only = false);
 
 // A top-level row. When the store is sorted the row goes to its place in
 // the order, otherwise at the end.

@@ -288,6 +288,37 @@ TEST_F(FilterMatchTest, QuickSearchTokensAndFields) {
   EXPECT_EQ(filter_txn_search_match(jv_string_search_tokenize("car"), &s, FLT_QSEARCH_CATEGORY), 1);
 }
 
+// The prepared search gives the answers of the token list it was made from:
+// one folding of a non-ASCII text serves all its tokens, and the amount is
+// skipped only for tokens no formatted amount holds (a missing currency
+// formats as text).
+TEST_F(FilterMatchTest, PreparedSearchMatchesTheTokenSearch) {
+  Transaction t = base_txn();
+  t.amount = -1234.5;
+  t.wording = "Café DÉPÔT Nord";
+  Transaction lost = base_txn();
+  lost.kcur = 999;
+  const struct {
+    const Transaction *txn;
+    const char *search;
+    uint32_t mask;
+    int expected;
+  } cases[] = {
+      {&t, "dépôt nord", FLT_QSEARCH_MEMO, 1}, {&t, "CAFÉ nord", FLT_QSEARCH_MEMO, 1},
+      {&t, "cafe", FLT_QSEARCH_MEMO, 0},       {&t, "-1234.50", FLT_QSEARCH_AMOUNT, 1},
+      {&t, "34.5", FLT_QSEARCH_AMOUNT, 1},     {&t, "1234 xy", FLT_QSEARCH_AMOUNT, 0},
+  };
+  for (const auto &c : cases) {
+    const auto tokens = jv_string_search_tokenize(c.search);
+    EXPECT_EQ(filter_search_txn_match(filter_search_prepare(tokens), c.txn, c.mask), c.expected) << c.search;
+    EXPECT_EQ(filter_txn_search_match(tokens, c.txn, c.mask), c.expected) << c.search;
+  }
+  char missing[JV_AMOUNT_BUFSIZE];
+  jv_amount_format_raw(missing, sizeof missing, lost.amount, lost.kcur, false);
+  const auto word = jv_string_search_tokenize(missing);
+  EXPECT_EQ(filter_search_txn_match(filter_search_prepare(word), &lost, FLT_QSEARCH_AMOUNT), word.empty() ? 0 : 1);
+}
+
 TEST_F(FilterMatchTest, TemplateSearch) {
   Template tpl;
   tpl.wording = "Rent";

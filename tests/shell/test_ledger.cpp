@@ -232,6 +232,37 @@ TEST_F(LedgerTest, SummaryLineOfTheSelection) {
                                         amount_text(60, c) + ")");
 }
 
+// A refill starts without a selection and the refresh after it says so; a
+// search that keeps the same rows keeps the selection and its summary.
+TEST_F(LedgerTest, RefillClearsTheSelectionAndTheRefreshFollows) {
+  Account *acc = add_account("Refill");
+  std::vector<Transaction *> t;
+  for (double amount : {-10.0, -20.0, 30.0}) {
+    Transaction x = make_txn(acc->key, GLOBALS->today - 3, amount);
+    t.push_back(txn_add(nullptr, false, &x));
+  }
+  LedgerWindow *l = open(acc);
+  ASSERT_NE(l, nullptr);
+  select(l, {t[0], t[1]});
+  const std::string two = text_of(l->lb_summary);
+  EXPECT_NE(two, "3 transactions");
+  gtk_entry_set_text(GTK_ENTRY(l->en_search), "R");
+  g_signal_emit_by_name(l->en_search, "search-changed");
+  settle();
+  EXPECT_EQ(text_of(l->lb_summary), two);
+  EXPECT_TRUE(enabled(l, "txnmedit"));
+
+  ui_combo_set_active_id(l->cy_type, 2);  // Expense
+  settle();
+  EXPECT_EQ(rows(l), 2);
+  EXPECT_EQ(gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list))), 0);
+  EXPECT_EQ(text_of(l->lb_summary), "2 transactions");
+  for (const char *name : {"txnedit", "txnmedit", "txndel", "txnherit", "txncopy"}) EXPECT_FALSE(enabled(l, name)) << name;
+  EXPECT_TRUE(enabled(l, "txnadd"));
+  select(l, {t[1]});
+  EXPECT_TRUE(enabled(l, "txnedit"));
+}
+
 TEST_F(LedgerTest, SummaryLineKeepsMarkupOutOfNames) {
   // The counts are the only arguments: nothing of the user reaches the
   // markup parser unescaped, so the line always parses.

@@ -127,6 +127,43 @@ TEST_F(ListTxnTest, StoreRowsPathsAndChildren) {
   g_object_unref(store);
 }
 
+// Lists other than report details have list-only stores, so their views
+// never ask a row for children; a refill through the attached view keeps
+// the rows of the store in step.
+TEST_F(ListTxnTest, ListOnlyStoresAndRefillsThroughTheView) {
+  GtkWidget *ledger = owned(list_txn_view_new(LIST_TXN_TYPE_LEDGER, PREFS->ColumnsOpe));
+  GtkWidget *detail = owned(list_txn_view_new(LIST_TXN_TYPE_DETAIL, PREFS->ColumnsDet));
+  auto flags = [](GtkWidget *v) { return gtk_tree_model_get_flags(GTK_TREE_MODEL(list_txn_view_get_store(v))); };
+  EXPECT_TRUE(flags(ledger) & GTK_TREE_MODEL_LIST_ONLY);
+  EXPECT_FALSE(flags(detail) & GTK_TREE_MODEL_LIST_ONLY);
+  EXPECT_TRUE(flags(ledger) & GTK_TREE_MODEL_ITERS_PERSIST);
+
+  ListTxnStore *store = list_txn_view_get_store(ledger);
+  GtkTreeModel *model = GTK_TREE_MODEL(store);
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LIST_TXN_COL_DATE, GTK_SORT_DESCENDING);
+  Transaction *a = txn(bank, 30, -1), *b = txn(bank, 10, -1), *c = txn(bank, 20, -1);
+  fill(ledger, {c, a, b});
+  EXPECT_EQ(rows(ledger), (std::vector<Transaction *>{a, c, b}));
+  // Rows kept across the removal of another keep their iterators.
+  GtkTreeIter ia, ic;
+  ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &ia, nullptr, 0));
+  ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &ic, nullptr, 1));
+  EXPECT_TRUE(list_txn_store_remove(store, &ia));
+  EXPECT_EQ(list_txn_model_get_txn(model, &ic), c);
+  EXPECT_TRUE(gtk_tree_model_iter_next(model, &ic));
+  EXPECT_EQ(list_txn_model_get_txn(model, &ic), b);
+  // Emptied while the view watches it, then filled again.
+  list_txn_store_clear(store);
+  EXPECT_EQ(gtk_tree_model_iter_n_children(model, nullptr), 0);
+  fill(ledger, {b, a});
+  EXPECT_EQ(rows(ledger), (std::vector<Transaction *>{a, b}));
+  EXPECT_EQ(gtk_tree_view_get_model(GTK_TREE_VIEW(ledger)), model);
+  for (GtkWidget *v : {ledger, detail}) {
+    gtk_widget_destroy(v);
+    g_object_unref(v);
+  }
+}
+
 TEST_F(ListTxnTest, SortedStorePlacesNewRowsInOrder) {
   GtkWidget *view = owned(list_txn_view_new(LIST_TXN_TYPE_PLAIN, PREFS->ColumnsOpe));
   ListTxnStore *store = list_txn_view_get_store(view);
