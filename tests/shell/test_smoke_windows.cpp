@@ -12,11 +12,14 @@
 #include "core/split.h"
 #include "core/tag.h"
 #include "core/xfer.h"
+#include "entry/ui-txn-dialog.h"
 #include "reports/rep-balance.h"
 #include "reports/rep-budget.h"
 #include "reports/rep-stats.h"
 #include "reports/rep-time.h"
 #include "reports/rep-vehicle.h"
+#include "shell/list-scheduled.h"
+#include "widgets/ui-widgets.h"
 
 namespace {
 
@@ -275,6 +278,9 @@ class SmokeWindowsTest : public LedgerTest {
 
   void shot(GtkWidget *win, const char *name) {
     gtk_window_resize(GTK_WINDOW(win), 900, 600);
+    // The picture is the screen's: no other window over this one.
+    gtk_window_move(GTK_WINDOW(win), 0, 0);
+    if (GdkWindow *gdk = gtk_widget_get_window(win)) gdk_window_raise(gdk);
     EXPECT_TRUE(mainwin_shot(win, name).written) << name;
   }
 };
@@ -417,7 +423,61 @@ TEST_F(SmokeWindowsTest, EveryWindowOpenedTogetherThenTheWalletClosedUnderThem) 
   gtk_button_clicked(GTK_BUTTON(lcard->bt_delete));
   settle();
   expect_answered("delete on the card");
+  // Transactions > Add: an expense on the card; Post scheduled: the late
+  // template. Both reach the open ledgers and reports.
+  const size_t card_before = h.card->txn_queue.size();
+  script->answer(TXN_DLG_RESPONSE_ADD, [](GtkDialog *d) {
+    txn_form_type(d, "23.40", "Smoke fuel");
+    gtk_entry_set_text(GTK_ENTRY(ui_cat_comboentry_get_entry(txn_form(d)->pk_cat)), "Transport:Fuel");
+  });
+  script->answer(GTK_RESPONSE_REJECT);
+  item(MW_MI_ADD);
+  expect_answered("add");
+  EXPECT_EQ(h.card->txn_queue.size(), card_before + 1);
+  std::vector<Transaction *> added = txns_where(h.card, [](Transaction *t) { return t->wording == "Smoke fuel"; });
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_TRUE(has_row(ledger_get(ledgers[0]), added[0]));
+  EXPECT_TRUE(has_row(ledger_get(ledgers[1]), added[0]));
+  const size_t checking_before = h.checking->txn_queue.size();
+  const std::vector<Transaction *> old_rows = txns_where(h.checking, [](Transaction *) { return true; });
+  script->answer(GTK_RESPONSE_OK);
+  item(MW_MI_POST_SCHEDULED);
+  expect_answered("post scheduled");
+  EXPECT_GT(h.checking->txn_queue.size(), checking_before);
+  std::vector<Transaction *> posted = txns_where(h.checking, [&old_rows](Transaction *t) {
+    return std::find(old_rows.begin(), old_rows.end(), t) == old_rows.end();
+  });
+  ASSERT_FALSE(posted.empty());
+  for (Transaction *t : posted)
+    EXPECT_TRUE(has_row(ledger_get(ledgers[1]), t)) << "posted entry missing from the all-accounts ledger";
+  // The home panel's Post on the rent template: the occurrence reaches the
+  // open ledgers too.
+  ui_combo_set_active_id(rec->sch_range, 3);  // the next 30 days
+  settle();
+  GtkTreeModel *upcoming = gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list));
+  GtkTreeIter it;
+  bool rent_listed = false;
+  for (gboolean ok = gtk_tree_model_get_iter_first(upcoming, &it); ok && !rent_listed;
+       ok = gtk_tree_model_iter_next(upcoming, &it)) {
+    gpointer tpl = nullptr;
+    gtk_tree_model_get(upcoming, &it, LST_DSPUPC_DATAS, &tpl, -1);
+    if (tpl == h.rent) {
+      gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list)), &it);
+      rent_listed = true;
+    }
+  }
+  ASSERT_TRUE(rent_listed);
+  const std::vector<Transaction *> before_post = txns_where(h.checking, [](Transaction *) { return true; });
+  gtk_button_clicked(GTK_BUTTON(rec->sch_bt_post));
+  settle();
+  expect_answered("home panel post");
+  std::vector<Transaction *> rent_posted = txns_where(h.checking, [&before_post](Transaction *t) {
+    return std::find(before_post.begin(), before_post.end(), t) == before_post.end();
+  });
+  ASSERT_EQ(rent_posted.size(), 1u);
+  EXPECT_TRUE(has_row(ledger_get(ledgers[1]), rent_posted[0])) << "posted rent missing from the all-accounts ledger";
   for (GtkWidget *w : reports) poke_views(w);
+  for (GtkWidget *w : ledgers) draw(w);
   expect_consistent("before the wallet close");
   expect_quiet("before the wallet close");
 
@@ -428,8 +488,15 @@ TEST_F(SmokeWindowsTest, EveryWindowOpenedTogetherThenTheWalletClosedUnderThem) 
   item(MW_MI_CLOSE);
   EXPECT_TRUE(exists(join(work, "smoke.xjv")));
   EXPECT_EQ(account_count(), 0u);
-  for (GtkWidget *w : toplevels())
+  // The ledgers and reports went with the wallet.
+  EXPECT_EQ(GLOBALS->open_windows, 0);
+  EXPECT_TRUE(GLOBALS->report_windows.empty());
+  for (GtkWidget *w : toplevels()) {
+    EXPECT_TRUE(w == window || !(ledger_get(w) || repstat_window_get(w) || reptime_window_get(w) ||
+                                 repbalance_window_get(w) || repbudget_window_get(w) || repvehicle_window_get(w)))
+        << gtk_window_get_title(GTK_WINDOW(w));
     if (w != window) draw(w);
+  }
   expect_quiet("wallet close");
 
   // The saved file opens again, consistent.
