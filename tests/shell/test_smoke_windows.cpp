@@ -303,12 +303,12 @@ TEST_F(SmokeWindowsTest, EveryWindowOpenedTogetherThenTheWalletClosedUnderThem) 
   EXPECT_NE(repbalance_window_get(reports[2]), nullptr);
   EXPECT_NE(repbudget_window_get(reports[3]), nullptr);
   EXPECT_NE(repvehicle_window_get(reports[4]), nullptr);
+  shot(reports[0], "smoke-statistics");
+  shot(reports[3], "smoke-budget-report");
   for (GtkWidget *w : reports) {
     poke_views(w);
     select_first_rows(w);
   }
-  shot(reports[0], "smoke-statistics");
-  shot(reports[3], "smoke-budget-report");
   expect_quiet("report windows");
 
   // Each account's ledger and the all-accounts ledger.
