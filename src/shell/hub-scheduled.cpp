@@ -16,6 +16,7 @@
 #include "entry/entry-services.h"
 #include "shell/app.h"
 #include "shell/hub-panel.h"
+#include "shell/ledger.h"
 #include "shell/list-scheduled.h"
 #include "shell/mainwindow.h"
 #include "widgets/jv-label.h"
@@ -111,7 +112,8 @@ void refusal_show(MainWindow *rec, const Template *tpl, const Transaction *txn) 
 // Adds the occurrence; the template moves on and the change counts only
 // when it was stored, otherwise the user is told why.
 bool occurrence_store(MainWindow *rec, Template *tpl, Transaction *txn) {
-  if (txn_add(rec->window, true, txn)) {
+  if (Transaction *stored = txn_add(rec->window, true, txn)) {
+    ledger_txn_row_add_remove_all(LEDGER_ROW_ADD, stored);
     GLOBALS->changes_count++;
     scheduled_nextdate_advance(tpl);
     return true;
@@ -327,7 +329,14 @@ void hub_scheduled_edit_and_post(MainWindow *rec, Template *tpl) {
 int hub_scheduled_post_all(GtkWidget *widget, int report) {
   const int count = scheduled_post_all_due();
   if (report != 1) return count;
-  if (count > 0) mainwin_update(widget, MAINWIN_UPD_REFRESH);
+  if (count > 0) {
+    // The core stored them: the open ledgers collect their rows again.
+    for (GtkWidget *ledger : ledger_windows()) {
+      ledger_filter_refresh(ledger, nullptr);
+      ledger_update(ledger, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
+    }
+    mainwin_update(widget, MAINWIN_UPD_REFRESH);
+  }
   MainWindow *rec = mainwin_get(widget);
   GtkWindow *parent = rec ? GTK_WINDOW(rec->window) : nullptr;
   if (count > 0)

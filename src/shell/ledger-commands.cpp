@@ -194,7 +194,9 @@ void ledger_action_delete(GSimpleAction *action, GVariant *, gpointer data) {
   g_signal_handler_block(selection, l->hid_selection);
   for (Transaction *txn : doomed) {
     ledger_txn_row_add_remove_all(LEDGER_ROW_REMOVE, txn);
-    if (awaits_approval(txn)) _helper_pending_sub(l, txn);
+    // The account's pending count and balances are the delete's own: an
+    // entry awaiting approval never counted in them.
+    if (awaits_approval(txn) && l->approve_count > 0) l->approve_count--;
     if (txn_delete(txn)) GLOBALS->changes_count++;
   }
   g_signal_handler_unblock(selection, l->hid_selection);

@@ -156,6 +156,8 @@ void window_close_now(GtkWidget *window) {
   g_object_unref(window);
 }
 
+}  // namespace
+
 // The application windows that are ledgers (they carry an account key).
 std::vector<GtkWidget *> ledger_windows() {
   std::vector<GtkWidget *> out;
@@ -164,6 +166,8 @@ std::vector<GtkWidget *> ledger_windows() {
     if (g_object_get_data(G_OBJECT(l->data), "key")) out.push_back(GTK_WIDGET(l->data));
   return out;
 }
+
+namespace {
 
 // ---------------------------------------------------------------- handlers
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -191,6 +192,8 @@ GtkWidget *mainwin_new();
 // non-widget or a window that is not the main window.
 void mainwin_update(GtkWidget *widget, int flags);
 
+// The open ledger windows.
+std::vector<GtkWidget *> ledger_windows();
 // Closes every open ledger window; they are gone when it returns.
 void mainwin_close_ledgers();
 // Closes the ledger and report windows, empties the home panels and

@@ -112,9 +112,14 @@ TEST_F(LedgerTest, DeleteAsksForTheRowsItDeletesAndRefreshesTheHomeLists) {
 
 TEST_F(LedgerTest, RejectDeletesOnlyTheTransactionsAwaitingApproval) {
   auto card = txns_where(h.card, [](const Transaction *t) { return t->st == TXN_STATUS_NONE; });
-  ASSERT_GE(card.size(), 3u);
+  ASSERT_GE(card.size(), 4u);
+  // Awaiting approval: out of the balances, in the pending count; card[3]
+  // stays.
   card[1]->flags |= TXN_PENDING;
-  h.card->nb_pending = 1;
+  card[3]->flags |= TXN_PENDING;
+  account_balances_compute(false);
+  ASSERT_EQ(h.card->nb_pending, 2u);
+  const double future = h.card->bal_future, today = h.card->bal_today;
   LedgerWindow *l = open(h.card);
   ASSERT_NE(l, nullptr);
   const size_t queued = h.card->txn_queue.size();
@@ -126,9 +131,12 @@ TEST_F(LedgerTest, RejectDeletesOnlyTheTransactionsAwaitingApproval) {
   EXPECT_EQ(h.card->txn_queue.size(), queued - 1);
   EXPECT_FALSE(has_row(l, card[1]));
   EXPECT_TRUE(has_row(l, card[0]));
-  EXPECT_EQ(h.card->nb_pending, 0u);
-  EXPECT_EQ(l->approve_count, 0);
+  EXPECT_EQ(h.card->nb_pending, 1u);
+  EXPECT_EQ(l->approve_count, 1);
   EXPECT_EQ(GLOBALS->changes_count, 1);
+  // What never counted leaves the balances as they were.
+  EXPECT_DOUBLE_EQ(h.card->bal_future, future);
+  EXPECT_DOUBLE_EQ(h.card->bal_today, today);
 }
 
 TEST_F(LedgerTest, StatusCommandsCycleAndFollowTheTransferPartner) {
