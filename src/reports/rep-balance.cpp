@@ -212,7 +212,7 @@ gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
   return FALSE;
 }
 
-void on_destroy(GtkWidget *widget, gpointer) { rep_slice_window_destroy<BalanceReportWindow>(widget, PREFS->Ove); }
+void on_destroy(GtkWidget *widget, gpointer) { rep_window_destroy<BalanceReportWindow>(widget, PREFS->Ove); }
 
 }  // namespace
 

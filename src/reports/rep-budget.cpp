@@ -243,28 +243,6 @@ void on_print(GtkWidget *widget, gpointer) {
   g_string_free(text, TRUE);
 }
 
-// ---------------------------------------------------------------- actions
-
-void act_resclip(GSimpleAction *, GVariant *, gpointer user) {
-  GString *text = result_text(static_cast<BudgetReportWindow *>(user), 1);
-  rep_text_to_clipboard(text);
-  g_string_free(text, TRUE);
-}
-
-void act_rescsv(GSimpleAction *, GVariant *, gpointer user) {
-  auto *d = static_cast<BudgetReportWindow *>(user);
-  rep_result_export_csv(d->window, kCsvName, repbudget_mode_label(d), [d] { return result_text(d, 3); });
-}
-
-void act_detclip(GSimpleAction *, GVariant *, gpointer user) {
-  rep_detail_to_clipboard(static_cast<BudgetReportWindow *>(user)->lv_detail);
-}
-
-void act_detcsv(GSimpleAction *, GVariant *, gpointer user) {
-  auto *d = static_cast<BudgetReportWindow *>(user);
-  rep_detail_export_csv(d->window, d->lv_detail, kDetailCsvName, repbudget_mode_label(d));
-}
-
 // ---------------------------------------------------------------- building
 
 void options_grid_build(BudgetReportWindow *d, GtkWidget *grid) {
@@ -309,19 +287,11 @@ void result_area_build(BudgetReportWindow *d, GtkWidget *right) {
   d->lb_range = rep_daterange_label_new();
   ui_box_pack_start(hbox, d->lb_range);
   // Packed at the end from the right: result, budget, spent.
-  d->lb_result = make_label_xy(nullptr, 1.0f, 0.5f);
-  ui_box_pack_end(hbox, d->lb_result);
-  ui_box_pack_end(hbox, make_label_left(_("Result:")));
-  d->lb_budget = make_label_xy(nullptr, 1.0f, 0.5f);
-  ui_box_pack_end(hbox, d->lb_budget);
-  ui_box_pack_end(hbox, make_label_left(_("Budget:")));
-  d->lb_spent = make_label_xy(nullptr, 1.0f, 0.5f);
-  ui_box_pack_end(hbox, d->lb_spent);
-  ui_box_pack_end(hbox, make_label_left(_("Spent:")));
+  d->lb_result = rep_value_pack_end(hbox, _("Result:"));
+  d->lb_budget = rep_value_pack_end(hbox, _("Budget:"));
+  d->lb_spent = rep_value_pack_end(hbox, _("Spent:"));
 
-  d->notebook = gtk_notebook_new();
-  gtk_notebook_set_show_tabs(GTK_NOTEBOOK(d->notebook), FALSE);
-  gtk_notebook_set_show_border(GTK_NOTEBOOK(d->notebook), FALSE);
+  d->notebook = rep_notebook_new();
   ui_box_pack_start_expand(right, d->notebook);
 
   GtkWidget *paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
@@ -335,14 +305,7 @@ void result_area_build(BudgetReportWindow *d, GtkWidget *right) {
   d->chart = ui_chart_progress_new();
   gtk_notebook_append_page(GTK_NOTEBOOK(d->notebook), d->chart, nullptr);
 
-  d->tb_inline = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_style_context_add_class(gtk_widget_get_style_context(d->tb_inline), "inline-toolbar");
-  GtkWidget *collapse = make_image_button("list-collapse-all-symbolic", _("Collapse all"));
-  GtkWidget *expand = make_image_button("list-expand-all-symbolic", _("Expand all"));
-  ui_box_pack_end(d->tb_inline, collapse);
-  ui_box_pack_end(d->tb_inline, expand);
-  g_object_set_data(G_OBJECT(d->tb_inline), "expand", expand);
-  g_object_set_data(G_OBJECT(d->tb_inline), "collapse", collapse);
+  d->tb_inline = rep_inline_toolbar_new(G_CALLBACK(on_expand));
   ui_box_pack_start(right, d->tb_inline);
 }
 
@@ -354,10 +317,6 @@ void window_setup(BudgetReportWindow *d) {
   g_signal_connect(d->cm_untiltoday, "toggled", G_CALLBACK(on_month_changed), nullptr);
   g_signal_connect(d->cm_onlyout, "toggled", G_CALLBACK(repbudget_compute), nullptr);
   g_signal_connect(d->cm_minor, "toggled", G_CALLBACK(on_minor_toggled), nullptr);
-  g_signal_connect(g_object_get_data(G_OBJECT(d->tb_inline), "expand"), "clicked", G_CALLBACK(on_expand),
-                   GINT_TO_POINTER(1));
-  g_signal_connect(g_object_get_data(G_OBJECT(d->tb_inline), "collapse"), "clicked", G_CALLBACK(on_expand),
-                   GINT_TO_POINTER(0));
   d->h_range = g_signal_connect(d->cy_range, "changed", G_CALLBACK(on_range_changed), nullptr);
   g_signal_connect(d->sw_mode, "changed", G_CALLBACK(repbudget_compute), nullptr);
   g_signal_connect(d->cy_type, "changed", G_CALLBACK(repbudget_compute), nullptr);
@@ -406,16 +365,7 @@ gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
   return FALSE;
 }
 
-void on_destroy(GtkWidget *widget, gpointer) {
-  auto *d = static_cast<BudgetReportWindow *>(g_object_get_data(G_OBJECT(widget), "inst_data"));
-  g_object_set_data(G_OBJECT(widget), "inst_data", nullptr);
-  if (!d) return;
-  auto &list = GLOBALS->report_windows;
-  if (std::find(list.begin(), list.end(), static_cast<void *>(widget)) != list.end())
-    rep_window_close(widget, PREFS->Bud);
-  filter_free(std::move(d->filter));
-  delete d;
-}
+void on_destroy(GtkWidget *widget, gpointer) { rep_window_destroy<BudgetReportWindow>(widget, PREFS->Bud); }
 
 }  // namespace
 
@@ -519,10 +469,9 @@ GtkWidget *repbudget_window_open() {
   RepLayout layout = rep_layout_new(window);
   options_grid_build(d, layout.grid);
   result_area_build(d, layout.right);
-  d->actions = rep_actions_insert(window,
-                                  {G_CALLBACK(act_resclip), G_CALLBACK(act_rescsv), G_CALLBACK(act_detclip),
-                                   G_CALLBACK(act_detcsv)},
-                                  d);
+  d->actions = rep_export_actions_insert({window, d->lv_detail, kCsvName, kDetailCsvName,
+                                          [d] { return repbudget_mode_label(d); },
+                                          [d](int mode) { return result_text(d, mode); }});
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
   g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);

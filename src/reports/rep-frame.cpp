@@ -117,6 +117,34 @@ GtkWidget *rep_scrolled_new(GtkWidget *child) {
   return sw;
 }
 
+GtkWidget *rep_notebook_new() {
+  GtkWidget *notebook = gtk_notebook_new();
+  gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
+  gtk_notebook_set_show_border(GTK_NOTEBOOK(notebook), FALSE);
+  return notebook;
+}
+
+GtkWidget *rep_value_pack_end(GtkWidget *box, const char *caption) {
+  GtkWidget *value = make_label_xy(nullptr, 1.0f, 0.5f);
+  ui_box_pack_end(box, value);
+  ui_box_pack_end(box, make_label_left(caption));
+  return value;
+}
+
+GtkWidget *rep_inline_toolbar_new(GCallback on_expand) {
+  GtkWidget *bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "inline-toolbar");
+  GtkWidget *collapse = make_image_button("list-collapse-all-symbolic", _("Collapse all"));
+  GtkWidget *expand = make_image_button("list-expand-all-symbolic", _("Expand all"));
+  ui_box_pack_end(bar, collapse);
+  ui_box_pack_end(bar, expand);
+  g_object_set_data(G_OBJECT(bar), "expand", expand);
+  g_object_set_data(G_OBJECT(bar), "collapse", collapse);
+  g_signal_connect(expand, "clicked", on_expand, GINT_TO_POINTER(1));
+  g_signal_connect(collapse, "clicked", on_expand, GINT_TO_POINTER(0));
+  return bar;
+}
+
 // ---------------------------------------------------------------- Filter box
 
 RepFilterBox rep_filter_box_new() {
@@ -227,17 +255,43 @@ int rep_detail_count(GtkWidget *detail_view) {
 
 // ---------------------------------------------------------------- copy and export
 
-GSimpleActionGroup *rep_actions_insert(GtkWidget *window, const RepActions &a, gpointer data) {
-  using Activate = void (*)(GSimpleAction *, GVariant *, gpointer);
+namespace {
+
+RepExport *export_of(gpointer user) { return static_cast<RepExport *>(user); }
+
+void act_resclip(GSimpleAction *, GVariant *, gpointer user) {
+  GString *text = export_of(user)->text(1);
+  rep_text_to_clipboard(text);
+  g_string_free(text, TRUE);
+}
+
+void act_rescsv(GSimpleAction *, GVariant *, gpointer user) {
+  RepExport *ex = export_of(user);
+  rep_result_export_csv(ex->window, ex->csv_pattern, ex->label(), [ex] { return ex->text(3); });
+}
+
+void act_detclip(GSimpleAction *, GVariant *, gpointer user) { rep_detail_to_clipboard(export_of(user)->detail_view); }
+
+void act_detcsv(GSimpleAction *, GVariant *, gpointer user) {
+  RepExport *ex = export_of(user);
+  rep_detail_export_csv(ex->window, ex->detail_view, ex->detail_pattern, ex->label());
+}
+
+}  // namespace
+
+GSimpleActionGroup *rep_export_actions_insert(RepExport ex) {
   const GActionEntry entries[] = {
-      {"resclip", reinterpret_cast<Activate>(a.resclip), nullptr, nullptr, nullptr, {}},
-      {"detclip", reinterpret_cast<Activate>(a.detclip), nullptr, nullptr, nullptr, {}},
-      {"rescsv", reinterpret_cast<Activate>(a.rescsv), nullptr, nullptr, nullptr, {}},
-      {"detcsv", reinterpret_cast<Activate>(a.detcsv), nullptr, nullptr, nullptr, {}},
+      {"resclip", act_resclip, nullptr, nullptr, nullptr, {}},
+      {"detclip", act_detclip, nullptr, nullptr, nullptr, {}},
+      {"rescsv", act_rescsv, nullptr, nullptr, nullptr, {}},
+      {"detcsv", act_detcsv, nullptr, nullptr, nullptr, {}},
   };
+  auto *kept = new RepExport(std::move(ex));
   GSimpleActionGroup *group = g_simple_action_group_new();
-  g_action_map_add_action_entries(G_ACTION_MAP(group), entries, G_N_ELEMENTS(entries), data);
-  gtk_widget_insert_action_group(window, "win", G_ACTION_GROUP(group));
+  g_object_set_data_full(G_OBJECT(group), "rep-export", kept,
+                         [](gpointer p) { delete static_cast<RepExport *>(p); });
+  g_action_map_add_action_entries(G_ACTION_MAP(group), entries, G_N_ELEMENTS(entries), kept);
+  gtk_widget_insert_action_group(kept->window, "win", G_ACTION_GROUP(group));
   g_object_unref(group);  // the window keeps it
   return group;
 }

@@ -10,14 +10,16 @@
 // take those pieces, never the window's record.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include <gtk/gtk.h>
 
-struct Filter;
-struct WindowGeometry;
+#include "core/filter.h"
+#include "core/prefs.h"
+#include "core/records.h"
 
 // ---------------------------------------------------------------- opening and closing
 
@@ -32,6 +34,20 @@ void rep_window_geometry_apply(GtkWidget *window, const WindowGeometry &geometry
 // open-window count, refreshes the main window's sensitivity and removes the
 // window from the open report windows. Part of each "delete-event".
 void rep_window_close(GtkWidget *window, WindowGeometry &geometry);
+// The "destroy" handler: the window leaves the open windows (unless its
+// delete event did) and its record of type W under "inst_data" is freed
+// with its filter.
+template <class W>
+void rep_window_destroy(GtkWidget *widget, WindowGeometry &geometry) {
+  auto *d = static_cast<W *>(g_object_get_data(G_OBJECT(widget), "inst_data"));
+  g_object_set_data(G_OBJECT(widget), "inst_data", nullptr);
+  if (!d) return;
+  auto &list = GLOBALS->report_windows;
+  if (std::find(list.begin(), list.end(), static_cast<void *>(widget)) != list.end())
+    rep_window_close(widget, geometry);
+  filter_free(std::move(d->filter));
+  delete d;
+}
 
 // ---------------------------------------------------------------- layout
 
@@ -58,6 +74,14 @@ GtkWidget *rep_daterange_label_new();
 void rep_daterange_label_set(GtkWidget *label, const Filter *flt);
 // A framed scrolled window around the child, both scroll bars automatic.
 GtkWidget *rep_scrolled_new(GtkWidget *child);
+// A notebook without tabs or border.
+GtkWidget *rep_notebook_new();
+// A right-aligned value label with its caption before it, packed at the end
+// of the box; gives the value label.
+GtkWidget *rep_value_pack_end(GtkWidget *box, const char *caption);
+// The inline toolbar below a tree list: "Expand all" and "Collapse all"
+// (object data "expand" and "collapse") run on_expand with data 1 and 0.
+GtkWidget *rep_inline_toolbar_new(GCallback on_expand);
 
 // ---------------------------------------------------------------- Filter box
 
@@ -107,11 +131,19 @@ int rep_detail_count(GtkWidget *detail_view);
 
 // ---------------------------------------------------------------- copy and export
 
-// The four "win" actions, with the window's record as data.
-struct RepActions {
-  GCallback resclip, rescsv, detclip, detcsv;
+// What the four "win" actions export: the result text in a mode (1 the
+// clipboard, 3 CSV) and the detail list, files named by the patterns with
+// the label as it is when the action runs.
+struct RepExport {
+  GtkWidget *window = nullptr;
+  GtkWidget *detail_view = nullptr;
+  const char *csv_pattern = nullptr, *detail_pattern = nullptr;
+  std::function<const char *()> label;
+  std::function<GString *(int mode)> text;
 };
-GSimpleActionGroup *rep_actions_insert(GtkWidget *window, const RepActions &actions, gpointer data);
+// "resclip", "rescsv", "detclip" and "detcsv" inserted as "win" on the
+// export's window; the group keeps the export.
+GSimpleActionGroup *rep_export_actions_insert(RepExport ex);
 void rep_action_set_enabled(GSimpleActionGroup *group, const char *name, bool enabled);
 
 void rep_text_to_clipboard(const GString *text);

@@ -151,9 +151,7 @@ void rep_slice_area_build(RepSliceArea &a, GtkWidget *right, GtkWidget *toolbar,
   a.lb_info = make_label_xy(nullptr, 1.0f, 0.5f);
   ui_box_pack_end(hbox, a.lb_info);
 
-  a.notebook = gtk_notebook_new();
-  gtk_notebook_set_show_tabs(GTK_NOTEBOOK(a.notebook), FALSE);
-  gtk_notebook_set_show_border(GTK_NOTEBOOK(a.notebook), FALSE);
+  a.notebook = rep_notebook_new();
   ui_box_pack_start_expand(right, a.notebook);
 
   GtkWidget *paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);

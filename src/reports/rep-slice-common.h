@@ -112,17 +112,3 @@ void rep_slice_print(GtkWidget *window, const RepSliceArea &a, const Filter *flt
 // computes; the handler runs directly when the combo shows it already.
 void rep_slice_range_initial(const RepDateControls &dc, void (*on_range)(GtkWidget *, gpointer), GtkWidget *widget,
                              gpointer data);
-
-// Closing: the record of type W under "inst_data" of a window leaves the
-// open windows (unless its delete event did) and is freed with its filter.
-template <class W>
-void rep_slice_window_destroy(GtkWidget *widget, WindowGeometry &geometry) {
-  auto *d = static_cast<W *>(g_object_get_data(G_OBJECT(widget), "inst_data"));
-  g_object_set_data(G_OBJECT(widget), "inst_data", nullptr);
-  if (!d) return;
-  auto &list = GLOBALS->report_windows;
-  if (std::find(list.begin(), list.end(), static_cast<void *>(widget)) != list.end())
-    rep_window_close(widget, geometry);
-  filter_free(std::move(d->filter));
-  delete d;
-}

@@ -459,29 +459,6 @@ void on_print(GtkWidget *widget, gpointer) {
   }
 }
 
-// ---------------------------------------------------------------- actions
-
-void act_resclip(GSimpleAction *, GVariant *, gpointer user) {
-  auto *d = static_cast<StatReportWindow *>(user);
-  GString *text = repstat_result_text(d, 1);
-  rep_text_to_clipboard(text);
-  g_string_free(text, TRUE);
-}
-
-void act_rescsv(GSimpleAction *, GVariant *, gpointer user) {
-  auto *d = static_cast<StatReportWindow *>(user);
-  rep_result_export_csv(d->window, kCsvName, view_label(d), [d] { return repstat_result_text(d, 3); });
-}
-
-void act_detclip(GSimpleAction *, GVariant *, gpointer user) {
-  rep_detail_to_clipboard(static_cast<StatReportWindow *>(user)->lv_detail);
-}
-
-void act_detcsv(GSimpleAction *, GVariant *, gpointer user) {
-  auto *d = static_cast<StatReportWindow *>(user);
-  rep_detail_export_csv(d->window, d->lv_detail, kDetailCsvName, view_label(d));
-}
-
 // ---------------------------------------------------------------- building
 
 void options_grid_build(StatReportWindow *d, GtkWidget *grid) {
@@ -543,19 +520,11 @@ void result_area_build(StatReportWindow *d, GtkWidget *right) {
   d->lb_range = rep_daterange_label_new();
   ui_box_pack_start(hbox, d->lb_range);
   // Packed at the end from the right: total, income, expense.
-  d->lb_tot = make_label_xy(nullptr, 1.0f, 0.5f);
-  ui_box_pack_end(hbox, d->lb_tot);
-  ui_box_pack_end(hbox, make_label_left(_("Total:")));
-  d->lb_inc = make_label_xy(nullptr, 1.0f, 0.5f);
-  ui_box_pack_end(hbox, d->lb_inc);
-  ui_box_pack_end(hbox, make_label_left(_("Income:")));
-  d->lb_exp = make_label_xy(nullptr, 1.0f, 0.5f);
-  ui_box_pack_end(hbox, d->lb_exp);
-  ui_box_pack_end(hbox, make_label_left(_("Expense:")));
+  d->lb_tot = rep_value_pack_end(hbox, _("Total:"));
+  d->lb_inc = rep_value_pack_end(hbox, _("Income:"));
+  d->lb_exp = rep_value_pack_end(hbox, _("Expense:"));
 
-  d->notebook = gtk_notebook_new();
-  gtk_notebook_set_show_tabs(GTK_NOTEBOOK(d->notebook), FALSE);
-  gtk_notebook_set_show_border(GTK_NOTEBOOK(d->notebook), FALSE);
+  d->notebook = rep_notebook_new();
   ui_box_pack_start_expand(right, d->notebook);
 
   d->paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
@@ -568,14 +537,7 @@ void result_area_build(StatReportWindow *d, GtkWidget *right) {
   d->lv_time = list_report_time_view_new();
   d->sw_time = rep_scrolled_new(d->lv_time);
   ui_box_pack_start_expand(upper, d->sw_time);
-  d->tb_inline = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_style_context_add_class(gtk_widget_get_style_context(d->tb_inline), "inline-toolbar");
-  GtkWidget *collapse = make_image_button("list-collapse-all-symbolic", _("Collapse all"));
-  GtkWidget *expand = make_image_button("list-expand-all-symbolic", _("Expand all"));
-  ui_box_pack_end(d->tb_inline, collapse);
-  ui_box_pack_end(d->tb_inline, expand);
-  g_object_set_data(G_OBJECT(d->tb_inline), "expand", expand);
-  g_object_set_data(G_OBJECT(d->tb_inline), "collapse", collapse);
+  d->tb_inline = rep_inline_toolbar_new(G_CALLBACK(on_expand));
   ui_box_pack_start(upper, d->tb_inline);
 
   d->lv_detail = rep_detail_view_new();
@@ -608,10 +570,6 @@ void window_setup(StatReportWindow *d) {
   g_signal_connect(d->bt_filter, "clicked", G_CALLBACK(on_filter_edit), nullptr);
   g_signal_connect(d->bt_reset, "clicked", G_CALLBACK(on_filter_clear), nullptr);
   g_signal_connect(d->cm_minor, "toggled", G_CALLBACK(on_minor_toggled), nullptr);
-  g_signal_connect(g_object_get_data(G_OBJECT(d->tb_inline), "expand"), "clicked", G_CALLBACK(on_expand),
-                   GINT_TO_POINTER(1));
-  g_signal_connect(g_object_get_data(G_OBJECT(d->tb_inline), "collapse"), "clicked", G_CALLBACK(on_expand),
-                   GINT_TO_POINTER(0));
   rep_date_controls_connect(d->dates, G_CALLBACK(on_range_changed), G_CALLBACK(on_date_changed), nullptr);
   g_signal_connect(d->cy_view, "changed", G_CALLBACK(repstat_compute), nullptr);
   g_signal_connect(d->cy_intvl, "changed", G_CALLBACK(repstat_compute), nullptr);
@@ -658,17 +616,7 @@ gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
   return FALSE;
 }
 
-void on_destroy(GtkWidget *widget, gpointer) {
-  auto *d = static_cast<StatReportWindow *>(g_object_get_data(G_OBJECT(widget), "inst_data"));
-  g_object_set_data(G_OBJECT(widget), "inst_data", nullptr);
-  if (!d) return;
-  // A window destroyed without a close still leaves the open windows.
-  auto &list = GLOBALS->report_windows;
-  if (std::find(list.begin(), list.end(), static_cast<void *>(widget)) != list.end())
-    rep_window_close(widget, PREFS->Sta);
-  filter_free(std::move(d->filter));
-  delete d;
-}
+void on_destroy(GtkWidget *widget, gpointer) { rep_window_destroy<StatReportWindow>(widget, PREFS->Sta); }
 
 }  // namespace
 
@@ -849,10 +797,9 @@ GtkWidget *repstat_window_open() {
   RepLayout layout = rep_layout_new(window);
   options_grid_build(d, layout.grid);
   result_area_build(d, layout.right);
-  d->actions = rep_actions_insert(window,
-                                  {G_CALLBACK(act_resclip), G_CALLBACK(act_rescsv), G_CALLBACK(act_detclip),
-                                   G_CALLBACK(act_detcsv)},
-                                  d);
+  d->actions = rep_export_actions_insert({window, d->lv_detail, kCsvName, kDetailCsvName,
+                                          [d] { return view_label(d); },
+                                          [d](int mode) { return repstat_result_text(d, mode); }});
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
   g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);

@@ -175,26 +175,6 @@ void on_print(GtkWidget *, gpointer data) {
                   PREFS->ExportPath.c_str());
 }
 
-// ---------------------------------------------------------------- actions
-
-void act_resclip(GSimpleAction *, GVariant *, gpointer user) {
-  GString *text = reptime_result_text(from(user), 1);
-  rep_text_to_clipboard(text);
-  g_string_free(text, TRUE);
-}
-
-void act_rescsv(GSimpleAction *, GVariant *, gpointer user) {
-  TrendReportWindow *d = from(user);
-  rep_result_export_csv(d->window, kCsvName, by_label(d), [d] { return reptime_result_text(d, 3); });
-}
-
-void act_detclip(GSimpleAction *, GVariant *, gpointer user) { rep_detail_to_clipboard(from(user)->a.lv_detail); }
-
-void act_detcsv(GSimpleAction *, GVariant *, gpointer user) {
-  TrendReportWindow *d = from(user);
-  rep_detail_export_csv(d->window, d->a.lv_detail, kDetailCsvName, by_label(d));
-}
-
 // ---------------------------------------------------------------- building
 
 void options_grid_build(TrendReportWindow *d, GtkWidget *grid) {
@@ -216,9 +196,7 @@ void options_grid_build(TrendReportWindow *d, GtkWidget *grid) {
   d->links = rep_select_links_new(G_CALLBACK(on_select_link), d);
   gtk_grid_attach(GTK_GRID(grid), d->links.box, 1, row++, 2, 1);
 
-  d->nb_items = gtk_notebook_new();
-  gtk_notebook_set_show_tabs(GTK_NOTEBOOK(d->nb_items), FALSE);
-  gtk_notebook_set_show_border(GTK_NOTEBOOK(d->nb_items), FALSE);
+  d->nb_items = rep_notebook_new();
   gtk_widget_set_vexpand(d->nb_items, TRUE);
   d->lv_acc = ui_acc_listview_new(true);
   d->lv_cat = ui_cat_listview_new(true, false);
@@ -291,7 +269,7 @@ gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
   return FALSE;
 }
 
-void on_destroy(GtkWidget *widget, gpointer) { rep_slice_window_destroy<TrendReportWindow>(widget, PREFS->Tme); }
+void on_destroy(GtkWidget *widget, gpointer) { rep_window_destroy<TrendReportWindow>(widget, PREFS->Tme); }
 
 }  // namespace
 
@@ -455,10 +433,9 @@ GtkWidget *reptime_window_open(uint32_t kacc) {
   RepLayout layout = rep_layout_new(window);
   options_grid_build(d, layout.grid);
   result_area_build(d, layout.right);
-  d->actions = rep_actions_insert(window,
-                                  {G_CALLBACK(act_resclip), G_CALLBACK(act_rescsv), G_CALLBACK(act_detclip),
-                                   G_CALLBACK(act_detcsv)},
-                                  d);
+  d->actions = rep_export_actions_insert({window, d->a.lv_detail, kCsvName, kDetailCsvName,
+                                          [d] { return by_label(d); },
+                                          [d](int mode) { return reptime_result_text(d, mode); }});
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
   g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);

@@ -210,16 +210,7 @@ gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
   return FALSE;
 }
 
-void on_destroy(GtkWidget *widget, gpointer) {
-  auto *d = static_cast<VehicleReportWindow *>(g_object_get_data(G_OBJECT(widget), "inst_data"));
-  g_object_set_data(G_OBJECT(widget), "inst_data", nullptr);
-  if (!d) return;
-  auto &list = GLOBALS->report_windows;
-  if (std::find(list.begin(), list.end(), static_cast<void *>(widget)) != list.end())
-    rep_window_close(widget, PREFS->Car);
-  filter_free(std::move(d->filter));
-  delete d;
-}
+void on_destroy(GtkWidget *widget, gpointer) { rep_window_destroy<VehicleReportWindow>(widget, PREFS->Car); }
 
 }  // namespace
 
