@@ -12,6 +12,7 @@
 #include "core/fixture.h"
 #include "core/jv-utils.h"
 #include "core/wallet_builders.h"
+#include "shell/list-operation.h"
 
 #include "support/gui_shot.h"
 #include "support/gui_shot_screen.h"
@@ -57,11 +58,44 @@ inline std::string report_clipboard_text() {
 
 inline std::string report_label_text(GtkWidget *label) { return gtk_label_get_text(GTK_LABEL(label)); }
 
-// Base of a report window test: a wallet, an export folder, the opened
-// windows destroyed after each test, and the window opened through its own
-// opener and waited for until its first map has computed.
-template <class Record, GtkWidget *(*Open)(), Record *(*Get)(GtkWidget *)>
-class ReportWindowTest : public WalletTest {
+// The transactions of a detail list's top rows, and the number of child
+// rows of each when children is given.
+inline std::vector<Transaction *> report_detail_txns(GtkWidget *view, std::vector<int> *children = nullptr) {
+  std::vector<Transaction *> out;
+  GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+  GtkTreeIter it;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+    out.push_back(list_txn_model_get_txn(model, &it));
+    if (children) children->push_back(gtk_tree_model_iter_n_children(model, &it));
+  }
+  return out;
+}
+
+// Selects the first row (at any depth) whose int column holds the key;
+// false when there is none.
+inline bool report_select_key(GtkWidget *view, int column, int key) {
+  struct Find {
+    GtkTreeSelection *selection;
+    int column, key;
+    bool found;
+  } find{gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), column, key, false};
+  gtk_tree_model_foreach(gtk_tree_view_get_model(GTK_TREE_VIEW(view)),
+                         +[](GtkTreeModel *m, GtkTreePath *, GtkTreeIter *it, gpointer data) -> gboolean {
+                           auto *f = static_cast<Find *>(data);
+                           int k = 0;
+                           gtk_tree_model_get(m, it, f->column, &k, -1);
+                           if (k != f->key) return FALSE;
+                           gtk_tree_selection_select_iter(f->selection, it);
+                           f->found = true;
+                           return TRUE;
+                         },
+                         &find);
+  return find.found;
+}
+
+// Base of the report window tests: a wallet, an export folder and the
+// opened windows, destroyed after each test.
+class ReportWindowBase : public WalletTest {
  protected:
   TempDir dir;
   std::vector<GtkWidget *> windows;
@@ -75,11 +109,13 @@ class ReportWindowTest : public WalletTest {
       if (GTK_IS_WIDGET(win)) gtk_widget_destroy(win);
     ui_events_process_pending();
   }
-  Record *open() {
-    GtkWidget *win = Open();
+  // The window opened by its own opener, kept for the tear-down and waited
+  // for until its first map has computed.
+  template <class Record>
+  Record *opened(GtkWidget *win, Record *(*get)(GtkWidget *)) {
     EXPECT_NE(win, nullptr);
     windows.push_back(win);
-    Record *d = Get(win);
+    Record *d = get(win);
     report_wait_mapped(win, d);
     return d;
   }
@@ -88,4 +124,11 @@ class ReportWindowTest : public WalletTest {
     jv_amount_format(buf, sizeof buf, v, GLOBALS->curr, false);
     return buf;
   }
+};
+
+// The same for a window whose opener takes no arguments.
+template <class Record, GtkWidget *(*Open)(), Record *(*Get)(GtkWidget *)>
+class ReportWindowTest : public ReportWindowBase {
+ protected:
+  Record *open() { return opened(Open(), Get); }
 };

@@ -25,35 +25,16 @@
 
 namespace {
 
-class RepBalanceWindowTest : public WalletTest {
+class RepBalanceWindowTest : public ReportWindowBase {
  protected:
   StatWallet w;
-  std::vector<GtkWidget *> windows;
 
-  static void SetUpTestSuite() {
-    g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    gui_shot_icons_register();
-  }
   void SetUp() override {
     w.build(env_->globals);
     PREFS->DateRangeRep = FLT_RANGE_ALL_DATE;
     PREFS->Ove = WindowGeometry{0, 0, 900, 560, 0};
   }
-  void TearDown() override {
-    for (GtkWidget *win : windows)
-      if (GTK_IS_WIDGET(win)) gtk_widget_destroy(win);
-    ui_events_process_pending();
-  }
-
-  BalanceReportWindow *open(uint32_t kacc = 0) {
-    GtkWidget *win = repbalance_window_open(kacc);
-    EXPECT_NE(win, nullptr);
-    windows.push_back(win);
-    BalanceReportWindow *d = repbalance_window_get(win);
-    EXPECT_TRUE(d && wait_mapped(win, d->mapped));
-    return d;
-  }
+  BalanceReportWindow *open(uint32_t kacc = 0) { return opened(repbalance_window_open(kacc), repbalance_window_get); }
   static void link(BalanceReportWindow *d, const char *word) { EXPECT_TRUE(link_activate(d->links, word)); }
   // Toggles the account row's check as a click on the check cell does.
   static void toggle_row(BalanceReportWindow *d, int row) {
@@ -137,14 +118,14 @@ TEST_F(RepBalanceWindowTest, TransfersBetweenTickedAccountsAndTheOpeningBalance)
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
   EXPECT_TRUE(gtk_widget_get_visible(d->a.sw_detail));
   select_slice_row(d->a.lv_report, 2);
-  EXPECT_EQ(detail_txns(d->a.lv_detail), (std::vector<Transaction *>{w.f}));
+  EXPECT_EQ(report_detail_txns(d->a.lv_detail), (std::vector<Transaction *>{w.f}));
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_inxfer), TRUE);
   rows = slice_rows(d->a.lv_report);
   EXPECT_DOUBLE_EQ(rows[2].expense, -200);
   EXPECT_DOUBLE_EQ(rows[2].income, 225);
   EXPECT_DOUBLE_EQ(rows[2].total, w.checking->bal_future + w.savings->bal_future);  // the same balance
   select_slice_row(d->a.lv_report, 2);
-  auto march = detail_txns(d->a.lv_detail);
+  auto march = report_detail_txns(d->a.lv_detail);
   std::sort(march.begin(), march.end());
   std::vector<Transaction *> all_three{w.f, w.g_out, w.g_in};
   std::sort(all_three.begin(), all_three.end());
@@ -282,7 +263,7 @@ TEST_F(RepBalanceWindowTest, EditingADetailTransactionRecomputesAndKeepsTheRow) 
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
   select_slice_row(d->a.lv_report, 1);
   std::vector<int> children;
-  EXPECT_EQ(detail_txns(d->a.lv_detail, &children), (std::vector<Transaction *>{w.d, w.e}));
+  EXPECT_EQ(report_detail_txns(d->a.lv_detail, &children), (std::vector<Transaction *>{w.d, w.e}));
   EXPECT_EQ(children, (std::vector<int>{0, 2}));  // the split's lines
   GtkTreePath *first = gtk_tree_path_new_first();
   gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->a.lv_detail)), first);
@@ -295,7 +276,7 @@ TEST_F(RepBalanceWindowTest, EditingADetailTransactionRecomputesAndKeepsTheRow) 
   gtk_tree_path_free(first);
   EXPECT_EQ(GLOBALS->changes_count, before + 1);
   EXPECT_EQ(rep_timeslice_selected_key(d->a.lv_report), 1);
-  EXPECT_EQ(detail_txns(d->a.lv_detail).size(), 2u);
+  EXPECT_EQ(report_detail_txns(d->a.lv_detail).size(), 2u);
 }
 
 TEST_F(RepBalanceWindowTest, ClosesStoringItsGeometry) {
@@ -303,7 +284,7 @@ TEST_F(RepBalanceWindowTest, ClosesStoringItsGeometry) {
   int width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(d->window), &width, &height);
   EXPECT_EQ(width, 900);
-  ASSERT_TRUE(close_window(d->window));
+  ASSERT_TRUE(report_close(d->window));
   EXPECT_EQ(PREFS->Ove.w, width);
   EXPECT_EQ(PREFS->Ove.h, height);
   EXPECT_EQ(GLOBALS->open_windows, 0);

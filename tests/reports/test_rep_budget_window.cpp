@@ -85,34 +85,9 @@ class RepBudgetWindowTest : public ReportWindowTest<BudgetReportWindow, repbudge
     for (const RowSeen &r : rows(d)) out.push_back(r.key);
     return out;
   }
-  static bool select_key(BudgetReportWindow *d, int key) {
-    struct Find {
-      GtkTreeSelection *selection;
-      int key;
-      bool found;
-    } find{gtk_tree_view_get_selection(GTK_TREE_VIEW(d->lv_report)), key, false};
-    gtk_tree_model_foreach(gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_report)),
-                           +[](GtkTreeModel *m, GtkTreePath *, GtkTreeIter *it, gpointer data) -> gboolean {
-                             auto *f = static_cast<Find *>(data);
-                             int k = 0;
-                             gtk_tree_model_get(m, it, LST_BUDGET_KEY, &k, -1);
-                             if (k != f->key) return FALSE;
-                             gtk_tree_selection_select_iter(f->selection, it);
-                             f->found = true;
-                             return TRUE;
-                           },
-                           &find);
-    return find.found;
-  }
+  static bool select_key(BudgetReportWindow *d, int key) { return report_select_key(d->lv_report, LST_BUDGET_KEY, key); }
   static std::vector<Transaction *> detail_txns(BudgetReportWindow *d, std::vector<int> *children = nullptr) {
-    std::vector<Transaction *> out;
-    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_detail));
-    GtkTreeIter it;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-      out.push_back(list_txn_model_get_txn(model, &it));
-      if (children) children->push_back(gtk_tree_model_iter_n_children(model, &it));
-    }
-    return out;
+    return report_detail_txns(d->lv_detail, children);
   }
   static bool action_enabled(BudgetReportWindow *d, const char *name) {
     return g_action_group_get_action_enabled(G_ACTION_GROUP(d->actions), name);

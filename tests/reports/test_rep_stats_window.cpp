@@ -18,6 +18,7 @@
 #include "core/wallet.h"
 #include "reports/rep-stats.h"
 #include "reports/report-services.h"
+#include "report_window_test_util.h"
 #include "repstat_test_util.h"
 #include "shell/list-operation.h"
 #include "shell/list-report.h"
@@ -39,17 +40,10 @@ struct StatRowSeen {
   int depth;
 };
 
-class RepStatWindowTest : public WalletTest {
+class RepStatWindowTest : public ReportWindowTest<StatReportWindow, repstat_window_open, repstat_window_get> {
  protected:
   StatWallet w;
-  TempDir dir;
-  std::vector<GtkWidget *> windows;
 
-  static void SetUpTestSuite() {
-    g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    gui_shot_icons_register();
-  }
   void SetUp() override {
     w.build(env_->globals);
     PREFS->DateRangeRep = FLT_RANGE_ALL_DATE;
@@ -58,39 +52,7 @@ class RepStatWindowTest : public WalletTest {
     g_clear_object(&GLOBALS->filter_model);
     GLOBALS->filter_model = G_OBJECT(ui_flt_fav_model_new());
   }
-  void TearDown() override {
-    for (GtkWidget *win : windows)
-      if (GTK_IS_WIDGET(win)) gtk_widget_destroy(win);
-    ui_events_process_pending();
-  }
-
-  StatReportWindow *open() {
-    GtkWidget *win = repstat_window_open();
-    EXPECT_NE(win, nullptr);
-    windows.push_back(win);
-    StatReportWindow *d = repstat_window_get(win);
-    // The first map computes.
-    for (int i = 0; i < 500 && d && !d->mapped; i++) {
-      ui_events_process_pending();
-      if (!d->mapped) g_usleep(10000);
-    }
-    gui_shot_settle(win);
-    EXPECT_TRUE(d && d->mapped);
-    return d;
-  }
-  // Sends a delete event as the window manager does; true when destroyed.
-  static bool close(GtkWidget *win) {
-    g_object_ref(win);
-    GdkEvent *event = gdk_event_new(GDK_DELETE);
-    event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(win)));
-    event->any.send_event = TRUE;
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-    ui_events_process_pending();
-    const bool gone = gtk_widget_in_destruction(win) || !gtk_widget_get_realized(win);
-    g_object_unref(win);
-    return gone;
-  }
+  static bool close(GtkWidget *win) { return report_close(win); }
   static void set_view(StatReportWindow *d, int view) { ui_combo_set_active_id(d->cy_view, view); }
 
   static void rows_of(GtkTreeModel *model, GtkTreeIter *parent, int depth, std::vector<StatRowSeen> &out) {
@@ -117,34 +79,9 @@ class RepStatWindowTest : public WalletTest {
       if (r.key == key) return &r;
     return nullptr;
   }
-  static bool select_stat_key(StatReportWindow *d, int key) {
-    struct Find {
-      GtkTreeSelection *selection;
-      int key;
-      bool found;
-    } find{gtk_tree_view_get_selection(GTK_TREE_VIEW(d->lv_stat)), key, false};
-    gtk_tree_model_foreach(gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_stat)),
-                           +[](GtkTreeModel *m, GtkTreePath *, GtkTreeIter *it, gpointer data) -> gboolean {
-                             auto *f = static_cast<Find *>(data);
-                             int k = 0;
-                             gtk_tree_model_get(m, it, LST_REPDIST_KEY, &k, -1);
-                             if (k != f->key) return FALSE;
-                             gtk_tree_selection_select_iter(f->selection, it);
-                             f->found = true;
-                             return TRUE;
-                           },
-                           &find);
-    return find.found;
-  }
+  static bool select_stat_key(StatReportWindow *d, int key) { return report_select_key(d->lv_stat, LST_REPDIST_KEY, key); }
   static std::vector<Transaction *> detail_txns(StatReportWindow *d, std::vector<int> *children = nullptr) {
-    std::vector<Transaction *> out;
-    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_detail));
-    GtkTreeIter it;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-      out.push_back(list_txn_model_get_txn(model, &it));
-      if (children) children->push_back(gtk_tree_model_iter_n_children(model, &it));
-    }
-    return out;
+    return report_detail_txns(d->lv_detail, children);
   }
   // The error style of a date entry's text field.
   static bool marked(GtkWidget *date_entry) {
@@ -152,11 +89,6 @@ class RepStatWindowTest : public WalletTest {
     return !entries.empty() && gtk_style_context_has_class(gtk_widget_get_style_context(entries[0]), "error");
   }
   static std::string label(GtkWidget *l) { return gtk_label_get_text(GTK_LABEL(l)); }
-  static std::string amount(double v) {
-    char buf[64];
-    jv_amount_format(buf, sizeof buf, v, GLOBALS->curr, false);
-    return buf;
-  }
   static bool action_enabled(StatReportWindow *d, const char *name) {
     return g_action_group_get_action_enabled(G_ACTION_GROUP(d->actions), name);
   }

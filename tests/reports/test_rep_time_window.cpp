@@ -27,37 +27,17 @@
 
 namespace {
 
-class RepTimeWindowTest : public WalletTest {
+class RepTimeWindowTest : public ReportWindowBase {
  protected:
   StatWallet w;
-  TempDir dir;
-  std::vector<GtkWidget *> windows;
 
-  static void SetUpTestSuite() {
-    g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    gui_shot_icons_register();
-  }
   void SetUp() override {
     w.build(env_->globals);
     PREFS->DateRangeRep = FLT_RANGE_ALL_DATE;
     PREFS->ExportPath = dir.path;
     PREFS->Tme = WindowGeometry{0, 0, 900, 600, 0};
   }
-  void TearDown() override {
-    for (GtkWidget *win : windows)
-      if (GTK_IS_WIDGET(win)) gtk_widget_destroy(win);
-    ui_events_process_pending();
-  }
-
-  TrendReportWindow *open(uint32_t kacc = 0) {
-    GtkWidget *win = reptime_window_open(kacc);
-    EXPECT_NE(win, nullptr);
-    windows.push_back(win);
-    TrendReportWindow *d = reptime_window_get(win);
-    EXPECT_TRUE(d && wait_mapped(win, d->mapped));
-    return d;
-  }
+  TrendReportWindow *open(uint32_t kacc = 0) { return opened(reptime_window_open(kacc), reptime_window_get); }
   // Toggles the check of the record's row as a click on the check cell does.
   template <class T>
   static void toggle_key(GtkWidget *view, uint32_t key) {
@@ -188,7 +168,7 @@ TEST_F(RepTimeWindowTest, ItemKindsAndTheirCheckLists) {
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
   select_slice_row(d->a.lv_report, 1);
   std::vector<int> children;
-  EXPECT_EQ(detail_txns(d->a.lv_detail, &children), (std::vector<Transaction *>{w.e}));
+  EXPECT_EQ(report_detail_txns(d->a.lv_detail, &children), (std::vector<Transaction *>{w.e}));
   EXPECT_EQ(children, (std::vector<int>{2}));
   GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(d->a.lv_detail));
   GtkTreeIter first;
@@ -243,7 +223,7 @@ TEST_F(RepTimeWindowTest, ResultAndDetailExportsReadBack) {
   TrendReportWindow *d = open();
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_cumul), TRUE);
   activate(d, "resclip");
-  const std::string clip = clipboard_text();
+  const std::string clip = report_clipboard_text();
   EXPECT_EQ(clip.substr(0, clip.find('\n')), "Month\tExpense\tIncome\tTotal");
   EXPECT_NE(clip.find("\t-540.00\t1000.00\t460.00\n"), std::string::npos) << clip;
   EXPECT_NE(clip.find("\t-200.00\t0.00\t100.00\n"), std::string::npos) << clip;
@@ -270,11 +250,11 @@ TEST_F(RepTimeWindowTest, ResultAndDetailExportsReadBack) {
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
   EXPECT_FALSE(action_enabled(d, "detclip"));
   select_slice_row(d->a.lv_report, 0);
-  EXPECT_EQ(detail_txns(d->a.lv_detail), (std::vector<Transaction *>{w.a, w.b, w.c}));
+  EXPECT_EQ(report_detail_txns(d->a.lv_detail), (std::vector<Transaction *>{w.a, w.b, w.c}));
   EXPECT_TRUE(action_enabled(d, "detclip"));
   EXPECT_TRUE(action_enabled(d, "detcsv"));
   activate(d, "detclip");
-  const std::string det = clipboard_text();
+  const std::string det = report_clipboard_text();
   EXPECT_NE(det.find("2024-01-10\t0\t\tLandlord\t\t-500.00"), std::string::npos) << det;
   {
     UiDialogScript script;
@@ -311,7 +291,7 @@ TEST_F(RepTimeWindowTest, EditingADetailTransactionKeepsTheRowAndClosingStoresGe
   TrendReportWindow *d = open();
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
   select_slice_row(d->a.lv_report, 1);
-  ASSERT_EQ(detail_txns(d->a.lv_detail).size(), 2u);
+  ASSERT_EQ(report_detail_txns(d->a.lv_detail).size(), 2u);
   GtkTreePath *first = gtk_tree_path_new_first();
   gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->a.lv_detail)), first);
   const int before = GLOBALS->changes_count;
@@ -323,12 +303,12 @@ TEST_F(RepTimeWindowTest, EditingADetailTransactionKeepsTheRowAndClosingStoresGe
   gtk_tree_path_free(first);
   EXPECT_EQ(GLOBALS->changes_count, before + 1);
   EXPECT_EQ(rep_timeslice_selected_key(d->a.lv_report), 1);
-  EXPECT_EQ(detail_txns(d->a.lv_detail).size(), 2u);
+  EXPECT_EQ(report_detail_txns(d->a.lv_detail).size(), 2u);
 
   EXPECT_EQ(GLOBALS->open_windows, 1);
   int width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(d->window), &width, &height);
-  ASSERT_TRUE(close_window(d->window));
+  ASSERT_TRUE(report_close(d->window));
   EXPECT_EQ(PREFS->Tme.w, width);
   EXPECT_EQ(PREFS->Tme.h, height);
   EXPECT_EQ(GLOBALS->open_windows, 0);
