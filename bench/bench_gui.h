@@ -1,11 +1,41 @@
-// What the display benchmarks share: medians, running the main loop dry and
-// waiting for a window's next frame.
+// What the display benchmarks share besides bench_env.h: the start on one
+// core with a configuration folder of their own, medians, running the main
+// loop dry, waiting for a window's next frame and counting a list's rows.
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include <gtk/gtk.h>
+
+#include "bench_env.h"
+#include "core/gown.h"
+
+// Keeps the process to one core, points XDG_CONFIG_HOME at a new folder
+// made from the pattern (the benchmark leaves the user's alone) and opens
+// the display. Gives the folder, "" when there is no display.
+inline std::string bench_gui_start(int &argc, char **&argv, const char *pattern) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(std::max(0, sched_getcpu()), &one);
+  sched_setaffinity(0, sizeof one, &one);
+  const std::string home = take_string(g_dir_make_tmp(pattern, nullptr));
+  g_setenv("XDG_CONFIG_HOME", home.c_str(), TRUE);
+  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+  if (!gtk_init_check(&argc, &argv)) {
+    fprintf(stderr, "no display (run it under xvfb-run)\n");
+    return "";
+  }
+  return home;
+}
+
+inline int top_rows(GtkWidget *view) {
+  return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(view)), nullptr);
+}
 
 inline double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

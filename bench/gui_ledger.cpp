@@ -59,18 +59,9 @@ int main(int argc, char **argv) {
     return 2;
   }
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(std::max(0, sched_getcpu()), &one);
-  sched_setaffinity(0, sizeof one, &one);
 
-  const std::string home = take_string(g_dir_make_tmp("jv-gui-ledger-XXXXXX", nullptr));
-  g_setenv("XDG_CONFIG_HOME", home.c_str(), TRUE);
-  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "no display (run it under xvfb-run)\n");
-    return 1;
-  }
+  const std::string home = bench_gui_start(argc, argv, "jv-gui-ledger-XXXXXX");
+  if (home.empty()) return 1;
   Env env;
   app_dirs_setup(false);
   gtk_icon_theme_prepend_search_path(gtk_icon_theme_get_default(), app_icons_dir_get().c_str());

@@ -39,19 +39,6 @@
 #include "shell/mainwindow.h"
 #include "bench_gui.h"
 
-namespace {
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-int rows(GtkWidget *view) {
-  return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(view)), nullptr);
-}
-
-}  // namespace
-
 int main(int argc, char **argv) {
   const double t_start = now_s();
   if (argc < 2) {
@@ -60,19 +47,9 @@ int main(int argc, char **argv) {
   }
   const std::string file = argv[1];
   const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(std::max(0, sched_getcpu()), &one);
-  sched_setaffinity(0, sizeof one, &one);
 
-  // A configuration folder of its own: the benchmark leaves the user's alone.
-  const std::string home = take_string(g_dir_make_tmp("jv-gui-open-XXXXXX", nullptr));
-  g_setenv("XDG_CONFIG_HOME", home.c_str(), TRUE);
-  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
-  if (!gtk_init_check(&argc, &argv)) {
-    fprintf(stderr, "no display (run it under xvfb-run)\n");
-    return 1;
-  }
+  const std::string home = bench_gui_start(argc, argv, "jv-gui-open-XXXXXX");
+  if (home.empty()) return 1;
   auto globals = std::make_unique<AppGlobals>();
   auto prefs = std::make_unique<Preferences>();
   GLOBALS = globals.get();
@@ -122,8 +99,8 @@ int main(int argc, char **argv) {
       printf("wallet: %zu transactions, %u accounts\n", ntxn, account_count());
       printf("panels: accounts tree %d top rows, scheduled %d rows, total chart %d items, time chart %d rows x %d "
              "months, future %d, remind %d\n",
-             rows(rec->acc_view), rows(rec->sch_list), rows(rec->tot_list), rec->tim_rows, rec->tim_cols,
-             rows(rec->future_list), rows(rec->remind_list));
+             top_rows(rec->acc_view), top_rows(rec->sch_list), top_rows(rec->tot_list), rec->tim_rows, rec->tim_cols,
+             top_rows(rec->future_list), top_rows(rec->remind_list));
     }
     gtk_widget_destroy(window);
     settle();

@@ -33,38 +33,9 @@
 #include "reports/rep-stats.h"
 #include "shell/list-report.h"
 #include "widgets/jvtk-switcher.h"
+#include "bench_gui.h"
 
 namespace {
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void settle() {
-  while (gtk_events_pending()) gtk_main_iteration();
-}
-
-void wait_drawn(GtkWidget *window) {
-  bool drawn = false;
-  const gulong id = g_signal_connect_after(window, "draw", G_CALLBACK(+[](GtkWidget *, cairo_t *, gpointer d) -> gboolean {
-                                             *static_cast<bool *>(d) = true;
-                                             return FALSE;
-                                           }), &drawn);
-  gtk_widget_queue_draw(window);
-  while (!drawn) gtk_main_iteration();
-  settle();
-  g_signal_handler_disconnect(window, id);
-}
-
-int top_rows(GtkWidget *view) {
-  return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(view)), nullptr);
-}
 
 // The key of the category row with the largest expense.
 int largest_key(StatReportWindow *d) {
@@ -87,18 +58,9 @@ int main(int argc, char **argv) {
   }
   const std::string file = argv[1];
   const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(std::max(0, sched_getcpu()), &one);
-  sched_setaffinity(0, sizeof one, &one);
 
-  const std::string home = take_string(g_dir_make_tmp("jv-gui-report-XXXXXX", nullptr));
-  g_setenv("XDG_CONFIG_HOME", home.c_str(), TRUE);
-  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
-  if (!gtk_init_check(&argc, &argv)) {
-    fprintf(stderr, "no display (run it under xvfb-run)\n");
-    return 1;
-  }
+  const std::string home = bench_gui_start(argc, argv, "jv-gui-report-XXXXXX");
+  if (home.empty()) return 1;
   auto globals = std::make_unique<AppGlobals>();
   auto prefs = std::make_unique<Preferences>();
   GLOBALS = globals.get();
