@@ -57,16 +57,12 @@ void toolbar_create(BalanceReportWindow *d) {
 
 void on_range_changed(GtkWidget *widget, gpointer data) {
   BalanceReportWindow *d = from(data);
-  rep_date_controls_range_apply(d->g.dates, d->filter.get());
-  repbalance_compute(widget, d);
-  rep_daterange_label_set(d->a.lb_range, d->filter.get());
+  rep_slice_dates_changed(d->g, d->a, d->filter.get(), false, repbalance_compute, widget, d);
 }
 
 void on_date_changed(GtkWidget *widget, gpointer data) {
   BalanceReportWindow *d = from(data);
-  rep_date_controls_dates_apply(d->g.dates, d->filter.get());
-  repbalance_compute(widget, d);
-  rep_daterange_label_set(d->a.lb_range, d->filter.get());
+  rep_slice_dates_changed(d->g, d->a, d->filter.get(), true, repbalance_compute, widget, d);
 }
 
 void on_filter_clear(GtkWidget *widget, gpointer data) {
@@ -99,10 +95,7 @@ void on_minor_toggled(GtkWidget *, gpointer data) {
   repbalance_under_update(d);
 }
 
-void on_zoom(GtkWidget *, gpointer data) {
-  BalanceReportWindow *d = from(data);
-  gtk_chart_set_barw(GTK_CHART(d->a.chart), gtk_range_get_value(GTK_RANGE(d->g.rg_zoom)));
-}
+void on_zoom(GtkWidget *, gpointer data) { rep_slice_zoom_apply(from(data)->g, from(data)->a); }
 
 void on_view_toggled(GtkWidget *widget, gpointer data) {
   BalanceReportWindow *d = from(data);

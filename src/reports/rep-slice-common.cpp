@@ -166,6 +166,20 @@ void rep_slice_area_build(RepSliceArea &a, GtkWidget *right, GtkWidget *toolbar,
   gtk_notebook_append_page(GTK_NOTEBOOK(a.notebook), a.chart, nullptr);
 }
 
+void rep_slice_dates_changed(const RepSliceGrid &g, const RepSliceArea &a, Filter *flt, bool typed,
+                             void (*compute)(GtkWidget *, gpointer), GtkWidget *widget, gpointer data) {
+  if (typed)
+    rep_date_controls_dates_apply(g.dates, flt);
+  else
+    rep_date_controls_range_apply(g.dates, flt);
+  compute(widget, data);
+  rep_daterange_label_set(a.lb_range, flt);
+}
+
+void rep_slice_zoom_apply(const RepSliceGrid &g, const RepSliceArea &a) {
+  gtk_chart_set_barw(GTK_CHART(a.chart), gtk_range_get_value(GTK_RANGE(g.rg_zoom)));
+}
+
 void rep_slice_minor_apply(const RepSliceArea &a, GtkWidget *check) {
   GLOBALS->minor_display = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check));
   gtk_tree_view_columns_autosize(GTK_TREE_VIEW(a.lv_report));

@@ -94,6 +94,13 @@ struct RepSliceArea {
 // `margin_all`: the label row has margin 6 on all sides, else at the bottom.
 void rep_slice_area_build(RepSliceArea &a, GtkWidget *right, GtkWidget *toolbar, int kind, bool margin_all);
 
+// A date control changed (typed dates when `typed`, else the range combo):
+// the filter takes it, the window recomputes through compute (widget, data)
+// and the date-range label follows.
+void rep_slice_dates_changed(const RepSliceGrid &g, const RepSliceArea &a, Filter *flt, bool typed,
+                             void (*compute)(GtkWidget *, gpointer), GtkWidget *widget, gpointer data);
+// "_Zoom X:" moved: the chart's bar width.
+void rep_slice_zoom_apply(const RepSliceGrid &g, const RepSliceArea &a);
 // "Euro _minor" toggled: the shared toggle, the list's columns and the chart.
 void rep_slice_minor_apply(const RepSliceArea &a, GtkWidget *check);
 // The detail flag applied: the pane shown and filled for the selected slice

@@ -82,16 +82,12 @@ void daterange_refresh(TrendReportWindow *d) {
 
 void on_range_changed(GtkWidget *widget, gpointer data) {
   TrendReportWindow *d = from(data);
-  rep_date_controls_range_apply(d->g.dates, d->filter.get());
-  reptime_compute(widget, d);
-  rep_daterange_label_set(d->a.lb_range, d->filter.get());
+  rep_slice_dates_changed(d->g, d->a, d->filter.get(), false, reptime_compute, widget, d);
 }
 
 void on_date_changed(GtkWidget *widget, gpointer data) {
   TrendReportWindow *d = from(data);
-  rep_date_controls_dates_apply(d->g.dates, d->filter.get());
-  reptime_compute(widget, d);
-  rep_daterange_label_set(d->a.lb_range, d->filter.get());
+  rep_slice_dates_changed(d->g, d->a, d->filter.get(), true, reptime_compute, widget, d);
 }
 
 void on_filter_clear(GtkWidget *widget, gpointer data) {
@@ -132,10 +128,7 @@ void on_item_toggled(GtkCellRendererToggle *cell, gchar *, gpointer data) {
 
 void on_minor_toggled(GtkWidget *, gpointer data) { rep_slice_minor_apply(from(data)->a, from(data)->g.cm_minor); }
 
-void on_zoom(GtkWidget *, gpointer data) {
-  TrendReportWindow *d = from(data);
-  gtk_chart_set_barw(GTK_CHART(d->a.chart), gtk_range_get_value(GTK_RANGE(d->g.rg_zoom)));
-}
+void on_zoom(GtkWidget *, gpointer data) { rep_slice_zoom_apply(from(data)->g, from(data)->a); }
 
 void on_view_toggled(GtkWidget *widget, gpointer data) {
   TrendReportWindow *d = from(data);
