@@ -82,15 +82,7 @@ class DataTableBuildTest : public WalletTest {
 
   static Transaction *add(Account *acc, uint32_t date, double amount, uint32_t cat, uint32_t payee,
                           TagArray tags = {}) {
-    Transaction *t = push_txn(acc);
-    t->date = date;
-    t->amount = amount;
-    t->category = cat;
-    t->payee = payee;
-    t->tags = std::move(tags);
-    t->kcur = acc->curr;
-    if (amount > 0) t->flags |= TXN_INCOME;
-    return t;
+    return push_txn_with(acc, date, amount, cat, payee, std::move(tags));
   }
 
   std::unique_ptr<Filter> quarter() const { return span_filter(J(2024, 1, 1), J(2024, 3, 31)); }

@@ -60,6 +60,21 @@ inline Transaction *push_txn(Account *acc) {
   return acc->txn_queue.back().get();
 }
 
+// A transaction of the account in its currency, pushed at the end of its
+// queue; a positive amount is an income.
+inline Transaction *push_txn_with(Account *acc, uint32_t date, double amount, uint32_t cat, uint32_t payee,
+                                  TagArray tags = {}) {
+  Transaction *t = push_txn(acc);
+  t->date = date;
+  t->amount = amount;
+  t->category = cat;
+  t->payee = payee;
+  t->tags = std::move(tags);
+  t->kcur = acc->curr;
+  if (amount > 0) t->flags |= TXN_INCOME;
+  return t;
+}
+
 // ---------------------------------------------------------------- records with fixed keys
 // Payees, categories and tags go in through their modules, which keep the
 // name index and full paths.

@@ -29,15 +29,7 @@ struct StatWallet {
 
   static Transaction *add(Account *acc, uint32_t date, double amount, uint32_t cat, uint32_t payee,
                           TagArray tags = {}) {
-    Transaction *t = push_txn(acc);
-    t->date = date;
-    t->amount = amount;
-    t->category = cat;
-    t->payee = payee;
-    t->tags = std::move(tags);
-    t->kcur = acc->curr;
-    if (amount > 0) t->flags |= TXN_INCOME;
-    return t;
+    return push_txn_with(acc, date, amount, cat, payee, std::move(tags));
   }
 
   void build(AppGlobals &globals) {
