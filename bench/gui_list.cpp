@@ -23,6 +23,7 @@
 #include "core/xml-file.h"
 #include "shell/list-operation.h"
 #include "bench_env.h"
+#include "jv-paths.h"
 
 namespace {
 

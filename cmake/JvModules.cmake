@@ -19,8 +19,6 @@ function(jv_tests dir)
     add_executable(${_exe} ${_t} ${_support})
     target_link_libraries(${_exe} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
     target_include_directories(${_exe} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
-    target_compile_definitions(${_exe} PRIVATE JV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-                                                JV_BUILD_DIR="${CMAKE_BINARY_DIR}")
     set(_labels ${_d})
     if(T_GUI)
       list(APPEND _labels gui)

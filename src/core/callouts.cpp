@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "core/gown.h"
+#include "jv-paths.h"
 
 namespace {
 

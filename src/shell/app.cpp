@@ -28,6 +28,7 @@
 
 #include "widgets/prefs-gtk.h"
 #include "widgets/ui-dialogs.h"
+#include "jv-paths.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "core/payee.h"
 #include "fixture.h"
 #include "wallet_builders.h"
+#include "jv-paths.h"
 
 namespace {
 

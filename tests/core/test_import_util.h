@@ -14,6 +14,7 @@
 #include "fixture.h"
 #include "test_transaction_helpers.h"
 #include "wallet_builders.h"
+#include "jv-paths.h"
 
 // Dates from libofx are local days: pin the zone.
 inline void import_tz_utc() {

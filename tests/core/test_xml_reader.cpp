@@ -15,6 +15,7 @@
 #include "core/test_xml_sample.h"
 #include "core/xml-file-internal.h"
 #include "core/xml-file.h"
+#include "jv-paths.h"
 
 namespace {
 

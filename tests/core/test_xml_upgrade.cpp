@@ -8,6 +8,7 @@
 #include "core/xfer.h"
 #include "core/wallet_builders.h"
 #include "core/xml-file.h"
+#include "jv-paths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "core/xml-file.h"
 #include "core/test_xml_sample.h"
 #include "core/wallet_builders.h"
+#include "jv-paths.h"
 
 namespace {
 

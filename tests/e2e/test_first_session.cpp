@@ -41,6 +41,7 @@
 #include "shell/mainwin_test_util.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
+#include "jv-paths.h"
 
 namespace {
 

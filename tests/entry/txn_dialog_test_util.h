@@ -22,6 +22,7 @@
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-widgets.h"
 #include "widgets/widgets_test_util.h"
+#include "jv-paths.h"
 
 // Shows a dialog and lets it finish laying out (its size may change a few
 // times after it is first mapped), so that a picture shows it whole.

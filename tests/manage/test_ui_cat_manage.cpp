@@ -15,6 +15,7 @@
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
 #include "widgets/widgets_test_util.h"
+#include "jv-paths.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
 #include "widgets/widgets_test_util.h"
+#include "jv-paths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "support/gui_shot_screen.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
+#include "jv-paths.h"
 
 namespace {
 

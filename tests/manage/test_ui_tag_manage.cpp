@@ -13,6 +13,7 @@
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
 #include "widgets/widgets_test_util.h"
+#include "jv-paths.h"
 
 namespace {
 

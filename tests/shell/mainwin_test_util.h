@@ -34,6 +34,7 @@
 #include "support/gui_shot.h"
 #include "widgets/jvtk-decimal-entry.h"
 #include "widgets/ui-dialogs.h"
+#include "jv-paths.h"
 
 // HOME and XDG_CONFIG_HOME point into a temporary folder before anything
 // asks GLib for them.

@@ -27,6 +27,7 @@
 #include "shell/list-operation.h"
 #include "support/dialog_test_util.h"
 #include "widgets/ui-dialogs.h"
+#include "jv-paths.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "shell/app.h"
 #include "shell_test_files.h"
 #include "widgets/ui-dialogs.h"
+#include "jv-paths.h"
 
 namespace {
 

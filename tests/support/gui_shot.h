@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include "jv-paths.h"
 
 #ifndef JV_BUILD_DIR
 #define JV_BUILD_DIR "."

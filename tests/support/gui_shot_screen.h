@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/gui_shot.h"
+#include "jv-paths.h"
 
 inline GuiShot gui_shot_screen(GtkWidget *window, const char *name) {
   GuiShot shot;

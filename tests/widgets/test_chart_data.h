@@ -23,6 +23,7 @@
 #include "widgets/gtk-chart-common.h"
 #include "widgets/gtk-chart-private.h"
 #include "widgets_test_util.h"
+#include "jv-paths.h"
 
 // ---------------------------------------------------------------- stores
 

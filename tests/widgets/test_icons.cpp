@@ -20,6 +20,7 @@
 #include "support/gui_shot.h"
 #include "widgets/prefs-gtk.h"
 #include "widgets_test_util.h"
+#include "jv-paths.h"
 
 namespace fs = std::filesystem;
 

@@ -19,6 +19,7 @@
 #include "support/gui_shot.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-print.h"
+#include "jv-paths.h"
 
 namespace {
 

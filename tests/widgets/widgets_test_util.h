@@ -13,6 +13,7 @@
 
 #include "core/fixture.h"
 #include "core/wallet_builders.h"
+#include "jv-paths.h"
 
 class GtkWalletTest : public WalletTest {
  protected:
