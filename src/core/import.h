@@ -175,7 +175,7 @@ ImportAccount *import_account_get_by_name(const ImportAccountList &accounts, con
 int import_account_txn_count(ImportContext *ctx, ImportAccount *acc);
 // Makes the final texts and dates of the account's staged transactions and
 // sorts the staged list again (CSV and QIF dates are read here); true when
-// every date could be read.
+// every CSV and QIF date could be read (OFX dates are not counted).
 bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc);
 
 // ---------------------------------------------------------------- for the readers
@@ -183,8 +183,9 @@ bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc);
 // The import account of that name (ASCII case ignored), else a new one
 // ("<file base name> <id>" without a name); it becomes the current one.
 ImportAccount *import_account_get_or_create(ImportContext *ctx, int format, const char *name, const char *number);
-// The open wallet account whose number is contained in `number`, else the
-// first whose name is contained in `name`; nullptr when none.
+// The wallet account (closed ones included) whose number is contained in
+// `number`, else the first whose name is contained in `name`; nullptr when
+// none.
 Account *import_account_find_existing(const char *name, const char *number);
 std::unique_ptr<ImportTxn> import_txn_new();
 // Stamps the current file key and account id, selects it and stages it.
