@@ -186,12 +186,10 @@ int import_account_mark_existing(ImportContext *ctx, ImportAccount *acc) {
 namespace {
 
 // Where an import account's records go, as the apply makes it: the account's
-// folded name (by which transfers name it), currency and key (0 while it is
-// still to be made).
+// folded name (by which transfers name it) and currency.
 struct PlannedAccount {
   std::string name;
   uint32_t curr = 0;
-  uint32_t key = 0;
   bool open = false;  // takes records
 };
 
@@ -248,7 +246,6 @@ PlannedAccount planned_destination(const ImportContext *ctx, const RunPlan &plan
   out.open = true;
   if (const Account *a = account_get_by_name(name.c_str())) {
     out.curr = a->curr;
-    out.key = a->key;
     out.open = !(a->flags & ACC_CLOSED);
   } else {
     out.curr = GLOBALS->curr;
@@ -506,7 +503,6 @@ PlannedAccount planned_of(const Account *a) {
   if (!a) return p;
   p.name = name_fold(a->name);
   p.curr = a->curr;
-  p.key = a->key;
   p.open = !(a->flags & ACC_CLOSED);
   return p;
 }
@@ -526,6 +522,7 @@ ImportApplyPreview import_context_apply_preview(const ImportContext *ctx) {
   Planned plan;
   RunPlan run;
   // Target accounts, as the apply makes them.
+  std::map<int32_t, bool> open;  // import account id -> its records go to an open account
   bool imported_planned = false;
   for (const auto &acc : ctx->accounts) {
     if (acc->target == IMPORT_TARGET_IMPORTED) {
@@ -535,24 +532,26 @@ ImportApplyPreview import_context_apply_preview(const ImportContext *ctx) {
         plan.accounts.insert(NameIndex::fold(imported_account_name()));
         out.accounts++;
       }
-      PlannedAccount p = a ? planned_of(a) : PlannedAccount{name_fold(imported_account_name()), GLOBALS->curr, 0, true};
-      run.targets[acc->id] = p;
+      run.targets[acc->id] =
+          a ? planned_of(a) : PlannedAccount{name_fold(imported_account_name()), GLOBALS->curr, true};
     } else if (acc->target == IMPORT_TARGET_NEW) {
       std::string name = unique_account_name(acc->name, plan.accounts);
       plan.accounts.insert(NameIndex::fold(jv_string_trimmed(name.c_str())));
       out.accounts++;
-      run.targets[acc->id] = PlannedAccount{name_fold(name), GLOBALS->curr, 0, true};
+      run.targets[acc->id] = PlannedAccount{name_fold(name), GLOBALS->curr, true};
     } else if (acc->target != IMPORT_TARGET_SKIP) {
-      PlannedAccount p = planned_of(is_account_key(acc->target) ? account_get(acc->target) : nullptr);
-      run.targets[acc->id] = p;
+      open[acc->id] = false;  // a key of no account takes nothing
+      if (const Account *a = is_account_key(acc->target) ? account_get(acc->target) : nullptr)
+        run.targets[acc->id] = planned_of(a);
     }
+    if (auto it = run.targets.find(acc->id); it != run.targets.end()) open[acc->id] = it->second.open;
   }
   xfer_plan(ctx, run);
   for (const auto &s : ctx->staged) {
     if (!s->selected) continue;
-    auto it = run.targets.find(s->account_id);
-    if (it == run.targets.end()) continue;  // skipped
-    if (s->date == 0 || !it->second.open) {
+    auto it = open.find(s->account_id);
+    if (it == open.end()) continue;  // skipped
+    if (s->date == 0 || !it->second) {
       out.refused++;
       continue;
     }
