@@ -142,6 +142,38 @@ TEST_F(ChartProgressTest, ColumnsAreAsWideAsTheirWidestTexts) {
   EXPECT_EQ(w.g().status_w, status);
 }
 
+// A spent amount too wide for its fill goes after it only when it fits in
+// the track, else it is left out: at no size does a text run into another.
+TEST_F(ChartProgressTest, TextsNeverOverlapAtAnySize) {
+  g_autoptr(GtkTreeStore) store = budget_store_new();
+  budget_row(store, nullptr, 0, "Groceries and household", -12345, -20000, " left");
+  budget_row(store, nullptr, 1, "Transport", -270, -300, " left");
+  budget_row(store, nullptr, 2, "Dining out", -260, -200, " over");
+  budget_row(store, nullptr, 3, "Gifts", -35, 0, " over");
+  budget_row(store, nullptr, 4, "Small", -5, -9000, " left");
+  budget_row(store, nullptr, 5, "Salary", 3150, 3000, " over");
+  const struct {
+    int width, height;
+  } sizes[] = {{420, 200}, {260, 110}, {600, 300}, {900, 400}, {200, 420}};
+  for (const auto &size : sizes) {
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(name);
+    ProgressWindow w(size.width, size.height);
+    load(w, store);
+    const ProgressGeometry &g = w.g();
+    const auto texts = texts_on_surface(w.chart, g, progress_texts);
+    EXPECT_EQ(overlapping_texts(texts), "");
+    for (const ProgressText &t : texts) {
+      SCOPED_TRACE(t.text);
+      if (t.kind == PROGRESS_TEXT_SPENT || t.kind == PROGRESS_TEXT_SPENT_INSIDE) {
+        EXPECT_GE(t.box.x, g.bar_x());
+        EXPECT_LE(t.box.x + t.box.w, g.bar_x() + g.bar_w);  // within the track
+      }
+    }
+    chart_shot(w.window, "progress-" + name);
+  }
+}
+
 TEST_F(ChartProgressTest, ScrollingStaysWithinTheRows) {
   g_autoptr(GtkTreeStore) store = rows_store(30);
   ProgressWindow w(700, 400);
