@@ -47,8 +47,8 @@ uint16_t column_flags(const GtkChartPrivate *p, int c) {
   return p->cols[static_cast<size_t>(c)].flags;
 }
 
-// The ticks under the axis labels drawn, the year lines with their labels
-// and the line after the last past column.
+// The ticks under the axis labels drawn, the year lines and the line after
+// the last past column.
 void draw_axis_lines(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, const std::vector<ChartText> &texts) {
   GtkChartPrivate *p = chart->priv;
   const ChartColor &text = text_color(g);
@@ -237,13 +237,7 @@ void draw_donut(cairo_t *cr, GtkChartPrivate *p, const ChartGeometry &g) {
   cairo_fill(cr);
 }
 
-}  // namespace
-
-int chart_first_visible(GtkChart *chart) {
-  return std::max(0, static_cast<int>(gtk_adjustment_get_value(chart->priv->adjustment)));
-}
-
-void chart_draw_legend_discs(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, const std::vector<ChartText> &texts) {
+void draw_legend_discs(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, const std::vector<ChartText> &texts) {
   GtkChartPrivate *p = chart->priv;
   const int x = static_cast<int>(g.legend_x);
   const int h = static_cast<int>(g.legend_font_h);
@@ -257,7 +251,7 @@ void chart_draw_legend_discs(cairo_t *cr, GtkChart *chart, const ChartGeometry &
   }
 }
 
-void chart_draw_scale(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, const std::vector<ChartText> &texts) {
+void draw_scale(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, const std::vector<ChartText> &texts) {
   GtkChartPrivate *p = chart->priv;
   const ChartColor &text = text_color(g);
   cairo_set_line_width(cr, 1);
@@ -273,7 +267,7 @@ void chart_draw_scale(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, cons
   draw_average_overdrawn(cr, p, g);
 }
 
-void chart_draw_texts(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, const std::vector<ChartText> &texts) {
+void draw_texts(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, const std::vector<ChartText> &texts) {
   GtkChartPrivate *p = chart->priv;
   const ChartColor &text = text_color(g);
   g_autoptr(PangoLayout) title = chart_layout_new(cr, p->font_desc, CHART_FONT_TITLE);
@@ -291,12 +285,18 @@ void chart_draw_texts(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, cons
 }
 
 // Texts last: the lines and bands of the scale run under them.
-void chart_draw_static_layer(cairo_t *cr, GtkChart *chart, const ChartGeometry &g) {
+void draw_static_layer(cairo_t *cr, GtkChart *chart, const ChartGeometry &g) {
   GtkChartPrivate *p = chart->priv;
   const std::vector<ChartText> texts = chart_texts(cr, chart, g);
-  chart_draw_legend_discs(cr, chart, g, texts);
-  if (p->is_bars()) chart_draw_scale(cr, chart, g, texts);
-  chart_draw_texts(cr, chart, g, texts);
+  draw_legend_discs(cr, chart, g, texts);
+  if (p->is_bars()) draw_scale(cr, chart, g, texts);
+  draw_texts(cr, chart, g, texts);
+}
+
+}  // namespace
+
+int chart_first_visible(GtkChart *chart) {
+  return std::max(0, static_cast<int>(gtk_adjustment_get_value(chart->priv->adjustment)));
 }
 
 void chart_draw_data(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, int first) {
@@ -323,7 +323,7 @@ void chart_draw_static(GtkChart *chart) {
   gtk_render_background(context, cr, 0, 0, gtk_widget_get_allocated_width(p->drawarea),
                         gtk_widget_get_allocated_height(p->drawarea));
   gtk_style_context_restore(context);
-  if (p->type != CHART_TYPE_NONE && !p->items.empty()) chart_draw_static_layer(cr, chart, p->geometry);
+  if (p->type != CHART_TYPE_NONE && !p->items.empty()) draw_static_layer(cr, chart, p->geometry);
   cairo_destroy(cr);
 }
 
@@ -344,7 +344,7 @@ void chart_draw_page(cairo_t *cr, GtkChart *chart, ChartGeometry *g, const cairo
   p->barw = 0;
   chart_layout(cr, chart, g);
   if (!p->items.empty()) {
-    chart_draw_static_layer(cr, chart, *g);
+    draw_static_layer(cr, chart, *g);
     chart_draw_data(cr, chart, *g, chart_first_visible(chart));
   }
   p->barw = barw;
