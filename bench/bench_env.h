@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <ctime>
 
 #include <glib.h>
 
@@ -12,8 +13,17 @@
 #include "core/records.h"
 #include "core/wallet.h"
 
+// Seconds of the wall clock; with JV_BENCH_CPU set in the environment, of
+// the process's processor time, which other work on a shared machine does
+// not inflate (time the display server spends is then left out).
 inline double now_s() {
   using namespace std::chrono;
+  static const bool cpu = g_getenv("JV_BENCH_CPU") != nullptr;
+  if (cpu) {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  }
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 

@@ -71,6 +71,8 @@ class Laps {
     figure.push_back(t - last_);
     last_ = t;
   }
+  // The time since the last take() is left out of every figure.
+  void skip() { last_ = now_s(); }
 
  private:
   double last_;
