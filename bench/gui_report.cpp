@@ -7,7 +7,8 @@
 //   open     the window opened up to the end of its first computation (it
 //            computes when it maps)
 //   draw     until the window has drawn itself
-//   refresh  one Refresh (its toolbar button) drawn
+//   refresh  one Refresh (its toolbar button), up to the end of its
+//            computation (the frame after it is not counted)
 //   mode     the window's other presentation drawn: the statistics time
 //            mode, the trend and balance lists by week, the budget by month
 //   close    the window closed and destroyed
@@ -103,8 +104,9 @@ void run_window(const WindowDrive &w, int rounds) {
     wait_drawn(window);
     lap.take(draw);
     g_signal_emit_by_name(w.refresh_button(window), "clicked");
-    wait_drawn(window);
     lap.take(refresh);
+    wait_drawn(window);
+    lap.skip();
     if (w.mode) {
       w.mode(window);
       wait_drawn(window);
@@ -131,8 +133,9 @@ void run_stats(int rounds) {
     { RepStatResult res = repstat_result_compute(d->filter.get(), repstat_options_get(d)); }
     lap.take(table);
     g_signal_emit_by_name(d->bt_refresh, "clicked");
-    wait_drawn(window);
     lap.take(compute);
+    wait_drawn(window);
+    lap.skip();
     repstat_detail_fill(window, largest_key(d));
     lap.take(detail);
     const int detail_rows = top_rows(d->lv_detail);
