@@ -37,7 +37,7 @@ namespace {
 
 // Object data of a tracked selection: whether it may hold rows. Reading the
 // selected rows walks every row of the list, even when none is selected.
-constexpr const char *kSelectionState = "jv-selection-state";
+constexpr const char *kSelectionState = "selection_state";
 enum : int { SELECTION_UNTRACKED = 0, SELECTION_MAYBE = 1, SELECTION_EMPTY = 2 };
 
 // A view being destroyed has no selection any more.
