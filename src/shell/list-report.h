@@ -64,6 +64,7 @@ GString *list_report_stat_to_text(int mode, GtkWidget *view, bool by_category, c
 // view), and again when the amount format or the font has changed; a caller
 // that adds rows to the attached model of a realized view calls
 // list_report_time_columns_fit afterwards.
+//
 // list_report_time_set_columns keeps the columns it built last when the
 // table's intervals have the same labels and future marks (a table may
 // have hundreds of them); it registers the sort function of each interval
