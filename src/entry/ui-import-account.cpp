@@ -138,7 +138,7 @@ GtkTreeViewColumn *text_column_add(GtkWidget *view, const char *title, int field
 // measured on one row of each shape of their content (an amount or a date
 // by its digits, an icon by its name), and a free text column on the row
 // of its widest text.
-void staged_columns_fit(GtkTreeView *tv) {
+std::vector<int> staged_cell_widths(GtkTreeView *tv) {
   GtkTreeModel *model = gtk_tree_view_get_model(tv);
   GList *all = gtk_tree_view_get_columns(tv);
   std::vector<GtkTreeViewColumn *> columns;
@@ -202,21 +202,46 @@ void staged_columns_fit(GtkTreeView *tv) {
     }
   }
   const int pad = ui_treeview_cell_pad(tv);
+  std::vector<int> widths(n, 0);
   for (size_t i = 0; i < n; ++i) {
     if (widest[i].first >= 0) shapes[i].try_emplace(std::string(), widest[i].second);
-    int width = ui_column_header_width(columns[i]);
     for (auto &[key, row] : shapes[i]) {
       gtk_tree_view_column_cell_set_cell_data(columns[i], model, &row, FALSE, FALSE);
       int w = 0;
       gtk_tree_view_column_cell_get_size(columns[i], nullptr, nullptr, nullptr, &w, nullptr);
-      width = std::max(width, w + pad);
+      widths[i] = std::max(widths[i], w + pad);
     }
-    gtk_tree_view_column_set_fixed_width(columns[i], std::max(1, width));
   }
+  return widths;
 }
 
-void staged_columns_fit_realized(GtkWidget *view) {
-  if (gtk_widget_get_realized(view)) staged_columns_fit(GTK_TREE_VIEW(view));
+// The widest cell of each column, kept until the rows or the view's font
+// change; the headers are measured at each fit, as their style may change
+// alone.
+struct StagedFit {
+  bool fitted = false;
+  guint font = 0;
+  std::vector<int> cells;
+};
+
+guint view_font_hash(GtkWidget *view) {
+  const PangoFontDescription *font = pango_context_get_font_description(gtk_widget_get_pango_context(view));
+  return font ? pango_font_description_hash(font) : 0u;
+}
+
+// Fits the columns of a realized view.
+void staged_columns_fit_realized(GtkWidget *view, bool rows_changed = false) {
+  auto *fit = static_cast<StagedFit *>(g_object_get_data(G_OBJECT(view), "fit_data"));
+  if (!fit) return;
+  if (rows_changed) fit->fitted = false;
+  if (!gtk_widget_get_realized(view)) return;
+  GtkTreeView *tv = GTK_TREE_VIEW(view);
+  const guint font = view_font_hash(view);
+  if (!fit->fitted || fit->font != font) *fit = {true, font, staged_cell_widths(tv)};
+  for (size_t i = 0; i < fit->cells.size(); ++i) {
+    GtkTreeViewColumn *column = gtk_tree_view_get_column(tv, static_cast<int>(i));
+    gtk_tree_view_column_set_fixed_width(column, std::max({1, fit->cells[i], ui_column_header_width(column)}));
+  }
 }
 
 GtkTreeViewColumn *icon_column_add(GtkWidget *view, GtkTreeCellDataFunc func) {
@@ -268,7 +293,7 @@ void marks_compute(ImportAssistant *data, ImportAccount *acc) {
 
 // After a change of the options or the marks: the view shows them again.
 void page_refresh_after_change(ImportAssistant *data, ImportAccountPage *p) {
-  staged_columns_fit_realized(p->lv_staged);
+  staged_columns_fit_realized(p->lv_staged, true);
   gtk_widget_queue_draw(p->lv_staged);
   ui_import_page_account_update(data);
 }
@@ -405,11 +430,12 @@ GtkWidget *ui_import_txn_list_new() {
     gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(l->data), GTK_TREE_VIEW_COLUMN_FIXED);
   g_list_free(all);
   gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
+  g_object_set_data_full(G_OBJECT(view), "fit_data", new StagedFit, [](gpointer f) { delete static_cast<StagedFit *>(f); });
   auto fit = +[](GtkWidget *w, gpointer) { staged_columns_fit_realized(w); };
   g_signal_connect_after(view, "realize", G_CALLBACK(fit), nullptr);
   g_signal_connect_after(view, "style-updated", G_CALLBACK(fit), nullptr);
   g_signal_connect(view, "notify::model", G_CALLBACK(+[](GObject *w, GParamSpec *, gpointer) {
-                     staged_columns_fit_realized(GTK_WIDGET(w));
+                     staged_columns_fit_realized(GTK_WIDGET(w), true);
                    }), nullptr);
 
   for (int id : {IMPTXN_SORT_DATE, IMPTXN_SORT_PAYEE, IMPTXN_SORT_MEMO, IMPTXN_SORT_AMOUNT, IMPTXN_SORT_CATEGORY})
