@@ -132,13 +132,17 @@ GtkTreeViewColumn *text_column_add(GtkWidget *view, const char *title, int field
   return column;
 }
 
+// The pixel widths of free texts already measured in the view's font.
+using TextWidths = std::unordered_map<std::string, int>;
+
 // A statement may hold thousands of lines: the staged list has rows of one
 // height and fixed column widths, so that it never measures every row.
 // Each column is as wide as its header and its widest cell: the cells are
 // measured on one row of each shape of their content (an amount or a date
 // by its digits, an icon by its name), and a free text column on the row
 // of its widest text.
-std::vector<int> staged_cell_widths(GtkTreeView *tv) {
+// (The widths of free texts are kept in the view's font across fits.)
+std::vector<int> staged_cell_widths(GtkTreeView *tv, TextWidths &texts) {
   GtkTreeModel *model = gtk_tree_view_get_model(tv);
   GList *all = gtk_tree_view_get_columns(tv);
   std::vector<GtkTreeViewColumn *> columns;
@@ -153,7 +157,6 @@ std::vector<int> staged_cell_widths(GtkTreeView *tv) {
     return text;
   };
   g_autoptr(PangoLayout) layout = gtk_widget_create_pango_layout(GTK_WIDGET(tv), nullptr);
-  std::vector<std::unordered_map<std::string, int>> texts(n);
   GtkTreeIter iter;
   for (gboolean ok = model && gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
     const ImportTxn *t = row_txn(model, &iter);
@@ -193,7 +196,7 @@ std::vector<int> staged_cell_widths(GtkTreeView *tv) {
         shapes[i].try_emplace(std::move(key), iter);
         continue;
       }
-      auto [it, added] = texts[i].try_emplace(text, 0);
+      auto [it, added] = texts.try_emplace(text, 0);
       if (added) {
         pango_layout_set_text(layout, text, -1);
         pango_layout_get_pixel_size(layout, &it->second, nullptr);
@@ -222,6 +225,7 @@ struct StagedFit {
   bool fitted = false;
   guint font = 0;
   std::vector<int> cells;
+  TextWidths texts;
 };
 
 guint view_font_hash(GtkWidget *view) {
@@ -237,7 +241,12 @@ void staged_columns_fit_realized(GtkWidget *view, bool rows_changed = false) {
   if (!gtk_widget_get_realized(view)) return;
   GtkTreeView *tv = GTK_TREE_VIEW(view);
   const guint font = view_font_hash(view);
-  if (!fit->fitted || fit->font != font) *fit = {true, font, staged_cell_widths(tv)};
+  if (fit->font != font) fit->texts.clear();
+  if (!fit->fitted || fit->font != font) {
+    fit->cells = staged_cell_widths(tv, fit->texts);
+    fit->fitted = true;
+    fit->font = font;
+  }
   for (size_t i = 0; i < fit->cells.size(); ++i) {
     GtkTreeViewColumn *column = gtk_tree_view_get_column(tv, static_cast<int>(i));
     gtk_tree_view_column_set_fixed_width(column, std::max({1, fit->cells[i], ui_column_header_width(column)}));
