@@ -8,6 +8,7 @@
 #include <glib/gi18n.h>
 
 #include "core/callouts.h"
+#include "core/filter.h"
 #include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/name-index.h"
@@ -106,6 +107,14 @@ void count_use(uint32_t key, bool txn) {
   }
 }
 
+// Keys that went leave the saved filters and the vehicle category.
+void refs_drop(const std::vector<uint32_t> &removed) {
+  if (removed.empty()) return;
+  auto gone = [&removed](uint32_t key) { return std::find(removed.begin(), removed.end(), key) != removed.end(); };
+  filter_saved_keys_move(FLT_GRP_CATEGORY, gone, 0);
+  if (gone(GLOBALS->car_category)) GLOBALS->car_category = 0;
+}
+
 }  // namespace
 
 std::unique_ptr<Category> category_new() { return std::make_unique<Category>(); }
@@ -183,6 +192,7 @@ void category_remove(uint32_t key) {
   auto removed =
       GLOBALS->category_table.remove_where([key](const Category &cat) { return cat.key == key || cat.parent == key; });
   for (uint32_t k : removed) GLOBALS->category_names.remove(k);
+  refs_drop(removed);
 }
 
 Category *category_get_by_fullname(const char *path) {
@@ -322,6 +332,7 @@ int category_delete_unused() {
   // them removes nothing in use.
   auto removed = GLOBALS->category_table.remove_where([](const Category &cat) { return cat.nb_use_all == 0; });
   for (uint32_t key : removed) GLOBALS->category_names.remove(key);
+  refs_drop(removed);
   return static_cast<int>(removed.size());
 }
 
@@ -355,6 +366,10 @@ void category_move(uint32_t kold, uint32_t knew, bool with_sub) {
     if (matches(pay->category)) pay->category = knew;
   for (auto &[key, rule] : GLOBALS->rule_table)
     if (matches(rule->category)) rule->category = knew;
+  // Saved filters and the vehicle category follow too (to none: they drop
+  // the key).
+  filter_saved_keys_move(FLT_GRP_CATEGORY, matches, knew);
+  if (GLOBALS->car_category != 0 && matches(GLOBALS->car_category)) GLOBALS->car_category = knew;
 }
 
 std::vector<Category *> category_list_sorted_get(int order) {

@@ -1,0 +1,85 @@
+// The reference checker of the tests: walks every key the wallet holds
+// (accounts, transactions and their splits, templates, assignment rules,
+// payees, categories and their budgets, saved filters, the vehicle category
+// and the base currency) and says which ones name no record. An empty result
+// means every reference is whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+
+namespace wallet_refs_detail {
+
+struct Walk {
+  std::vector<std::string> out;
+
+  // One reference: `what` is who holds it, `kind` what it should name.
+  template <class T>
+  void key(const std::string &what, const char *kind, const KeyedTable<T> &table, uint32_t k, bool zero_ok = true) {
+    if (k == 0 && zero_ok) return;
+    if (!jv_table_get(table, k)) out.push_back(what + ": " + kind + " " + std::to_string(k) + " names nothing");
+  }
+
+  void common(const std::string &what, const TxnCommon &t) {
+    key(what, "account", GLOBALS->account_table, t.account, false);
+    if (t.flags & TXN_INTXFER) key(what, "transfer account", GLOBALS->account_table, t.dst_account, false);
+    key(what, "payee", GLOBALS->payee_table, t.payee);
+    key(what, "category", GLOBALS->category_table, t.category);
+    for (uint32_t k : t.tags) key(what, "tag", GLOBALS->tag_table, k, false);
+    for (const Split &s : t.splits) key(what + ", split '" + s.memo + "'", "category", GLOBALS->category_table, s.kcat);
+  }
+
+  void selection(const std::string &what, const char *kind, const std::set<uint32_t> &sel, auto &table) {
+    for (uint32_t k : sel) key(what, kind, table, k);
+  }
+};
+
+}  // namespace wallet_refs_detail
+
+// One line per key that names nothing.
+inline std::vector<std::string> wallet_dangling_refs() {
+  wallet_refs_detail::Walk w;
+  if (!GLOBALS->currency_table.empty()) w.key("the wallet", "base currency", GLOBALS->currency_table, GLOBALS->curr, false);
+  w.key("the wallet", "vehicle category", GLOBALS->category_table, GLOBALS->car_category);
+
+  for (const auto &[key, acc] : GLOBALS->account_table) {
+    const std::string what = "account '" + acc->name + "'";
+    w.key(what, "currency", GLOBALS->currency_table, acc->curr, false);
+    w.key(what, "group", GLOBALS->group_table, acc->grp);
+    if (acc->tpl != 0) {
+      bool found = false;
+      for (const auto &tpl : GLOBALS->templates) found = found || tpl->key == acc->tpl;
+      if (!found) w.out.push_back(what + ": template " + std::to_string(acc->tpl) + " names nothing");
+    }
+    for (const auto &t : acc->txn_queue) {
+      const std::string txn = "transaction '" + t->wording + "' of " + what;
+      if (t->account != key) w.out.push_back(txn + ": account " + std::to_string(t->account) + " is not its own");
+      w.common(txn, *t);
+    }
+  }
+  for (const auto &tpl : GLOBALS->templates) w.common("template '" + tpl->wording + "'", *tpl);
+  for (const auto &[key, rule] : GLOBALS->rule_table) {
+    const std::string what = "rule '" + rule->name + "'";
+    w.key(what, "payee", GLOBALS->payee_table, rule->payee);
+    w.key(what, "category", GLOBALS->category_table, rule->category);
+    for (uint32_t k : rule->tags) w.key(what, "tag", GLOBALS->tag_table, k, false);
+  }
+  for (const auto &[key, pay] : GLOBALS->payee_table)
+    w.key("payee '" + pay->name + "'", "default category", GLOBALS->category_table, pay->category);
+  for (const auto &[key, cat] : GLOBALS->category_table) {
+    const std::string what = (cat->flags & (CAT_BUDGET | CAT_FORCED) ? "budget of category '" : "category '") +
+                             cat->name + "'";
+    w.key(what, "parent", GLOBALS->category_table, cat->parent);
+  }
+  for (const auto &[key, flt] : GLOBALS->filter_table) {
+    const std::string what = "saved filter '" + flt->name + "'";
+    w.selection(what, "account", flt->acc_sel, GLOBALS->account_table);
+    w.selection(what, "payee", flt->pay_sel, GLOBALS->payee_table);
+    w.selection(what, "category", flt->cat_sel, GLOBALS->category_table);
+    w.selection(what, "tag", flt->tag_sel, GLOBALS->tag_table);
+  }
+  return w.out;
+}
