@@ -181,7 +181,7 @@ Category *category_insert(std::unique_ptr<Category> cat) {
 Category *category_append(std::unique_ptr<Category> &cat) {
   if (!cat) return nullptr;
   std::string name = jv_string_trimmed(cat->name.c_str());
-  if (name.empty() || index_find(cat->parent, name)) return nullptr;
+  if (name.empty() || name.find(':') != std::string::npos || index_find(cat->parent, name)) return nullptr;
   if (cat->parent != 0 && !category_get(cat->parent)) return nullptr;
   cat->name = std::move(name);
   return category_add(cat);
@@ -231,6 +231,8 @@ std::string category_get_fullname(const Category *cat) {
 bool category_rename(Category *cat, const char *name) {
   if (!cat || cat->key == 0) return false;
   std::string s = jv_string_trimmed(name);
+  // ':' separates the two levels of a path: no name holds one.
+  if (s.find(':') != std::string::npos) return false;
   Category *other = index_find(cat->parent, s);
   if (other && other != cat) return false;
   cat->name = std::move(s);
@@ -418,42 +420,40 @@ void category_anonymize(Category *cat) {
   names_update(cat);
 }
 
-int category_file_import(const char *path, std::string *error, int *added) {
-  if (added) *added = 0;
+int category_file_import(const char *path, std::string *error, int *added, int *applied) {
+  int created = 0, used = 0;
+  auto done = [&](int result) {
+    if (added) *added = created;
+    if (applied) *applied = used;
+    return result;
+  };
   std::vector<std::string> lines;
-  if (!list_file_lines_read(path, lines, error)) return 0;
+  if (!list_file_lines_read(path, lines, error)) return done(CAT_IMPORT_UNREADABLE);
   std::string top;
-  int created = 0;
   for (const std::string &line : lines) {
     g_auto(GStrv) fields = g_strsplit(line.c_str(), ";", 3);
-    bool ok = g_strv_length(fields) == 3;
-    std::string catpath;
-    if (ok) {
-      if (fields[0][0] == '1') {
-        catpath = fields[2];
-        top = jv_string_trimmed(fields[2]);
-      } else if (fields[0][0] == '2' && !top.empty()) {
-        catpath = top + ":" + fields[2];
-      } else {
-        ok = false;
-      }
-    }
-    Category *cat = nullptr;
-    if (ok) {
-      size_t before = GLOBALS->category_table.size();
-      cat = category_get_or_create(catpath.c_str());
-      ok = cat != nullptr;
-      if (ok && GLOBALS->category_table.size() > before) created += static_cast<int>(GLOBALS->category_table.size() - before);
-    }
-    if (ok) category_type_set(cat, fields[1][0] == '+', false);
-    if (!ok) {
+    if (g_strv_length(fields) != 3) {
       if (error) *error = _("invalid CSV format");
-      if (added) *added = created;
-      return 0;
+      return done(CAT_IMPORT_FORMAT);
     }
+    std::string catpath;
+    if (fields[0][0] == '1') {
+      catpath = fields[2];
+      top = jv_string_trimmed(fields[2]);
+    } else if (fields[0][0] == '2' && !top.empty()) {
+      catpath = top + ":" + fields[2];
+    }
+    // Another level, or a subcategory before any top-level line, names no
+    // category: the line is skipped.
+    if (catpath.empty()) continue;
+    const size_t before = GLOBALS->category_table.size();
+    Category *cat = category_get_or_create(catpath.c_str());
+    if (!cat) continue;
+    const int made = static_cast<int>(GLOBALS->category_table.size() - before);
+    created += made;
+    if (category_type_set(cat, fields[1][0] == '+', false) > 0 || made > 0) used++;
   }
-  if (added) *added = created;
-  return 1;
+  return done(CAT_IMPORT_OK);
 }
 
 int category_file_export(const char *path, std::string *error) {
