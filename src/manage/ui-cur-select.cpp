@@ -115,17 +115,8 @@ GtkWidget *ui_cur_select_dialog_new(GtkWindow *parent, int mode) {
   g_object_set_data_full(G_OBJECT(dialog), "inst_data", rec, record_free);
 
   GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-  GtkWidget *outer = gtk_grid_new();
-  gtk_orientable_set_orientation(GTK_ORIENTABLE(outer), GTK_ORIENTATION_VERTICAL);
-  gtk_grid_set_row_spacing(GTK_GRID(outer), 18);
-  ui_widget_set_margin_all(outer, 12);
-  gtk_widget_set_vexpand(outer, TRUE);
-  ui_box_pack_start_expand(content, outer);
-  GtkWidget *grid = gtk_grid_new();
-  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
-  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+  GtkWidget *grid = ui_dialog_form_grid(dialog, 6);
   gtk_widget_set_vexpand(grid, TRUE);
-  gtk_container_add(GTK_CONTAINER(outer), grid);
 
   rec->search = make_search_entry();
   gtk_widget_set_hexpand(rec->search, TRUE);
