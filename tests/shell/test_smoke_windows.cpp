@@ -32,29 +32,6 @@
 
 namespace {
 
-// Warnings and criticals of the domains the shared log watch leaves out.
-struct ExtraLogWatch {
-  std::vector<std::string> messages;
-  std::vector<std::pair<const char *, guint>> ids;
-  ExtraLogWatch() {
-    for (const char *domain : {"Gdk", "GdkPixbuf", "Pango", "GLib-GIO", "Atk", "Jarvelle"})
-      ids.emplace_back(domain, g_log_set_handler(domain,
-                                                 static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
-                                                 collect, this));
-  }
-  ~ExtraLogWatch() {
-    for (auto &[domain, id] : ids) g_log_remove_handler(domain, id);
-  }
-  ExtraLogWatch(const ExtraLogWatch &) = delete;
-  ExtraLogWatch &operator=(const ExtraLogWatch &) = delete;
-
- private:
-  static void collect(const gchar *domain, GLogLevelFlags, const gchar *message, gpointer data) {
-    static_cast<ExtraLogWatch *>(data)->messages.push_back(std::string(domain ? domain : "") + ": " +
-                                                            (message ? message : ""));
-  }
-};
-
 class SmokeWindowsTest : public LedgerTest {
  protected:
   ExtraLogWatch extra;
@@ -226,35 +203,7 @@ class SmokeWindowsTest : public LedgerTest {
   // finds them.
   static void expect_consistent(const char *when) {
     SCOPED_TRACE(when);
-    EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
-    std::map<uint32_t, std::array<double, 3>> kept;
-    for (const auto &[key, acc] : GLOBALS->account_table) {
-      kept[key] = {acc->bal_recon, acc->bal_clear, acc->bal_future};
-      for (const auto &t : acc->txn_queue) {
-        EXPECT_EQ(t->account, key) << t->wording;
-        if (t->flags & TXN_INTXFER) {
-          Transaction *p = txn_xfer_partner_get(t.get());
-          ASSERT_NE(p, nullptr) << "transfer without partner: " << t->wording;
-          EXPECT_EQ(txn_xfer_partner_get(p), t.get());
-          EXPECT_EQ(p->account, t->dst_account);
-        }
-        if (t->flags & TXN_SPLIT) {
-          double sum = 0;
-          for (const Split &s : t->splits) sum += s.amount;
-          EXPECT_NEAR(sum, t->amount, 0.005) << t->wording;
-        }
-        EXPECT_TRUE(t->category == 0 || category_get(t->category)) << t->wording;
-        EXPECT_TRUE(t->payee == 0 || payee_get(t->payee)) << t->wording;
-        for (uint32_t k : t->tags) EXPECT_NE(tag_get(k), nullptr) << t->wording;
-      }
-    }
-    for (const auto &tpl : GLOBALS->templates) EXPECT_NE(account_get(tpl->account), nullptr) << tpl->wording;
-    account_balances_compute(false);
-    for (const auto &[key, acc] : GLOBALS->account_table) {
-      EXPECT_NEAR(kept[key][0], acc->bal_recon, 0.005) << acc->name;
-      EXPECT_NEAR(kept[key][1], acc->bal_clear, 0.005) << acc->name;
-      EXPECT_NEAR(kept[key][2], acc->bal_future, 0.005) << acc->name;
-    }
+    EXPECT_THAT(wallet_consistency_faults(), ::testing::IsEmpty());
   }
 
   void expect_quiet(const char *when) {

@@ -2,14 +2,20 @@
 // (accounts, transactions and their splits, templates, assignment rules,
 // payees, categories and their budgets, saved filters, the vehicle category
 // and the base currency) and says which ones name no record. An empty result
-// means every reference is whole.
+// means every reference is whole. wallet_consistency_faults adds the
+// transfer links, the split sums and the balances a fresh computation finds.
 #pragma once
 
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/account.h"
 #include "core/records.h"
+#include "core/xfer.h"
 
 namespace wallet_refs_detail {
 
@@ -82,4 +88,40 @@ inline std::vector<std::string> wallet_dangling_refs() {
     w.selection(what, "tag", flt->tag_sel, GLOBALS->tag_table);
   }
   return w.out;
+}
+
+// Every reference, transfers linked both ways, splits summing to their
+// amount and every account's balances as account_balances_compute finds
+// them (which it leaves stored).
+inline std::vector<std::string> wallet_consistency_faults() {
+  std::vector<std::string> out = wallet_dangling_refs();
+  std::map<uint32_t, std::array<double, 4>> kept;
+  for (const auto &[key, acc] : GLOBALS->account_table) {
+    kept[key] = {acc->bal_recon, acc->bal_clear, acc->bal_today, acc->bal_future};
+    for (const auto &t : acc->txn_queue) {
+      const std::string what = "transaction '" + t->wording + "' of account '" + acc->name + "'";
+      if (t->flags & TXN_INTXFER) {
+        Transaction *p = txn_xfer_partner_get(t.get());
+        if (!p)
+          out.push_back(what + ": transfer without its other side");
+        else if (txn_xfer_partner_get(p) != t.get() || p->account != t->dst_account)
+          out.push_back(what + ": transfer linked one way only");
+      }
+      if (t->flags & TXN_SPLIT) {
+        double sum = 0;
+        for (const Split &sp : t->splits) sum += sp.amount;
+        if (std::abs(sum - t->amount) > 0.005) out.push_back(what + ": splits do not sum to the amount");
+      }
+    }
+  }
+  account_balances_compute(false);
+  for (const auto &[key, acc] : GLOBALS->account_table) {
+    const std::array<double, 4> now = {acc->bal_recon, acc->bal_clear, acc->bal_today, acc->bal_future};
+    static const char *const names[] = {"reconciled", "cleared", "today", "future"};
+    for (size_t i = 0; i < now.size(); ++i)
+      if (std::abs(now[i] - kept[key][i]) > 0.005)
+        out.push_back("account '" + acc->name + "': " + names[i] + " balance " + std::to_string(kept[key][i]) +
+                      ", recomputed " + std::to_string(now[i]));
+  }
+  return out;
 }
