@@ -1,5 +1,6 @@
 // "Manage Categories" on a small wallet, through its own handlers, widgets
 // and scripted dialog answers.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +65,40 @@ class CatManageTest : public GtkWalletTest {
   Transaction *t1, *t2;
   Payee *shop;
 };
+
+// Merge, delete and delete unused leave no category key that names nothing:
+// saved filters and the vehicle category follow the merge and drop what
+// goes, so that a new category taking a freed key is not picked up.
+TEST_F(CatManageTest, DeletesAndMergesKeepSavedFiltersAndTheVehicleCategoryWhole) {
+  Category *spare = put_category(7, "Spare");
+  Filter *flt = manage_saved_filter("Eating", FLT_GRP_CATEGORY, {restaurant->key, spare->key, 0});
+  ASSERT_NE(flt, nullptr);
+  GLOBALS->car_category = restaurant->key;
+  open();
+  UiDialogScript script;
+  select(restaurant);
+  manage_merge_selected(rec, script, [](GtkWidget *chooser) {
+    gtk_entry_set_text(GTK_ENTRY(ui_cat_comboentry_get_entry(chooser)), "Food:Groceries");
+  });
+  EXPECT_EQ(flt->cat_sel, (std::set<uint32_t>{0, groceries->key, spare->key}));
+  EXPECT_EQ(GLOBALS->car_category, groceries->key);
+  EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
+  script.answer(GTK_RESPONSE_OK);
+  ui_cat_manage_dialog_delete_unused(&rec);  // Spare and Bonus
+  EXPECT_EQ(flt->cat_sel, (std::set<uint32_t>{0, groceries->key}));
+  EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
+  select(groceries);
+  script.answer(GTK_RESPONSE_OK);
+  ui_cat_manage_dialog_delete(&rec);
+  EXPECT_EQ(flt->cat_sel, (std::set<uint32_t>{0}));
+  EXPECT_EQ(GLOBALS->car_category, 0u);
+  EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
+  gtk_entry_set_text(GTK_ENTRY(rec.qa_entries[CAT_QUICK_CATEGORY]), "Brand new");
+  ui_cat_manage_dialog_add(&rec, CAT_QUICK_CATEGORY);
+  EXPECT_EQ(flt->cat_sel, (std::set<uint32_t>{0}));
+  EXPECT_EQ(GLOBALS->car_category, 0u);
+  EXPECT_EQ(script.pending(), 0u);
+}
 
 TEST_F(CatManageTest, OpensOnExpenseCategoriesWithHiddenShown) {
   food->flags |= CAT_HIDDEN;

@@ -29,9 +29,10 @@ struct Walk {
     if (!jv_table_get(table, k)) out.push_back(what + ": " + kind + " " + std::to_string(k) + " names nothing");
   }
 
-  void common(const std::string &what, const TxnCommon &t) {
-    key(what, "account", GLOBALS->account_table, t.account, false);
-    if (t.flags & TXN_INTXFER) key(what, "transfer account", GLOBALS->account_table, t.dst_account, false);
+  // A transaction names its accounts; a template may leave them empty.
+  void common(const std::string &what, const TxnCommon &t, bool txn) {
+    key(what, "account", GLOBALS->account_table, t.account, !txn);
+    if (t.flags & TXN_INTXFER) key(what, "transfer account", GLOBALS->account_table, t.dst_account, !txn);
     key(what, "payee", GLOBALS->payee_table, t.payee);
     key(what, "category", GLOBALS->category_table, t.category);
     for (uint32_t k : t.tags) key(what, "tag", GLOBALS->tag_table, k, false);
@@ -63,10 +64,10 @@ inline std::vector<std::string> wallet_dangling_refs() {
     for (const auto &t : acc->txn_queue) {
       const std::string txn = "transaction '" + t->wording + "' of " + what;
       if (t->account != key) w.out.push_back(txn + ": account " + std::to_string(t->account) + " is not its own");
-      w.common(txn, *t);
+      w.common(txn, *t, true);
     }
   }
-  for (const auto &tpl : GLOBALS->templates) w.common("template '" + tpl->wording + "'", *tpl);
+  for (const auto &tpl : GLOBALS->templates) w.common("template '" + tpl->wording + "'", *tpl, false);
   for (const auto &[key, rule] : GLOBALS->rule_table) {
     const std::string what = "rule '" + rule->name + "'";
     w.key(what, "payee", GLOBALS->payee_table, rule->payee);
