@@ -14,9 +14,11 @@
 #include "core/split.h"
 #include "core/tag.h"
 #include "core/xfer.h"
+#include "entry/ui-tpl-manage.h"
 #include "entry/ui-txn-dialog.h"
 #include "manage/manage_test_util.h"
 #include "manage/ui-acc-manage.h"
+#include "manage/ui-asg-manage.h"
 #include "manage/ui-cat-manage.h"
 #include "manage/ui-pay-manage.h"
 #include "manage/ui-tag-manage.h"
@@ -295,6 +297,44 @@ class SmokeWindowsTest : public LedgerTest {
     return stale;
   }
 
+  // Selects the template's row in the home panel's list of the next 30
+  // days; false when it is not listed.
+  bool select_upcoming(const Template *tpl) {
+    ui_combo_set_active_id(rec->sch_range, 3);
+    settle();
+    GtkTreeModel *upcoming = gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list));
+    GtkTreeIter it;
+    for (gboolean ok = gtk_tree_model_get_iter_first(upcoming, &it); ok; ok = gtk_tree_model_iter_next(upcoming, &it)) {
+      gpointer row = nullptr;
+      gtk_tree_model_get(upcoming, &it, LST_DSPUPC_DATAS, &row, -1);
+      if (row == tpl) {
+        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list)), &it);
+        settle();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Rows of the home panel's scheduled list that point at no template of
+  // the wallet (compared as addresses, never read).
+  int stale_template_rows() const {
+    std::set<const void *> live;
+    for (const auto &tpl : GLOBALS->templates) live.insert(tpl.get());
+    std::pair<const std::set<const void *> *, int> data{&live, 0};
+    gtk_tree_model_foreach(
+        gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list)),
+        [](GtkTreeModel *m, GtkTreePath *, GtkTreeIter *it, gpointer data) -> gboolean {
+          auto *walk = static_cast<std::pair<const std::set<const void *> *, int> *>(data);
+          gpointer tpl = nullptr;
+          gtk_tree_model_get(m, it, LST_DSPUPC_DATAS, &tpl, -1);
+          if (tpl && !walk->first->count(tpl)) ++walk->second;
+          return FALSE;
+        },
+        &data);
+    return data.second;
+  }
+
   void shot(GtkWidget *win, const char *name) {
     gtk_window_resize(GTK_WINDOW(win), 900, 600);
     // The picture is the screen's: no other window over this one.
@@ -471,21 +511,7 @@ TEST_F(SmokeWindowsTest, EveryWindowOpenedTogetherThenTheWalletClosedUnderThem) 
     EXPECT_TRUE(has_row(ledger_get(ledgers[1]), t)) << "posted entry missing from the all-accounts ledger";
   // The home panel's Post on the rent template: the occurrence reaches the
   // open ledgers too.
-  ui_combo_set_active_id(rec->sch_range, 3);  // the next 30 days
-  settle();
-  GtkTreeModel *upcoming = gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list));
-  GtkTreeIter it;
-  bool rent_listed = false;
-  for (gboolean ok = gtk_tree_model_get_iter_first(upcoming, &it); ok && !rent_listed;
-       ok = gtk_tree_model_iter_next(upcoming, &it)) {
-    gpointer tpl = nullptr;
-    gtk_tree_model_get(upcoming, &it, LST_DSPUPC_DATAS, &tpl, -1);
-    if (tpl == h.rent) {
-      gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list)), &it);
-      rent_listed = true;
-    }
-  }
-  ASSERT_TRUE(rent_listed);
+  ASSERT_TRUE(select_upcoming(h.rent));
   const std::vector<Transaction *> before_post = txns_where(h.checking, [](Transaction *) { return true; });
   gtk_button_clicked(GTK_BUTTON(rec->sch_bt_post));
   settle();
@@ -631,6 +657,76 @@ TEST_F(SmokeWindowsTest, DeletesAndMergesLeaveNoKeyNamingNothing) {
   ASSERT_NE(filter_saved_get(f_trip), nullptr);
   EXPECT_EQ(filter_saved_get(f_trip)->option[FLT_GRP_TAG], FLT_OFF);
   EXPECT_EQ(GLOBALS->car_category, 0u);
+  expect_consistent("the saved file");
+  expect_quiet("reopened");
+}
+
+// The dialogs that run beside open ledgers and reports delete too: the
+// scheduled manager the template the home panel has selected, the
+// assignment manager a rule. After every step the windows behind repaint,
+// nothing points at what went and each key names a record, in the wallet
+// and in the file saved from it.
+TEST_F(SmokeWindowsTest, DeletesBesideOpenLedgersAndReports) {
+  std::vector<GtkWidget *> behind;
+  ASSERT_TRUE(select_account(h.checking));
+  for (int i : {MW_MI_REP_STATS, MW_MI_REP_TREND, MW_MI_REP_BALANCE, MW_MI_REP_BUDGET, MW_MI_REP_VEHICLE,
+                MW_MI_SHOW, MW_MI_SHOW_ALL}) {
+    GtkWidget *w = item_opens(i);
+    ASSERT_NE(w, nullptr);
+    select_first_rows(w);
+    behind.push_back(w);
+  }
+  behind.push_back(window);
+  ASSERT_TRUE(select_upcoming(h.rent));
+  expect_quiet("windows open");
+  auto repaint = [&behind](const char *when) {
+    for (GtkWidget *w : behind) draw(w);
+    expect_consistent(when);
+  };
+
+  script->answer(GTK_RESPONSE_CLOSE, [&](GtkDialog *d) {
+    TplManageDialog *m = ui_tpl_manage_dialog_get(GTK_WIDGET(d));
+    ASSERT_NE(m, nullptr);
+    ui_tpl_manage_select(m, h.rent);
+    ASSERT_EQ(ui_tpl_manage_selected(m), h.rent);
+    script->answer(GTK_RESPONSE_OK);
+    ui_tpl_manage_delete(m);
+    EXPECT_EQ(stale_template_rows(), 0) << "the home panel points at the deleted template";
+    repaint("template deleted");
+  });
+  item(MW_MI_SCHEDULED);
+  expect_answered("scheduled manager");
+  EXPECT_EQ(stale_template_rows(), 0);
+  for (const auto &tpl : GLOBALS->templates) EXPECT_NE(tpl->wording, "Monthly rent");
+  repaint("after the scheduled manager");
+  expect_quiet("scheduled manager");
+
+  script->answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *d) {
+    AsgManageDialog *m = ui_asg_manage_dialog_get_record(GTK_WIDGET(d));
+    ASSERT_NE(m, nullptr);
+    Assignment *market = assign_get_by_name("Market");
+    ASSERT_NE(market, nullptr);
+    manage_select(m->view, market);
+    script->answer(GTK_RESPONSE_OK);
+    ui_asg_manage_dialog_delete(m);
+    EXPECT_EQ(assign_get_by_name("Market"), nullptr);
+    repaint("rule deleted");
+  });
+  item(MW_MI_ASSIGNMENTS);
+  expect_answered("assignment manager");
+  repaint("after the assignment manager");
+  expect_quiet("assignment manager");
+
+  // The saved file holds no key naming nothing either.
+  answer_chooser(work, "beside");
+  item(MW_MI_SAVEAS);
+  expect_answered("save as");
+  behind.clear();  // the ledgers and reports go with the wallet
+  script->answer(GTK_RESPONSE_ACCEPT, [this](GtkDialog *d) { filechooser_choose(d, work, "beside.xjv"); });
+  item(MW_MI_OPEN);
+  expect_answered("reopen");
+  EXPECT_EQ(assign_get_by_name("Market"), nullptr);
+  for (const auto &tpl : GLOBALS->templates) EXPECT_NE(tpl->wording, "Monthly rent");
   expect_consistent("the saved file");
   expect_quiet("reopened");
 }
