@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "core/test_import_util.h"
 #include "entry/import_test_util.h"
 #include "widgets/widgets_test_util.h"
@@ -209,6 +211,56 @@ TEST_F(ImportUiTest, StagedListSortsByItsColumns) {
     gtk_tree_sortable_set_sort_column_id(sortable, c.sort_id, c.order);
     EXPECT_EQ(memos(), c.want) << "sort id " << c.sort_id;
   }
+}
+
+// A statement may hold thousands of lines: the staged list never measures
+// its rows, each column is fixed as wide as its header and its widest cell,
+// and widens when "Toggle amount" lengthens the amounts.
+TEST_F(ImportUiTest, StagedColumnsHoldTheirWidestCell) {
+  ImportAssistant *d = open({write("w.csv",
+                                   "2024-03-01;2;12;iiiiiiiiii;Tea;10;Bills;\n"
+                                   "2024-03-02;0;;WWWWWWW;apple;-30;;\n"
+                                   "2024-03-03;2;98765;Grocer;a much longer memo than the others;1234567;Food;\n"
+                                   "2024-03-03;2;98765;Grocer;a much longer memo than the others;1234567;Food;\n")});
+  load();
+  ImportAccountPage *p = account_page(d);
+  ASSERT_NE(p, nullptr);
+  GtkTreeView *tv = GTK_TREE_VIEW(p->lv_staged);
+  gui_shot_settle(assistant);
+  ASSERT_TRUE(gtk_widget_get_realized(p->lv_staged));
+  EXPECT_TRUE(gtk_tree_view_get_fixed_height_mode(tv));
+  const std::vector<ImportTxn *> staged = rows(p);
+  EXPECT_TRUE(std::any_of(staged.begin(), staged.end(), [](const ImportTxn *t) { return t->similar; }))
+      << "the marker column has an icon to hold";
+  int hsep = 0, grid = 0;
+  gtk_widget_style_get(p->lv_staged, "horizontal-separator", &hsep, "grid-line-width", &grid, nullptr);
+  auto check = [&] {
+    GtkTreeModel *model = gtk_tree_view_get_model(tv);
+    const int n = static_cast<int>(gtk_tree_view_get_n_columns(tv)) - 1;
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      GtkTreeViewColumn *c = gtk_tree_view_get_column(tv, i);
+      EXPECT_EQ(gtk_tree_view_column_get_sizing(c), GTK_TREE_VIEW_COLUMN_FIXED);
+      int widest = 0;
+      GtkTreeIter iter;
+      for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+        gtk_tree_view_column_cell_set_cell_data(c, model, &iter, FALSE, FALSE);
+        int w = 0;
+        gtk_tree_view_column_cell_get_size(c, nullptr, nullptr, nullptr, &w, nullptr);
+        widest = std::max(widest, w);
+      }
+      EXPECT_GE(gtk_tree_view_column_get_fixed_width(c), widest + hsep + grid);
+      int header = 0;
+      gtk_widget_get_preferred_width(gtk_tree_view_column_get_button(c), nullptr, &header);
+      EXPECT_GE(gtk_tree_view_column_get_fixed_width(c), header);
+    }
+  };
+  check();
+  const int amount = gtk_tree_view_column_get_fixed_width(gtk_tree_view_get_column(tv, 4));
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(p->cm_toggle_amount), TRUE);
+  check();
+  EXPECT_GT(gtk_tree_view_column_get_fixed_width(gtk_tree_view_get_column(tv, 4)), amount) << "a minus sign more";
+  mainwin_shot(assistant, "import-account-fitted");
 }
 
 TEST_F(ImportUiTest, TwoStatementsOfOneAccountShareOnePage) {
