@@ -120,6 +120,24 @@ bool import_file_bytes_read(const char *path, std::string &out, ImportFile *file
   return true;
 }
 
+bool import_file_text_read(ImportFile *file, std::string &text, std::string &log) {
+  std::string bytes;
+  text.clear();
+  if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return false;
+  // A NUL has no place in a text: it would end a line early and keep the
+  // charset from being found.
+  const size_t nul = bytes.find('\0');
+  if (nul != std::string::npos) {
+    const int line = 1 + (int)std::count(bytes.begin(), bytes.begin() + (std::ptrdiff_t)nul, '\n');
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+    log += take_string(g_strdup_printf(_("line %d: NUL bytes were dropped\n"), line));
+    file->invalid_lines++;
+  }
+  file->encoding = import_charset_detect(bytes);
+  text = import_text_decode(bytes, file->encoding);
+  return true;
+}
+
 std::string import_charset_detect(const std::string &bytes) {
   if (g_utf8_validate(bytes.data(), (gssize)bytes.size(), nullptr)) return "UTF-8";
   const char *charset = nullptr;

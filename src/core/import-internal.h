@@ -12,6 +12,12 @@
 // file (when given) gets IMPORT_FILE_UNREADABLE or IMPORT_FILE_TOO_LARGE.
 bool import_file_bytes_read(const char *path, std::string &out, ImportFile *file);
 
+// Reads a statement file as UTF-8 text: bounded, NUL bytes dropped (a
+// message naming the line of the first goes to `log` and counts as an
+// invalid line of the file), the charset found and stored in the file, the
+// bytes converted. False when the file cannot be read.
+bool import_file_text_read(ImportFile *file, std::string &text, std::string &log);
+
 // "UTF-8" for valid UTF-8, else the charset that converts the bytes (an
 // ISO-8859-1 guess holding C1 control bytes becomes WINDOWS-1252 when that
 // converts); empty when nothing converts.

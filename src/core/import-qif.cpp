@@ -4,6 +4,7 @@
 #include <string>
 
 #include <glib.h>
+#include <glib/gi18n.h>
 
 #include "core/gown.h"
 #include "core/import-internal.h"
@@ -26,7 +27,24 @@ struct QifState {
   ImportAccount *account = nullptr;
   std::string block_name;
   bool block_card = false;
+  int line = 0;             // number of the line being read
+  bool fields = false;      // the working record has a field
+  std::string fault;        // why the working record is refused
+  int dropped_splits = 0;   // split amount lines past the last slot
+  int dropped_line = 0;     // the first of them
+  std::string log;          // the file's messages, one line each
 };
+
+void log_line(QifState &s, const std::string &message) {
+  s.log += message;
+  s.file->invalid_lines++;
+}
+
+// Reads an amount line; a text that is no amount refuses the record.
+void amount_field(QifState &s, const char *value, double *amount) {
+  if (import_qif_amount_parse(value, amount) || !s.fault.empty()) return;
+  s.fault = take_string(g_strdup_printf(_("line %d: invalid amount '%s'\n"), s.line, value));
+}
 
 std::string trimmed(const char *text) { return jv_string_trimmed(text); }
 
@@ -54,7 +72,18 @@ void account_block_end(QifState &s) {
 }
 
 void record_end(QifState &s) {
-  if (!s.work.date_text.empty()) {
+  if (s.work.date_text.empty()) {
+    if (s.fields)
+      log_line(s, take_string(g_strdup_printf(_("line %d: a record without a date was dropped\n"), s.line)));
+  } else if (!s.fault.empty()) {
+    s.records++;
+    log_line(s, s.fault);
+  } else {
+    if (s.dropped_splits > 0)
+      log_line(s, take_string(g_strdup_printf(ngettext("line %d: %d split after the first %d was dropped\n",
+                                                       "line %d: %d splits after the first %d were dropped\n",
+                                                       s.dropped_splits),
+                                              s.dropped_line, s.dropped_splits, (int)TXN_MAX_SPLIT)));
     s.work.line = s.records++;
     if (!s.account) {
       // A file without account blocks: one account named after the file,
@@ -74,14 +103,19 @@ void record_end(QifState &s) {
   // Nothing of this record reaches the next one.
   s.work = ImportTxn{};
   s.split = ImportSplit{};
+  s.fields = false;
+  s.fault.clear();
+  s.dropped_splits = 0;
+  s.dropped_line = 0;
 }
 
 void transaction_field(QifState &s, char code, const char *value) {
   ImportTxn &w = s.work;
   const bool splits_full = w.splits.size() >= TXN_MAX_SPLIT;
+  if (code != '^') s.fields = true;
   switch (code) {
     case 'D': w.date_text = date_text_fix(value); break;
-    case 'T': w.amount = import_qif_amount_parse(value); break;
+    case 'T': amount_field(s, value, &w.amount); break;
     case 'C':
       w.reconciled = value[0] == 'X' || value[0] == 'R';
       w.cleared = value[0] == '*' || value[0] == 'c';
@@ -106,8 +140,10 @@ void transaction_field(QifState &s, char code, const char *value) {
       break;
     case '$':
       if (!splits_full) {
-        s.split.amount = import_qif_amount_parse(value);
+        amount_field(s, value, &s.split.amount);
         w.splits.push_back(std::move(s.split));
+      } else if (s.dropped_splits++ == 0) {
+        s.dropped_line = s.line;
       }
       s.split = ImportSplit{};
       break;
@@ -143,15 +179,11 @@ int import_qif_header_type_get(const char *line) {
 
 void import_qif_file_read(ImportContext *ctx, ImportFile *file) {
   g_return_if_fail(ctx != NULL && file != NULL);
-  std::string bytes;
-  if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return;
-  file->encoding = import_charset_detect(bytes);
-  const std::string text = import_text_decode(bytes, file->encoding);
-  bytes.clear();
-  bytes.shrink_to_fit();
-
   QifState s(ctx, file);
-  import_lines_for_each(text, [&](std::string_view view, int) {
+  std::string text;
+  if (!import_file_text_read(file, text, s.log)) return;
+  import_lines_for_each(text, [&](std::string_view view, int number) {
+    s.line = number;
     std::string line(view);
     if (line.empty()) return;
     if (line[0] == '!') {
@@ -169,4 +201,5 @@ void import_qif_file_read(ImportContext *ctx, ImportFile *file) {
     else if (s.kind == QIF_TRANSACTION)
       transaction_field(s, code, value);
   });
+  file->error_log = std::move(s.log);
 }

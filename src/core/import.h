@@ -42,8 +42,12 @@ enum : int {
   IMPORT_FILE_INCOMPLETE = 4,    // the OFX library stopped with an error
 };
 
-// Larger statement files are refused.
+// Statement files of this size or larger are refused.
 constexpr uint64_t IMPORT_FILE_MAX_BYTES = 64ull * 1024 * 1024;
+
+// Amounts of this magnitude or more are refused: no household ledger holds
+// them, and sums of them would lose their cents or overflow.
+constexpr double IMPORT_AMOUNT_MAX = 1e12;
 
 // ---------------------------------------------------------------- records
 
@@ -197,8 +201,19 @@ void import_ofx_file_read(ImportContext *ctx, ImportFile *file);
 char import_csv_delimiter_get();
 // Exactly seven delimiters outside double quotes and an even number of quotes.
 bool import_csv_line_is_valid(const char *line);
-// The tolerant amount reader of CSV and QIF; 0 for a text it cannot read.
-double import_qif_amount_parse(const char *text);
+// The tolerant amount reader of CSV and QIF. Blanks, currency signs and
+// other symbols around the number are passed over; one sign may precede it
+// and an exponent follow it. The decimal separator is the leftmost '.' or ','
+// not followed by exactly three digits; the other separators (the other of
+// '.' and ',', blanks, apostrophes) must group the integer digits by three.
+// False, *amount untouched, for a text that is no such number: no digit,
+// letters, a second sign or decimal separator, grouping out of place, a
+// sign after the digits, brackets, or a magnitude of IMPORT_AMOUNT_MAX or
+// more.
+bool import_qif_amount_parse(const char *text, double *amount);
+// The OFX form of an amount: as above, but without grouping, so that the one
+// '.' or ',' is the decimal separator.
+bool import_ofx_amount_parse(const char *text, double *amount);
 // QIF header kind: 2 account block, 6 transactions, 7 securities, 8 prices, else 0.
 int import_qif_header_type_get(const char *line);
 
