@@ -36,12 +36,6 @@ std::string canonical_path(const char *path) {
   return take_string(g_canonicalize_filename(path, nullptr));
 }
 
-bool has_c1_bytes(const std::string &bytes) {
-  for (unsigned char c : bytes)
-    if (c >= 0x80 && c <= 0x9F) return true;
-  return false;
-}
-
 bool starts_with(const char *text, const char *prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 // Appends `add` to `text` with one blank between (a copy when text is empty).
@@ -142,11 +136,6 @@ std::string import_charset_detect(const std::string &bytes) {
   if (g_utf8_validate(bytes.data(), (gssize)bytes.size(), nullptr)) return "UTF-8";
   const char *charset = nullptr;
   if (!encoding_convert_guess_len(bytes.data(), bytes.size(), &charset) || !charset) return {};
-  // Bytes 0x80-0x9F are control codes in ISO-8859-1 and never text; files
-  // holding them are Windows texts (euro sign, typographic quotes).
-  if (g_ascii_strcasecmp(charset, "ISO-8859-1") == 0 && has_c1_bytes(bytes) &&
-      encoding_convert_from(bytes.data(), (gssize)bytes.size(), "WINDOWS-1252"))
-    return "WINDOWS-1252";
   return charset;
 }
 

@@ -18,9 +18,8 @@ bool import_file_bytes_read(const char *path, std::string &out, ImportFile *file
 // bytes converted. False when the file cannot be read.
 bool import_file_text_read(ImportFile *file, std::string &text, std::string &log);
 
-// "UTF-8" for valid UTF-8, else the charset that converts the bytes (an
-// ISO-8859-1 guess holding C1 control bytes becomes WINDOWS-1252 when that
-// converts); empty when nothing converts.
+// "UTF-8" for valid UTF-8, else the charset that converts the bytes;
+// empty when nothing converts.
 std::string import_charset_detect(const std::string &bytes);
 
 // The bytes as UTF-8 by `charset` (empty: as they are), invalid sequences

@@ -187,8 +187,10 @@ TEST_F(ImportOfxTest, LibraryTextIsBoundedAndMadeValid) {
   EXPECT_EQ(import_ofx_text(cut, sizeof cut), "R\xC3\xA9sum\xEF\xBF\xBD");
   std::string name40 = std::string(36, 'N') + "\xC3\xA9\xFF" + "x";
   EXPECT_EQ(import_ofx_text(name40.c_str(), name40.size() + 1), std::string(36, 'N') + "\xC3\xA9\xEF\xBF\xBDx");
-  // plain 8-bit text is taken as Latin-1
+  // plain 8-bit text is taken as Latin-1, or as Windows-1252 where it holds
+  // bytes 0x80-0x9F
   EXPECT_EQ(import_ofx_text("Caf\xE9", 5), "Caf\xC3\xA9");
+  EXPECT_EQ(import_ofx_text("\x93" "Caf\xE9\x94 \x80", 9), "\xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D \xE2\x82\xAC");
 }
 
 TEST_F(ImportOfxTest, BrokenStatementIsMarkedIncomplete) {
