@@ -249,23 +249,33 @@ ImportFile *import_file_get_by_path(const ImportFileList &files, const char *pat
 std::string import_file_message(const ImportFile *file) {
   if (!file) return {};
   const char *path = file->path.c_str();
+  std::string status;
   switch (file->status) {
     case IMPORT_FILE_UNRECOGNISED:
-      return take_string(g_strdup_printf(_("The file '%s' is not a statement of a known format."), path));
+      status = take_string(g_strdup_printf(_("The file '%s' is not a statement of a known format."), path));
+      break;
     case IMPORT_FILE_UNREADABLE:
-      return take_string(g_strdup_printf(_("Cannot read the file '%s': %s"), path, file->status_detail.c_str()));
+      status = take_string(g_strdup_printf(_("Cannot read the file '%s': %s"), path, file->status_detail.c_str()));
+      break;
     case IMPORT_FILE_TOO_LARGE:
-      return too_large_message(path);
+      status = too_large_message(path);
+      break;
     case IMPORT_FILE_INCOMPLETE:
-      return take_string(g_strdup_printf(_("The file '%s' could not be read completely."), path));
+      status = take_string(g_strdup_printf(_("The file '%s' could not be read completely."), path));
+      break;
+    case IMPORT_FILE_REFUSED:
+      status = take_string(g_strdup_printf(_("The file '%s' was not read: %s."), path, file->status_detail.c_str()));
+      break;
     default:
       break;
   }
+  std::string lines;
   if (file->invalid_lines > 0)
-    return take_string(g_strdup_printf(ngettext("The file '%s' has %d invalid line:\n%s",
-                                                "The file '%s' has %d invalid lines:\n%s", file->invalid_lines),
-                                       path, file->invalid_lines, file->error_log.c_str()));
-  return {};
+    lines = take_string(g_strdup_printf(ngettext("The file '%s' has %d invalid line:\n%s",
+                                                 "The file '%s' has %d invalid lines:\n%s", file->invalid_lines),
+                                        path, file->invalid_lines, file->error_log.c_str()));
+  if (status.empty() || lines.empty()) return status + lines;
+  return status + "\n" + lines;
 }
 
 // ---------------------------------------------------------------- import accounts

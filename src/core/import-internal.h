@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/import.h"
 
@@ -51,6 +52,33 @@ std::string import_utf8_valid(std::string text);
 // A text field of a libofx record: copied up to `size` bytes and made valid
 // UTF-8 (see the OFX reader).
 std::string import_ofx_text(const char *field, size_t size);
+
+// An OFX document screened before libofx reads it (import-ofx-screen.cpp).
+struct OfxScreen {
+  std::string refusal;  // why the document is not read; empty when it may be
+  // The document for the library: each amount (TRNAMT, TOTAL, BALAMT)
+  // replaced by a marker that import_ofx_screen_amount() maps back, each
+  // impossible date (DTPOSTED, DTUSER) by a day before any the wallet
+  // stores. Empty when refused.
+  std::string doc;
+  struct Amount {
+    std::string text;      // as in the file, trimmed
+    int line = 0;          // line of the file
+    bool valid = false;
+    bool missing = false;  // a transaction (of that line) without amount
+    double value = 0;
+  };
+  std::vector<Amount> amounts;  // in document order
+  int dates_replaced = 0;
+  size_t depth = 0;   // deepest nesting of aggregates
+  int anomalies = 0;  // unclosed, misplaced or repeated elements
+};
+// Refuses nesting, unclosed or misplaced elements and texts that no bank
+// statement reaches, and reads the amounts and checks the dates.
+OfxScreen import_ofx_screen(const std::string &doc);
+// The amount of a marker the library reported, or nullptr when the value is
+// no marker.
+const OfxScreen::Amount *import_ofx_screen_amount(const OfxScreen &screen, double value);
 
 // The file's base name (with its extension).
 std::string import_path_basename(const std::string &path);

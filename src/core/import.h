@@ -40,6 +40,7 @@ enum : int {
   IMPORT_FILE_UNREADABLE = 2,    // cannot be opened or read
   IMPORT_FILE_TOO_LARGE = 3,     // over IMPORT_FILE_MAX_BYTES
   IMPORT_FILE_INCOMPLETE = 4,    // the OFX library stopped with an error
+  IMPORT_FILE_REFUSED = 5,       // a shape no statement has (status_detail says which)
 };
 
 // Statement files of this size or larger are refused.
@@ -57,10 +58,10 @@ struct ImportFile {
   int format = IMPORT_FORMAT_UNKNOWN;
   std::string encoding;  // charset found at load, empty when none
   bool loaded = false;
-  int invalid_lines = 0;  // CSV lines that failed validation
-  std::string error_log;  // the CSV reader's messages, one per line
+  int invalid_lines = 0;  // lines or records refused or cut, one message each
+  std::string error_log;  // the readers' messages, one per line
   int status = IMPORT_FILE_OK;
-  std::string status_detail;  // system error text of an unreadable file
+  std::string status_detail;  // system error text of an unreadable file, reason of a refusal
   int ofx_result = 0;         // result of the OFX library's read (0 success)
   std::string canonical;      // absolute path, symbolic links resolved when it exists
 };
