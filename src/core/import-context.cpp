@@ -60,7 +60,7 @@ void sentence_case(std::string &text) {
 }
 
 std::string too_large_message(const char *path) {
-  return take_string(g_strdup_printf(_("The file '%s' is larger than %d MB and was not imported."), path,
+  return take_string(g_strdup_printf(_("The file '%s' is %d MB or larger and was not imported."), path,
                                      (int)(IMPORT_FILE_MAX_BYTES / (1024 * 1024))));
 }
 
@@ -68,11 +68,38 @@ bool date_in_range(uint32_t date) { return date >= txn_date_min() && date <= txn
 
 // By date, line and absolute amount; equal records keep their order.
 void staged_sort(ImportContext *ctx) {
+  ctx->staged_index_valid = false;
   std::stable_sort(ctx->staged.begin(), ctx->staged.end(), [](const auto &a, const auto &b) {
     if (a->date != b->date) return a->date < b->date;
     if (a->line != b->line) return a->line < b->line;
     return std::fabs(a->amount) < std::fabs(b->amount);
   });
+}
+
+std::string name_key(const char *name) { return take_string(g_ascii_strdown(name, -1)); }
+
+// CSV and QIF dates by the run's date order; those outside the range the
+// wallet stores are no dates. True when one changed.
+// `fallback` is the format of a record whose file is no longer listed.
+bool text_dates_read(ImportContext *ctx, const std::vector<ImportTxn *> &txns, const std::map<uint32_t, int> &formats,
+                     int fallback, int *bad) {
+  bool changed = false;
+  for (ImportTxn *t : txns) {
+    auto f = formats.find(t->file_key);
+    if ((f == formats.end() ? fallback : f->second) == IMPORT_FORMAT_OFX) continue;
+    uint32_t date = jv_date_text_to_julian(t->date_text.c_str(), ctx->date_order);
+    if (!date_in_range(date)) date = 0;
+    if (date == 0 && bad) (*bad)++;
+    if (date != t->date) changed = true;
+    t->date = date;
+  }
+  return changed;
+}
+
+std::map<uint32_t, int> file_formats(const ImportContext *ctx) {
+  std::map<uint32_t, int> formats;
+  for (const auto &f : ctx->files) formats[f->key] = f->format;
+  return formats;
 }
 
 }  // namespace
@@ -97,7 +124,7 @@ bool import_file_bytes_read(const char *path, std::string &out, ImportFile *file
   for (;;) {
     size_t n = fread(buf, 1, sizeof buf, fp);
     if (n > 0) {
-      if (out.size() + n > IMPORT_FILE_MAX_BYTES) {
+      if (out.size() + n >= IMPORT_FILE_MAX_BYTES) {
         fclose(fp);
         return fail(IMPORT_FILE_TOO_LARGE, nullptr);
       }
@@ -202,7 +229,7 @@ int import_file_format_sniff(const char *path) {
 ImportFile *import_file_add(ImportFileList &files, const char *path, std::string *error) {
   if (!path || !*path) return nullptr;
   GStatBuf st;
-  if (g_stat(path, &st) == 0 && (uint64_t)st.st_size > IMPORT_FILE_MAX_BYTES) {
+  if (g_stat(path, &st) == 0 && (uint64_t)st.st_size >= IMPORT_FILE_MAX_BYTES) {
     if (error) *error = too_large_message(path);
     return nullptr;
   }
@@ -281,6 +308,8 @@ std::string import_file_message(const ImportFile *file) {
 // ---------------------------------------------------------------- import accounts
 
 ImportAccount *import_account_get_by_id(const ImportAccountList &accounts, int32_t id) {
+  // ids are given from 1 in the order of the list
+  if (id >= 1 && (size_t)id <= accounts.size() && accounts[(size_t)id - 1]->id == id) return accounts[(size_t)id - 1].get();
   for (const auto &a : accounts)
     if (a->id == id) return a.get();
   return nullptr;
@@ -297,7 +326,9 @@ ImportAccount *import_account_get_or_create(ImportContext *ctx, int format, cons
   g_return_val_if_fail(ctx != NULL, nullptr);
   const bool named = name && *name;
   if (named) {
-    if (ImportAccount *acc = import_account_get_by_name(ctx->accounts, name)) {
+    auto it = ctx->accounts_by_name.find(name_key(name));
+    if (it != ctx->accounts_by_name.end()) {
+      ImportAccount *acc = it->second;
       acc->format = format;
       ctx->current_account_id = acc->id;
       return acc;
@@ -318,6 +349,7 @@ ImportAccount *import_account_get_or_create(ImportContext *ctx, int format, cons
   }
   if (number && *number) acc->number = number;
   ctx->current_account_id = acc->id;
+  if (named) ctx->accounts_by_name.emplace(name_key(name), acc.get());
   ctx->accounts.push_back(std::move(acc));
   return ctx->accounts.back().get();
 }
@@ -343,6 +375,7 @@ ImportTxn *import_txn_append(ImportContext *ctx, std::unique_ptr<ImportTxn> txn)
   txn->account_id = ctx->current_account_id;
   txn->selected = true;
   ctx->staged.push_back(std::move(txn));
+  ctx->staged_index_valid = false;
   return ctx->staged.back().get();
 }
 
@@ -352,6 +385,9 @@ void import_context_reset(ImportContext *ctx) {
   g_return_if_fail(ctx != NULL);
   ctx->staged.clear();
   ctx->accounts.clear();
+  ctx->accounts_by_name.clear();
+  ctx->staged_by_account.clear();
+  ctx->staged_index_valid = false;
   ctx->current_account = nullptr;
   ctx->current_account_id = 0;
   ctx->current_unmatched = false;
@@ -390,15 +426,32 @@ const ImportTxnList &import_context_load(ImportContext *ctx) {
     file->loaded = true;
   }
   ctx->current_account = nullptr;
+  // CSV and QIF dates now, so that the staged list is in its order from the
+  // start and reading the options again sorts it only when a date changed.
+  std::vector<ImportTxn *> all;
+  all.reserve(ctx->staged.size());
+  for (auto &t : ctx->staged) all.push_back(t.get());
+  text_dates_read(ctx, all, file_formats(ctx), IMPORT_FORMAT_OFX, nullptr);
   staged_sort(ctx);
   return ctx->staged;
+}
+
+const std::vector<ImportTxn *> &import_account_staged(ImportContext *ctx, const ImportAccount *acc) {
+  static const std::vector<ImportTxn *> kNone;
+  if (!ctx || !acc) return kNone;
+  if (!ctx->staged_index_valid) {
+    ctx->staged_by_account.clear();
+    for (auto &t : ctx->staged) ctx->staged_by_account[t->account_id].push_back(t.get());
+    ctx->staged_index_valid = true;
+  }
+  auto it = ctx->staged_by_account.find(acc->id);
+  return it == ctx->staged_by_account.end() ? kNone : it->second;
 }
 
 int import_account_txn_count(ImportContext *ctx, ImportAccount *acc) {
   g_return_val_if_fail(ctx != NULL && acc != NULL, 0);
   int staged = 0, selected = 0;
-  for (const auto &t : ctx->staged) {
-    if (t->account_id != acc->id) continue;
+  for (const ImportTxn *t : import_account_staged(ctx, acc)) {
     staged++;
     if (t->selected) selected++;
   }
@@ -411,13 +464,13 @@ bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc) {
   g_return_val_if_fail(ctx != NULL && acc != NULL, false);
   // The format of each record is that of its own file: an account name can
   // occur in files of different formats.
-  std::map<uint32_t, int> formats;
-  for (const auto &f : ctx->files) formats[f->key] = f->format;
+  const std::map<uint32_t, int> formats = file_formats(ctx);
+  const std::vector<ImportTxn *> txns = import_account_staged(ctx, acc);
   acc->n_bad_dates = 0;
-  for (auto &ptr : ctx->staged) {
-    ImportTxn *t = ptr.get();
-    if (t->account_id != acc->id) continue;
-    const int format = formats.count(t->file_key) ? formats[t->file_key] : acc->format;
+  const bool dates_changed = text_dates_read(ctx, txns, formats, acc->format, &acc->n_bad_dates);
+  for (ImportTxn *t : txns) {
+    auto f = formats.find(t->file_key);
+    const int format = f != formats.end() ? f->second : acc->format;
     if (format == IMPORT_FORMAT_OFX) {
       // The reader set the date; an undated record counts as a bad date.
       if (t->date == 0) acc->n_bad_dates++;
@@ -438,21 +491,15 @@ bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc) {
           default: break;
         }
       }
+    } else if (format == IMPORT_FORMAT_QIF) {
+      const std::string &payee = ctx->qif_swap ? t->raw_memo : t->raw_payee;
+      const std::string &memo = ctx->qif_swap ? t->raw_payee : t->raw_memo;
+      t->payee = payee;
+      t->memo = ctx->qif_memo ? memo : std::string();
     } else {
-      // Dates outside the range the wallet stores are no dates.
-      t->date = jv_date_text_to_julian(t->date_text.c_str(), ctx->date_order);
-      if (!date_in_range(t->date)) t->date = 0;
-      if (t->date == 0) acc->n_bad_dates++;
-      if (format == IMPORT_FORMAT_QIF) {
-        const std::string &payee = ctx->qif_swap ? t->raw_memo : t->raw_payee;
-        const std::string &memo = ctx->qif_swap ? t->raw_payee : t->raw_memo;
-        t->payee = payee;
-        t->memo = ctx->qif_memo ? memo : std::string();
-      } else {
-        t->payee = t->raw_payee;
-        t->memo = t->raw_memo;
-        t->info = t->raw_info;
-      }
+      t->payee = t->raw_payee;
+      t->memo = t->raw_memo;
+      t->info = t->raw_info;
     }
     if (ctx->sentence_case) {
       sentence_case(t->memo);
@@ -460,8 +507,7 @@ bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc) {
     }
     t->toggle = ctx->toggle_amount;
   }
-  // CSV and QIF records have their dates only now: the review needs the
-  // staged list in date order.
-  staged_sort(ctx);
+  // The review needs the staged list in date order.
+  if (dates_changed) staged_sort(ctx);
   return acc->n_bad_dates == 0;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/records.h"
@@ -138,6 +139,14 @@ struct ImportContext {
   bool pending = false;         // added transactions await approval
   bool payee_defaults = false;  // empty category and payment mode from the payee
   bool assign_rules = false;
+
+  // Kept by the operations below, so that each works in the time of the
+  // records it concerns: the import accounts by folded name, and each
+  // account's staged records in staged order (rebuilt when `staged` was
+  // added to or sorted).
+  std::unordered_map<std::string, ImportAccount *> accounts_by_name;
+  std::unordered_map<int32_t, std::vector<ImportTxn *>> staged_by_account;
+  bool staged_index_valid = false;
 };
 
 // ---------------------------------------------------------------- files
@@ -173,6 +182,9 @@ void import_context_free(ImportContext *ctx);
 ImportAccount *import_account_get_by_id(const ImportAccountList &accounts, int32_t id);
 // ASCII case-insensitive.
 ImportAccount *import_account_get_by_name(const ImportAccountList &accounts, const char *name);
+
+// The staged records of an import account, in staged order.
+const std::vector<ImportTxn *> &import_account_staged(ImportContext *ctx, const ImportAccount *acc);
 
 // Counts the account's staged and selected transactions into its counters;
 // gives the first.

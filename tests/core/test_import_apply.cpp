@@ -67,6 +67,24 @@ TEST_F(ImportApplyTest, IdenticalCsvLinesLeaveTheLastSelected) {
   EXPECT_EQ(import_account_mark_similar(&run_.ctx, acc), 1);
 }
 
+TEST_F(ImportApplyTest, ManyAccountsOfOneDateEachFindTheirOwnDuplicates) {
+  // every account holds its record twice on the same day as all the others
+  const int n = 2000;
+  std::string text;
+  for (int i = 0; i < n; i++)
+    text += "!Account\nNAcc" + std::to_string(i) + "\nTBank\n^\n!Type:Bank\nD2024/01/02\nT-" +
+            std::to_string(i % 7 + 1) + "\nPShop\n^\nD2024/01/02\nT-" + std::to_string(i % 7 + 1) + "\nPShop\n^\n";
+  run_.add("many.qif", text);
+  run_.load();
+  ASSERT_EQ(run_.ctx.accounts.size(), (size_t)n);
+  run_.review();
+  for (const auto &acc : run_.ctx.accounts) {
+    ASSERT_EQ(acc->n_staged, 2) << acc->name;
+    EXPECT_EQ(acc->n_similar, 1) << acc->name;
+    EXPECT_EQ(acc->n_selected, 1) << acc->name;
+  }
+}
+
 TEST_F(ImportApplyTest, DuplicatesApartInTheFileAreFoundByDate) {
   // CSV dates are read with the options: the review sorts by them first
   read("a.csv", "2024-01-03;0;;;same;-5;;\n2024-01-02;0;;;other;-7;;\n2024-01-03;0;;;same;-5;;\n");

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <glib/gstdio.h>
+
 #include "core/import.h"
 #include "core/prefs.h"
 #include "test_import_util.h"
@@ -90,26 +92,36 @@ TEST_F(ImportContextTest, KeysStayUniqueAfterARemoval) {
   EXPECT_EQ(import_file_get_by_key(run.ctx.files, b->key), b);
 }
 
-TEST_F(ImportContextTest, FileOverTheLimitIsRefusedNamingIt) {
+TEST_F(ImportContextTest, FileAtTheLimitIsRefusedNamingIt) {
   TempDir dir;
-  std::string path = dir.file("huge.qif");
-  int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "!Type:Bank\n", 11), 11);
-  ASSERT_EQ(ftruncate(fd, (off_t)IMPORT_FILE_MAX_BYTES + 1), 0);
-  close(fd);
-  ImportFileList files;
-  std::string error;
-  EXPECT_EQ(import_file_add(files, path.c_str(), &error), nullptr);
-  EXPECT_TRUE(files.empty());
-  EXPECT_NE(error.find(path), std::string::npos) << error;
+  struct Case {
+    off_t size;
+    bool added;
+  } cases[] = {{(off_t)IMPORT_FILE_MAX_BYTES + 1, false}, {(off_t)IMPORT_FILE_MAX_BYTES, false},
+               {(off_t)IMPORT_FILE_MAX_BYTES - 1, true}};
+  for (const Case &c : cases) {
+    std::string path = dir.file("huge" + std::to_string(c.size) + ".qif");
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "!Type:Bank\n", 11), 11);
+    ASSERT_EQ(ftruncate(fd, c.size), 0);
+    close(fd);
+    ImportFileList files;
+    std::string error;
+    EXPECT_EQ(import_file_add(files, path.c_str(), &error) != nullptr, c.added) << c.size;
+    EXPECT_EQ(files.size(), c.added ? 1u : 0u);
+    if (!c.added) {
+      EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+    g_unlink(path.c_str());
+  }
 
   // A file that grows past the limit after it was added is not read.
   std::string small = dir.write("grows.qif", "!Type:Bank\nD2024/01/02\nT1\n^\n");
   ImportContext ctx;
   ImportFile *f = import_file_add(ctx.files, small.c_str());
   ASSERT_NE(f, nullptr);
-  ASSERT_EQ(truncate(small.c_str(), (off_t)IMPORT_FILE_MAX_BYTES + 10), 0);
+  ASSERT_EQ(truncate(small.c_str(), (off_t)IMPORT_FILE_MAX_BYTES), 0);
   import_context_load(&ctx);
   EXPECT_EQ(f->status, IMPORT_FILE_TOO_LARGE);
   EXPECT_TRUE(ctx.staged.empty());
