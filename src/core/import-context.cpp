@@ -401,12 +401,31 @@ void import_context_free(ImportContext *ctx) {
   ctx->current_file_key = 0;
 }
 
-const ImportTxnList &import_context_load(ImportContext *ctx) {
-  static const ImportTxnList kEmpty;
-  g_return_val_if_fail(ctx != NULL, kEmpty);
+void import_context_load_begin(ImportContext *ctx) {
+  g_return_if_fail(ctx != NULL);
   import_context_reset(ctx);
+  ctx->csv_delimiter = import_csv_delimiter_get();
+  ctx->read_stopped = false;
+}
+
+bool import_read_going(ImportContext *ctx, double within_file) {
+  if (ctx->read_stopped) return false;
+  if (!ctx->progress) return true;
+  const double files = ctx->reading_files ? (double)ctx->reading_files : 1;
+  const double done = ((double)ctx->reading_file + std::clamp(within_file, 0.0, 1.0)) / files;
+  if (!ctx->progress(std::min(done, 1.0))) ctx->read_stopped = true;
+  return !ctx->read_stopped;
+}
+
+void import_context_read(ImportContext *ctx) {
+  g_return_if_fail(ctx != NULL);
+  ctx->reading_files = 0;
+  for (const auto &file : ctx->files)
+    if (file->format != IMPORT_FORMAT_UNKNOWN && file->format != IMPORT_FORMAT_DATAFILE) ctx->reading_files++;
+  ctx->reading_file = 0;
   for (auto &file : ctx->files) {
     if (file->format == IMPORT_FORMAT_UNKNOWN || file->format == IMPORT_FORMAT_DATAFILE) continue;
+    if (!import_read_going(ctx, 0)) break;
     file->status = IMPORT_FILE_OK;
     file->status_detail.clear();
     file->invalid_lines = 0;
@@ -424,6 +443,7 @@ const ImportTxnList &import_context_load(ImportContext *ctx) {
       default: break;
     }
     file->loaded = true;
+    ctx->reading_file++;
   }
   ctx->current_account = nullptr;
   // CSV and QIF dates now, so that the staged list is in its order from the
@@ -433,7 +453,58 @@ const ImportTxnList &import_context_load(ImportContext *ctx) {
   for (auto &t : ctx->staged) all.push_back(t.get());
   text_dates_read(ctx, all, file_formats(ctx), IMPORT_FORMAT_OFX, nullptr);
   staged_sort(ctx);
+  import_read_going(ctx, 1);
+}
+
+void import_context_load_end(ImportContext *ctx) {
+  g_return_if_fail(ctx != NULL);
+  for (auto &acc : ctx->accounts) {
+    for (const auto &[name, number] : acc->match_keys)
+      if (Account *existing = import_account_find_existing(name.c_str(), number.c_str())) {
+        acc->target = existing->key;
+        if (acc->format == IMPORT_FORMAT_OFX && existing->type == ACC_TYPE_CREDITCARD) acc->credit_card = true;
+      }
+    if (acc->format != IMPORT_FORMAT_OFX) continue;
+    if (acc->credit_card)
+      for (ImportTxn *t : import_account_staged(ctx, acc.get()))
+        if (t->ofx_pos) t->paymode = PAYMODE_CCARD;
+    // Opening balance of an account that matched none of the wallet: the
+    // ledger balance less what the statements of this load moved, whatever
+    // order the callbacks came in.
+    if (acc->target >= IMPORT_TARGET_IMPORTED)
+      acc->initial = acc->ofx_ledger_valid ? jv_amount_round(acc->ofx_ledger - acc->ofx_amount_sum, 8) : 0;
+  }
+}
+
+const ImportTxnList &import_context_load(ImportContext *ctx) {
+  static const ImportTxnList kEmpty;
+  g_return_val_if_fail(ctx != NULL, kEmpty);
+  import_context_load_begin(ctx);
+  import_context_read(ctx);
+  import_context_load_end(ctx);
   return ctx->staged;
+}
+
+void import_context_load_take(ImportContext *ctx, ImportContext *from) {
+  g_return_if_fail(ctx != NULL && from != NULL);
+  import_context_reset(ctx);
+  ctx->accounts = std::move(from->accounts);
+  ctx->staged = std::move(from->staged);
+  ctx->accounts_by_name = std::move(from->accounts_by_name);
+  ctx->next_account_id = from->next_account_id;
+  ctx->read_stopped = from->read_stopped;
+  for (const auto &f : from->files) {
+    ImportFile *mine = import_file_get_by_key(ctx->files, f->key);
+    if (!mine) continue;
+    mine->encoding = f->encoding;
+    mine->loaded = f->loaded;
+    mine->invalid_lines = f->invalid_lines;
+    mine->error_log = f->error_log;
+    mine->status = f->status;
+    mine->status_detail = f->status_detail;
+    mine->ofx_result = f->ofx_result;
+  }
+  import_context_reset(from);
 }
 
 const std::vector<ImportTxn *> &import_account_staged(ImportContext *ctx, const ImportAccount *acc) {

@@ -200,14 +200,15 @@ void import_csv_file_read(ImportContext *ctx, ImportFile *file) {
   if (!import_file_text_read(file, text, messages)) return;
   ImportAccount *acc = import_account_get_or_create(ctx, IMPORT_FORMAT_CSV, nullptr, nullptr);
 
-  const char delimiter = import_csv_delimiter_get();
+  const char delimiter = ctx->csv_delimiter ? ctx->csv_delimiter : import_csv_delimiter_get();
   GString *log = g_string_new(messages.c_str());
   import_lines_for_each(text, [&](std::string_view view, int number) {
+    if (!import_read_going_at(ctx, text, (size_t)(view.data() - text.data()), number)) return false;
     std::string line(view);
     std::vector<std::string> fields = jv_csv_row_get(line.c_str(), delimiter, kColumns);
     if (!row_validate(fields, number, log)) {
       file->invalid_lines++;
-      return;
+      return true;
     }
     auto t = import_txn_new();
     t->line = number;
@@ -221,6 +222,7 @@ void import_csv_file_read(ImportContext *ctx, ImportFile *file) {
     t->tags = std::move(fields[7]);
     t->account_name = acc->name;
     import_txn_append(ctx, std::move(t));
+    return true;
   });
   messages = take_string(log);
   if (file->invalid_lines > 0) file->error_log = std::move(messages);

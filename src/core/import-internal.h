@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/import.h"
@@ -29,21 +30,34 @@ std::string import_text_decode(const std::string &bytes, const std::string &char
 
 // Calls f(std::string_view line, int number) for each line (numbered from 1)
 // ended by LF, CR LF or a lone CR; a last line without terminator counts,
-// an empty tail after the last terminator does not.
+// an empty tail after the last terminator does not. An f that gives a bool
+// stops the walk with false.
 template <class F>
 void import_lines_for_each(std::string_view text, F f) {
+  auto call = [&f](std::string_view line, int number) {
+    if constexpr (std::is_same_v<decltype(f(line, number)), bool>)
+      return f(line, number);
+    else
+      return f(line, number), true;
+  };
   size_t start = 0;
   int number = 0;
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
-      f(text.substr(start), ++number);
+      call(text.substr(start), ++number);
       return;
     }
-    f(text.substr(start, end - start), ++number);
+    if (!call(text.substr(start, end - start), ++number)) return;
     start = end + 1;
     if (text[end] == '\r' && start < text.size() && text[start] == '\n') start++;
   }
+}
+
+// Whether the reader of `text` goes on after the line starting at `at`:
+// asks the progress now and then.
+inline bool import_read_going_at(ImportContext *ctx, std::string_view text, size_t at, int number) {
+  return (number & 1023) != 0 || import_read_going(ctx, text.empty() ? 1 : (double)at / (double)text.size());
 }
 
 // Valid UTF-8: invalid sequences replaced by U+FFFD.

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +42,6 @@ struct OfxRead {
   std::string log;                                // the file's messages
   int counter = 0;                                // transactions reported so far
   std::map<std::string, ImportAccount *> by_id;   // statement account id -> import account
-  std::set<ImportAccount *> touched;
 };
 
 template <size_t N>
@@ -117,16 +115,11 @@ int account_cb(const struct OfxAccountData data, void *user) {
   ctx->current_account_id = acc->id;
   if (acc->number.empty()) acc->number = id;
 
-  ctx->current_unmatched = true;
-  if (Account *existing = import_account_find_existing(name.c_str(), id.c_str())) {
-    acc->target = existing->key;
-    ctx->current_unmatched = false;
-    if (existing->type == ACC_TYPE_CREDITCARD) acc->credit_card = true;
-  }
+  // matched with the wallet's accounts once the load is done
+  acc->match_keys.emplace_back(name, id);
   if (data.account_type_valid && data.account_type == OfxAccountData::OFX_CREDITCARD) acc->credit_card = true;
   ctx->current_account = acc;
   if (!id.empty()) r->by_id[id] = acc;
-  r->touched.insert(acc);
   return 0;
 }
 
@@ -186,12 +179,14 @@ int transaction_cb(const struct OfxTransactionData data, void *user) {
   if (data.check_number_valid) t->raw_info = ofx_text(data.check_number);
   if (data.name_valid) t->raw_payee = ofx_text(data.name);
   if (data.memo_valid) t->raw_memo = ofx_text(data.memo);
-  if (data.transactiontype_valid) type_apply(t.get(), data.transactiontype, acc->credit_card);
+  if (data.transactiontype_valid) {
+    type_apply(t.get(), data.transactiontype, acc->credit_card);
+    t->ofx_pos = data.transactiontype == OFX_POS;
+  }
 
   t->line = number - 1;
   t->account_name = acc->name;
   acc->ofx_amount_sum += t->amount;
-  r->touched.insert(acc);
   r->ctx->current_account_id = acc->id;
   import_txn_append(r->ctx, std::move(t));
   return 0;
@@ -297,20 +292,12 @@ void import_ofx_file_read(ImportContext *ctx, ImportFile *file) {
   std::string().swap(screen.doc);
 
   OfxRead read(ctx, file, &screen);
-  for (std::string &part : parts) {
-    int rc = ofx_part_proc(read, part);
+  for (size_t i = 0; i < parts.size() && import_read_going(ctx, (double)i / (double)parts.size()); i++) {
+    int rc = ofx_part_proc(read, parts[i]);
     if (file->ofx_result == 0) file->ofx_result = rc;
-    std::string().swap(part);
+    std::string().swap(parts[i]);
   }
   file->error_log = std::move(read.log);
   if (file->ofx_result != 0) file->status = IMPORT_FILE_INCOMPLETE;
-
-  // Opening balance of an account that matched none of the wallet: the
-  // ledger balance less what the statements of this load moved, whatever
-  // order the callbacks came in.
-  for (ImportAccount *acc : read.touched) {
-    if (acc->target < IMPORT_TARGET_IMPORTED) continue;
-    acc->initial = acc->ofx_ledger_valid ? jv_amount_round(acc->ofx_ledger - acc->ofx_amount_sum, 8) : 0;
-  }
   ctx->current_account = nullptr;
 }

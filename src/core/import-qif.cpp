@@ -63,7 +63,7 @@ void account_block_end(QifState &s) {
   // A block without a name names no account.
   if (!s.block_name.empty()) {
     ImportAccount *acc = import_account_get_or_create(s.ctx, IMPORT_FORMAT_QIF, s.block_name.c_str(), nullptr);
-    if (Account *existing = import_account_find_existing(s.block_name.c_str(), nullptr)) acc->target = existing->key;
+    acc->match_keys.emplace_back(s.block_name, std::string());
     acc->credit_card = s.block_card;
     s.account = acc;
   }
@@ -91,8 +91,7 @@ void record_end(QifState &s) {
       s.account = import_account_get_or_create(s.ctx, IMPORT_FORMAT_QIF, nullptr, nullptr);
       s.account->credit_card = s.card_section;
       std::string base = jv_filename_strip_extension(import_path_basename(s.file->path).c_str());
-      if (Account *existing = import_account_find_existing(base.c_str(), base.c_str()))
-        s.account->target = existing->key;
+      s.account->match_keys.emplace_back(base, base);
     }
     s.ctx->current_account_id = s.account->id;
     s.work.account_name = s.account->name;
@@ -183,16 +182,17 @@ void import_qif_file_read(ImportContext *ctx, ImportFile *file) {
   std::string text;
   if (!import_file_text_read(file, text, s.log)) return;
   import_lines_for_each(text, [&](std::string_view view, int number) {
+    if (!import_read_going_at(ctx, text, (size_t)(view.data() - text.data()), number)) return false;
     s.line = number;
     std::string line(view);
-    if (line.empty()) return;
+    if (line.empty()) return true;
     if (line[0] == '!') {
       s.kind = import_qif_header_type_get(line.c_str());
       if (s.kind == QIF_TRANSACTION) {
         std::string type = jv_string_casefold(strchr(line.c_str(), ':') + 1);
         s.card_section = type.compare(0, 5, "ccard") == 0;
       }
-      return;
+      return true;
     }
     const char code = line[0];
     const char *value = line.c_str() + 1;
@@ -200,6 +200,7 @@ void import_qif_file_read(ImportContext *ctx, ImportFile *file) {
       account_field(s, code, value);
     else if (s.kind == QIF_TRANSACTION)
       transaction_field(s, code, value);
+    return true;
   });
   file->error_log = std::move(s.log);
 }

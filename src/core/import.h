@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -84,6 +85,9 @@ struct ImportAccount {
   bool ofx_ledger_valid = false;
   double ofx_ledger = 0;
   double ofx_amount_sum = 0;
+  // What the readers found to look for among the wallet's accounts (name,
+  // number), in the order found; import_context_load_end looks.
+  std::vector<std::pair<std::string, std::string>> match_keys;
 };
 
 struct ImportSplit {
@@ -109,6 +113,7 @@ struct ImportTxn {
   bool toggle = false;  // the amount is to be negated
   bool reconciled = false, cleared = false;
   bool selected = false, similar = false, existing = false;
+  bool ofx_pos = false;  // an OFX point-of-sale record: a card payment in a card account
   std::vector<ImportSplit> splits;         // at most TXN_MAX_SPLIT
   std::vector<Transaction *> matches;      // existing transactions it matches (not owned)
 };
@@ -139,6 +144,15 @@ struct ImportContext {
   bool pending = false;         // added transactions await approval
   bool payee_defaults = false;  // empty category and payment mode from the payee
   bool assign_rules = false;
+
+  // The CSV delimiter of the run (import_context_load_begin takes it from
+  // the preferences; 0: the preference itself).
+  char csv_delimiter = 0;
+  // Called by the readers with the part of the files read so far (0 to 1);
+  // false stops the read, which then sets `read_stopped`.
+  std::function<bool(double)> progress;
+  bool read_stopped = false;
+  size_t reading_file = 0, reading_files = 0;  // for the progress
 
   // Kept by the operations below, so that each works in the time of the
   // records it concerns: the import accounts by folded name, and each
@@ -175,7 +189,18 @@ int import_file_format_sniff(const char *path);
 
 // Reads every file of a known format, then sorts the staged list by date,
 // line and absolute amount. Starts from an empty staged and account list.
+// It is the three steps below.
 const ImportTxnList &import_context_load(ImportContext *ctx);
+// Loading in steps, so that the reading can run on a thread of its own: the
+// begin and the end on the thread of the wallet; the read touches nothing
+// but the context and its files (neither the wallet nor the preferences).
+void import_context_load_begin(ImportContext *ctx);  // empties the results, takes the CSV delimiter
+void import_context_read(ImportContext *ctx);        // reads the files, sorts
+void import_context_load_end(ImportContext *ctx);    // matches the import accounts with the wallet's
+// Moves the results of a read of `from` (a context over copies of the same
+// files) into `ctx`: its import accounts and staged records, and what the
+// read found of each file.
+void import_context_load_take(ImportContext *ctx, ImportContext *from);
 void import_context_reset(ImportContext *ctx);
 void import_context_free(ImportContext *ctx);
 
@@ -195,6 +220,10 @@ int import_account_txn_count(ImportContext *ctx, ImportAccount *acc);
 bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc);
 
 // ---------------------------------------------------------------- for the readers
+
+// Progress of the file being read (0 to 1) for ctx->progress; false when
+// the read is to stop.
+bool import_read_going(ImportContext *ctx, double within_file);
 
 // The import account of that name (ASCII case ignored), else a new one
 // ("<file base name> <id>" without a name); it becomes the current one.

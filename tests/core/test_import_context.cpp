@@ -1,6 +1,8 @@
 // Import context: recognising files, the file list, import accounts,
 // loading order and the options that make the final texts.
 #include <fcntl.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <glib/gstdio.h>
@@ -162,6 +164,55 @@ TEST_F(ImportContextTest, AccountsByNameAcrossFilesAndUnnamedPerFile) {
   run.load();
   EXPECT_EQ(run.ctx.accounts.size(), 3u);
   EXPECT_EQ(run.account(0)->id, 1);
+}
+
+TEST_F(ImportContextTest, ReadingInStepsReportsProgressAndStopsWhenAsked) {
+  Account *savings = add_account("Savings");
+  std::string csv;
+  for (int i = 0; i < 5000; i++) csv += "2024-01-02;0;;Shop;;-" + std::to_string(i % 9 + 1) + ";;\n";
+  // read whole: the fractions grow to 1, the account is matched at the end
+  {
+    ImportRun run;
+    run.add("a.csv", csv);
+    run.add("b.qif", "!Account\nNSavings\nTBank\n^\n!Type:Bank\nD2024/01/03\nT-1\n^\n");
+    std::vector<double> seen;
+    run.ctx.progress = [&](double f) {
+      seen.push_back(f);
+      return true;
+    };
+    import_context_load_begin(&run.ctx);
+    import_context_read(&run.ctx);
+    EXPECT_EQ(run.ctx.accounts[1]->target, IMPORT_TARGET_IMPORTED) << "the read looks at no wallet";
+    import_context_load_end(&run.ctx);
+    EXPECT_EQ(run.ctx.accounts[1]->target, savings->key);
+    EXPECT_EQ(run.staged(), 5001u);
+    EXPECT_FALSE(run.ctx.read_stopped);
+    ASSERT_GT(seen.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_DOUBLE_EQ(seen.back(), 1);
+
+    // the results move to the context over the same files
+    ImportContext other;
+    for (const auto &f : run.ctx.files) other.files.push_back(std::make_unique<ImportFile>(*f));
+    import_context_load_take(&other, &run.ctx);
+    EXPECT_EQ(other.staged.size(), 5001u);
+    EXPECT_EQ(other.accounts.size(), 2u);
+    EXPECT_TRUE(run.ctx.staged.empty());
+    EXPECT_TRUE(other.files[0]->loaded);
+    EXPECT_EQ(other.files[0]->encoding, "UTF-8");
+    EXPECT_EQ(import_account_get_or_create(&other, IMPORT_FORMAT_QIF, "savings", nullptr), other.accounts[1].get());
+    import_context_free(&other);
+  }
+  // stopped at the first report: nothing more is read
+  {
+    ImportRun run;
+    run.add("a.csv", csv);
+    run.add("b.csv", csv);
+    run.ctx.progress = [](double) { return false; };
+    run.load();
+    EXPECT_TRUE(run.ctx.read_stopped);
+    EXPECT_LT(run.staged(), 5000u);
+  }
 }
 
 TEST_F(ImportContextTest, FindExistingByNumberThenByName) {
