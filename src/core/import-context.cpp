@@ -199,7 +199,11 @@ int import_line_format_sniff(const char *line) {
   return IMPORT_FORMAT_UNKNOWN;
 }
 
-int import_file_format_sniff(const char *path) {
+namespace {
+
+// The format of a file by its first lines; `first` (when given) gets the
+// first line that is not empty and its number.
+int format_sniff(const char *path, std::string *first, int *first_number) {
   if (!path) return IMPORT_FORMAT_UNKNOWN;
   FILE *fp = g_fopen(path, "rb");
   if (!fp) return IMPORT_FORMAT_UNKNOWN;
@@ -217,12 +221,51 @@ int import_file_format_sniff(const char *path) {
   jv_string_strip_bom(head);
   int format = IMPORT_FORMAT_UNKNOWN;
   import_lines_for_each(head, [&](std::string_view view, int number) {
-    if (format != IMPORT_FORMAT_UNKNOWN || number > kSniffLines) return;
+    if (format != IMPORT_FORMAT_UNKNOWN || number > kSniffLines) return false;
     std::string line(view);
+    if (first && first->empty() && !jv_string_trimmed(line.c_str()).empty()) {
+      *first = line;
+      *first_number = number;
+    }
     format = import_line_format_sniff(line.c_str());
+    return true;
   });
   return format;
 }
+
+// Names a delimiter for the user.
+std::string delimiter_name(char c) {
+  switch (c) {
+    case '\t': return _("tabs");
+    case ' ': return _("blanks");
+    default: return std::string("'") + c + "'";
+  }
+}
+
+// Why a file is not a statement: for a CSV file, the layout it is to have
+// and its first line, which does not have it.
+std::string unrecognised_message(const ImportFile *file) {
+  const char *path = file->path.c_str();
+  std::string message = take_string(g_strdup_printf(_("The file '%s' is not a statement of a known format."), path));
+  if (jv_filename_type_get_by_extension(path) != IMPORT_FORMAT_CSV || file->status_detail.empty()) return message;
+  const char delimiter = import_csv_delimiter_get();
+  const int columns = (int)jv_csv_row_get(file->status_detail.c_str(), delimiter, 0).size();
+  std::string line = import_utf8_valid(encoding_to_utf8(file->status_detail));
+  if (g_utf8_strlen(line.c_str(), -1) > 120) {
+    line.resize((size_t)(g_utf8_offset_to_pointer(line.c_str(), 120) - line.c_str()));
+    line += "...";
+  }
+  message += "\n";
+  message += take_string(g_strdup_printf(
+      _("A CSV statement has 8 columns separated by %s: date, payment mode, info, payee, memo, amount, category and "
+        "tags. Its line %d has %d: %s"),
+      delimiter_name(delimiter).c_str(), file->status_line, columns, line.c_str()));
+  return message;
+}
+
+}  // namespace
+
+int import_file_format_sniff(const char *path) { return format_sniff(path, nullptr, nullptr); }
 
 // ---------------------------------------------------------------- files
 
@@ -233,7 +276,9 @@ ImportFile *import_file_add(ImportFileList &files, const char *path, std::string
     if (error) *error = too_large_message(path);
     return nullptr;
   }
-  const int format = import_file_format_sniff(path);
+  std::string first;
+  int first_number = 0;
+  const int format = format_sniff(path, &first, &first_number);
   if (format == IMPORT_FORMAT_DATAFILE) return nullptr;
   std::string canonical = canonical_path(path);
   for (const auto &f : files)
@@ -245,7 +290,11 @@ ImportFile *import_file_add(ImportFileList &files, const char *path, std::string
   file->path = path;
   file->canonical = std::move(canonical);
   file->format = format;
-  if (format == IMPORT_FORMAT_UNKNOWN) file->status = IMPORT_FILE_UNRECOGNISED;
+  if (format == IMPORT_FORMAT_UNKNOWN) {
+    file->status = IMPORT_FILE_UNRECOGNISED;
+    file->status_detail = std::move(first);
+    file->status_line = first_number;
+  }
   files.push_back(std::move(file));
   return files.back().get();
 }
@@ -279,7 +328,7 @@ std::string import_file_message(const ImportFile *file) {
   std::string status;
   switch (file->status) {
     case IMPORT_FILE_UNRECOGNISED:
-      status = take_string(g_strdup_printf(_("The file '%s' is not a statement of a known format."), path));
+      status = unrecognised_message(file);
       break;
     case IMPORT_FILE_UNREADABLE:
       status = take_string(g_strdup_printf(_("Cannot read the file '%s': %s"), path, file->status_detail.c_str()));

@@ -63,7 +63,10 @@ struct ImportFile {
   int invalid_lines = 0;  // lines or records refused or cut, one message each
   std::string error_log;  // the readers' messages, one per line
   int status = IMPORT_FILE_OK;
-  std::string status_detail;  // system error text of an unreadable file, reason of a refusal
+  // The system error text of an unreadable file, the reason of a refusal,
+  // the first line of an unrecognised file (and its number).
+  std::string status_detail;
+  int status_line = 0;
   int ofx_result = 0;         // result of the OFX library's read (0 success)
   std::string canonical;      // absolute path, symbolic links resolved when it exists
 };
