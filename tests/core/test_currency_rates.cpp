@@ -172,18 +172,24 @@ class RateServer {
   }
 };
 
+// A socket listening on a free port of 127.0.0.1; *port stays 0 when none
+// could be had.
+GSocket *loopback_listener(guint *port) {
+  *port = 0;
+  GSocket *socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+  g_autoptr(GInetAddress) lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  g_autoptr(GSocketAddress) addr = g_inet_socket_address_new(lo, 0);
+  if (!socket || !g_socket_bind(socket, addr, TRUE, nullptr) || !g_socket_listen(socket, nullptr)) return socket;
+  g_autoptr(GSocketAddress) bound = g_socket_get_local_address(socket, nullptr);
+  *port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+  return socket;
+}
+
 // A port that accepts connections (the kernel does) but never answers.
 struct SilentPort {
   GSocket *socket = nullptr;
   guint port = 0;
-  SilentPort() {
-    socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
-    g_autoptr(GInetAddress) lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-    g_autoptr(GSocketAddress) addr = g_inet_socket_address_new(lo, 0);
-    if (!socket || !g_socket_bind(socket, addr, TRUE, nullptr) || !g_socket_listen(socket, nullptr)) return;
-    g_autoptr(GSocketAddress) bound = g_socket_get_local_address(socket, nullptr);
-    port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-  }
+  SilentPort() { socket = loopback_listener(&port); }
   ~SilentPort() {
     if (socket) g_object_unref(socket);
   }
@@ -194,12 +200,8 @@ struct SilentPort {
 class TricklePort {
  public:
   TricklePort(int bytes, std::chrono::milliseconds interval) {
-    socket_ = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
-    g_autoptr(GInetAddress) lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-    g_autoptr(GSocketAddress) addr = g_inet_socket_address_new(lo, 0);
-    if (!socket_ || !g_socket_bind(socket_, addr, TRUE, nullptr) || !g_socket_listen(socket_, nullptr)) return;
-    g_autoptr(GSocketAddress) bound = g_socket_get_local_address(socket_, nullptr);
-    port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+    socket_ = loopback_listener(&port);
+    if (port == 0) return;
     g_socket_set_timeout(socket_, 1);  // so that the loop sees the stop
     thread_ = std::thread([this, bytes, interval] { serve(bytes, interval); });
   }
