@@ -328,6 +328,17 @@ TEST_F(ImportOfxTest, ImpossibleDatesAreBadDates) {
   EXPECT_EQ(run_.account(0)->n_bad_dates, bad);
 }
 
+TEST_F(ImportOfxTest, AmountsInCdataSectionsAndXmlFormAreRead) {
+  std::string doc = bank_ofx("1", {{"DEBIT", "20240102", "-1", "T1", "A"}, {"DEBIT", "20240103", "-2", "T2", "B"}});
+  doc.replace(doc.find("<TRNAMT>-1"), strlen("<TRNAMT>-1"), "<TRNAMT><![CDATA[ -7.25 ]]></TRNAMT>");
+  doc.replace(doc.find("<TRNAMT>-2"), strlen("<TRNAMT>-2"), "<TRNAMT>-8,5</TRNAMT>");
+  read(doc);
+  ASSERT_EQ(run_.staged(), 2u);
+  EXPECT_DOUBLE_EQ(run_.txn(0).amount, -7.25);
+  EXPECT_DOUBLE_EQ(run_.txn(1).amount, -8.5);
+  EXPECT_EQ(run_.ctx.files[0]->invalid_lines, 0);
+}
+
 TEST_F(ImportOfxTest, TransactionWithoutAmountIsRefused) {
   std::string doc = bank_ofx("1", {{"DEBIT", "20240102", "-1", "T1", "A"}, {"DEBIT", "20240103", "-2", "T2", "B"}});
   doc.erase(doc.find("<TRNAMT>-1"), strlen("<TRNAMT>-1"));
