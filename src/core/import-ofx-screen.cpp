@@ -145,9 +145,16 @@ struct Screen {
       const size_t close = in.find("]]>", begin);
       if (close != std::string::npos) return {begin, close, close + 3};
     }
-    const size_t lt = in.find('<', from);
-    const size_t stop = lt == std::string::npos ? in.size() : lt;
+    const size_t stop = tag_find(from);
     return {from, stop, stop};
+  }
+
+  // The next '<' that starts a tag (a name, an end tag, a declaration or a
+  // processing instruction), or the end.
+  size_t tag_find(size_t from) const {
+    for (size_t lt = in.find('<', from); lt != std::string::npos; lt = in.find('<', lt + 1))
+      if (lt + 1 < in.size() && (g_ascii_isalpha(in[lt + 1]) || strchr("/!?", in[lt + 1]))) return lt;
+    return in.size();
   }
 
   // A value element: its text checked, and an amount or date replaced.
@@ -249,8 +256,8 @@ struct Screen {
       if (size_t at = in.find(head); at != std::string::npos && (start == 0 || at < start)) start = at;
     copy_to(start);
     while (pos < in.size()) {
-      const size_t lt = in.find('<', pos);
-      if (lt == std::string::npos) break;
+      const size_t lt = tag_find(pos);
+      if (lt == in.size()) break;
       copy_to(lt);
       if (skip("<!--", "-->") || skip("<![CDATA[", "]]>") || skip("<?", "?>") || skip("<!", ">")) continue;
       const size_t gt = in.find('>', pos);

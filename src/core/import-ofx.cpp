@@ -69,10 +69,10 @@ void log_line(OfxRead *r, std::string message) {
 }
 
 // The amount of a libofx record: read from the document by the screen, or,
-// for one the library made itself, its value when it is one a ledger
-// holds. False, with the reason logged, for a record to refuse; `what`
-// names it ("transaction %d").
-bool amount_of(OfxRead *r, double reported, double *amount, const std::string &what) {
+// for one the library made itself (`made`: of an investment transaction),
+// its value when it is one a ledger holds. False, with the reason logged,
+// for a record to refuse; `what` names it ("transaction %d").
+bool amount_of(OfxRead *r, double reported, bool made, double *amount, const std::string &what) {
   if (const OfxScreen::Amount *a = import_ofx_screen_amount(*r->screen, reported)) {
     if (a->valid) {
       *amount = a->value;
@@ -82,7 +82,7 @@ bool amount_of(OfxRead *r, double reported, double *amount, const std::string &w
                            : take_string(g_strdup_printf(_("line %d: invalid amount '%s'\n"), a->line, a->text.c_str())));
     return false;
   }
-  if (std::isfinite(reported) && std::fabs(reported) < IMPORT_AMOUNT_MAX) {
+  if (made && std::isfinite(reported) && std::fabs(reported) < IMPORT_AMOUNT_MAX) {
     *amount = reported;
     return true;
   }
@@ -128,7 +128,8 @@ int statement_cb(const struct OfxStatementData data, void *user) {
   ImportAccount *acc = account_of(r, data.account_id_valid, data.account_id, sizeof data.account_id);
   double balance = 0;
   if (acc && data.ledger_balance_valid &&
-      amount_of(r, data.ledger_balance, &balance, take_string(g_strdup_printf(_("balance of '%s'"), acc->name.c_str())))) {
+      amount_of(r, data.ledger_balance, false, &balance,
+                take_string(g_strdup_printf(_("balance of '%s'"), acc->name.c_str())))) {
     acc->ofx_ledger_valid = true;
     acc->ofx_ledger = balance;
   }
@@ -170,7 +171,7 @@ int transaction_cb(const struct OfxTransactionData data, void *user) {
     log_line(r, take_string(g_strdup_printf(_("%s: no amount\n"), what.c_str())));
     return 0;
   }
-  if (!amount_of(r, data.amount, &t->amount, what)) return 0;
+  if (!amount_of(r, data.amount, data.invtransactiontype_valid, &t->amount, what)) return 0;
   if (data.date_posted_valid && data.date_posted != 0)
     t->date = ofx_date(data.date_posted);
   else if (data.date_initiated_valid && data.date_initiated != 0)

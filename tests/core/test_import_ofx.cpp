@@ -261,7 +261,7 @@ TEST_F(ImportOfxTest, HostileAmountsGiveTheirValueOrTheTransactionIsRefused) {
       {"1,234.56", false, 0},  {"1.234,56", false, 0}, {"1,234", true, 1.234},   {"1,5", true, 1.5},
       {"-12.50", true, -12.5}, {"+00000000000115.8331", true, 115.8331},        {"-0", true, 0},
       {"999999999999.99", true, 999999999999.99},      {"1000000000000", false, 0},
-      {"1.5E+03", true, 1500},
+      {"1.5E+03", true, 1500},   {"1 < 2", false, 0},
   };
   std::vector<OfxTxn> txns;
   std::vector<std::string> fitids;
