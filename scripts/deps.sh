@@ -3,7 +3,7 @@
 JV_PACKAGES="build-essential cmake ninja-build pkg-config gettext
   libglib2.0-dev libgtk-3-dev libsecret-1-dev libofx-dev libsoup-3.0-dev libjson-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev llvm
-  locales"
+  locales poppler-utils"
 
 jv_install_deps() {
   local missing=()

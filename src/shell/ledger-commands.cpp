@@ -268,7 +268,7 @@ void ledger_action_status(GSimpleAction *action, GVariant *, gpointer data) {
 void ledger_action_flag(GSimpleAction *action, GVariant *, gpointer data) {
   LedgerWindow *l = rec_of(data);
   const char *name = g_action_get_name(G_ACTION(action));
-  if (!name || strlen(name) < 4) return;
+  if (!name || strlen(name) < 3) return;
   std::vector<Transaction *> sel = ledger_selected_txns(l->list);
   if (sel.empty()) return;
   const char c = name[3];

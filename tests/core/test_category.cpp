@@ -157,6 +157,20 @@ TEST_F(CategoryTest, UsageMoveDeleteAndRemove) {
   EXPECT_EQ(category_get_by_fullname("Food:Groceries"), nullptr);
 }
 
+TEST_F(CategoryTest, MaxKeyFollowsTheTable) {
+  EXPECT_EQ(category_get_max_key(), 0u);  // the key-0 root alone
+  Category *groc = category_get_or_create("Food:Groceries");
+  EXPECT_EQ(category_get_max_key(), groc->key);
+  auto far = category_new();
+  far->key = 40;
+  far->name = "Far";
+  category_insert(std::move(far));
+  EXPECT_EQ(category_get_max_key(), 40u);
+  category_remove(40);
+  category_remove(groc->parent);
+  EXPECT_EQ(category_get_max_key(), 0u);
+}
+
 TEST_F(CategoryTest, SortedByTopLevelKey) {
   category_get_or_create("B");
   category_get_or_create("A:x");

@@ -142,9 +142,8 @@ TEST_F(ImportFixturesTest, OfxAccountsAndBalances) {
     auto run = load("ofx/ofxparse/fail_nice/date_missing.ofx", JV_DATE_YMD);
     int undated = 0;
     for (const auto &t : run->ctx.staged) undated += t->date == 0;
-    // 31 February is a bad date, not 2 March
+    // 31 February is no date, not 2 March
     EXPECT_EQ(undated, 3);
-    EXPECT_EQ(run->account(0)->n_bad_dates, 3);
     ASSERT_NE(run->line(2), nullptr);
     EXPECT_EQ(run->line(2)->date, 0u);
     // the two records sharing a FITID on different days are no duplicates

@@ -242,10 +242,18 @@ TEST_F(ImportOfxTest, ALongListReadsAsTheWholeStatement) {
 }
 
 TEST_F(ImportOfxTest, UndatedTransactionsStayUndated) {
-  read(bank_ofx("1", {{"DEBIT", "", "-1", "T1", "A"}}));
-  ASSERT_EQ(run_.staged(), 1u);
+  read(bank_ofx("1", {{"DEBIT", "", "-1", "T1", "A"}, {"DEBIT", "20240105", "-2", "T2", "B"}}));
+  ASSERT_EQ(run_.staged(), 2u);
   EXPECT_EQ(run_.txn(0).date, 0u);
-  EXPECT_EQ(run_.account(0)->n_bad_dates, 1);
+  // Bad dates are those of date texts (CSV, QIF): the page can go on, and
+  // the apply refuses the undated record.
+  EXPECT_TRUE(import_account_apply_options(&run_.ctx, run_.account(0)));
+  EXPECT_EQ(run_.account(0)->n_bad_dates, 0);
+  run_.targets(IMPORT_TARGET_NEW);
+  EXPECT_EQ(import_context_apply_preview(&run_.ctx).refused, 1);
+  ImportApplyResult r = import_context_apply(&run_.ctx);
+  EXPECT_EQ(r.added, 1);
+  EXPECT_EQ(r.refused, 1);
 }
 
 TEST_F(ImportOfxTest, HostileAmountsGiveTheirValueOrTheTransactionIsRefused) {
@@ -295,10 +303,10 @@ TEST_F(ImportOfxTest, HostileAmountsGiveTheirValueOrTheTransactionIsRefused) {
   EXPECT_NEAR(run_.account(0)->initial, 12.34 - sum, 1e-3);
 }
 
-TEST_F(ImportOfxTest, ImpossibleDatesAreBadDates) {
+TEST_F(ImportOfxTest, ImpossibleDatesAreNoDates) {
   struct Case {
     const char *text;
-    uint32_t date;  // 0: a bad date
+    uint32_t date;  // 0: no date, which the apply refuses
   } cases[] = {
       {"20241301", 0},  // month 13, not next January
       {"20240230", 0},  // 30 February, not 1 March
@@ -317,15 +325,16 @@ TEST_F(ImportOfxTest, ImpossibleDatesAreBadDates) {
   for (size_t i = 0; i < std::size(cases); i++) txns.push_back({"OTHER", cases[i].text, "-1", fitids[i].c_str(), "N"});
   read(bank_ofx("1", txns));
   ASSERT_EQ(run_.staged(), std::size(cases));
-  int bad = 0;
+  int undated = 0;
   for (size_t i = 0; i < std::size(cases); i++)
     for (const auto &t : run_.ctx.staged) {
       if (t->fitid == fitids[i]) {
         EXPECT_EQ(t->date, cases[i].date) << cases[i].text;
       }
     }
-  for (const Case &c : cases) bad += c.date == 0;
-  EXPECT_EQ(run_.account(0)->n_bad_dates, bad);
+  for (const Case &c : cases) undated += c.date == 0;
+  run_.targets(IMPORT_TARGET_NEW);
+  EXPECT_EQ(import_context_apply_preview(&run_.ctx).refused, undated);
 }
 
 TEST_F(ImportOfxTest, AmountsInCdataSectionsAndXmlFormAreRead) {
