@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -671,17 +672,32 @@ int import_xfer_pair_link(const ImportContext *ctx, std::vector<Transaction *> &
     if (acc->format == IMPORT_FORMAT_OFX && is_account_key(acc->target)) ofx_targets.insert(acc->target);
 
   // The other sides T could have: same date, other account, exactly the
-  // opposite amount, the same memo, not yet a transfer.
+  // opposite amount, the same memo, not yet a transfer. They are looked up
+  // by date, amount and case-folded memo, each account's apart, and the
+  // search stops at a second one, so that many alike lines stay linear.
+  using SideKey = std::tuple<uint32_t, double, std::string>;
+  auto folded = [](const std::string &text) -> std::string {
+    if (g_utf8_validate(text.c_str(), -1, nullptr)) return take_string(g_utf8_casefold(text.c_str(), -1));
+    return take_string(g_ascii_strdown(text.c_str(), -1));
+  };
+  std::unordered_map<const Transaction *, std::string> memo_of;
+  std::map<SideKey, std::map<uint32_t, std::vector<Transaction *>>> sides;
+  for (Transaction *c : txns) {
+    if ((c->flags & TXN_INTXFER) || !c->splits.empty()) continue;
+    const std::string &memo = memo_of.emplace(c, folded(c->wording)).first->second;
+    sides[SideKey{c->date, c->amount, memo}][c->account].push_back(c);
+  }
   auto candidates = [&](const Transaction *t, std::vector<Transaction *> &out) {
     out.clear();
-    auto lo = std::lower_bound(txns.begin(), txns.end(), t->date,
-                               [](const Transaction *a, uint32_t d) { return a->date < d; });
-    for (auto it = lo; it != txns.end() && (*it)->date == t->date; ++it) {
-      Transaction *c = *it;
-      if (c == t || (c->flags & TXN_INTXFER) || c->account == t->account || !c->splits.empty()) continue;
-      if (c->amount != -t->amount) continue;
-      if (jv_string_casecmp(c->wording.c_str(), t->wording.c_str()) != 0) continue;
-      out.push_back(c);
+    auto bucket = sides.find(SideKey{t->date, -t->amount, memo_of[t]});
+    if (bucket == sides.end()) return;
+    for (const auto &[account, list] : bucket->second) {
+      if (account == t->account) continue;
+      for (Transaction *c : list) {
+        if (c->flags & TXN_INTXFER) continue;
+        out.push_back(c);
+        if (out.size() > 1) return;
+      }
     }
   };
 
