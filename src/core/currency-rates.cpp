@@ -208,7 +208,9 @@ class Deadline {
     if (!expired_ || !error) return;
     g_clear_error(error);
     g_set_error(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT,
-                _("The exchange-rate service did not answer within %u seconds"), timeout_seconds);
+                ngettext("The exchange-rate service did not answer within %u second",
+                         "The exchange-rate service did not answer within %u seconds", timeout_seconds),
+                timeout_seconds);
   }
 
  private:

@@ -580,7 +580,7 @@ TEST_F(CurrencyRatesOnlineTest, OneDeadlineForTheWholeRequest) {
   EXPECT_FALSE(currency_rates_update_online(&error, nullptr));
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) << error->message;
-  EXPECT_STREQ(error->message, "The exchange-rate service did not answer within 1 seconds");
+  EXPECT_STREQ(error->message, "The exchange-rate service did not answer within 1 second");
   expect_rates_untouched();
 }
 
