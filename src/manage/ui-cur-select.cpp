@@ -61,6 +61,7 @@ GtkWidget *ui_cur_select_dialog_new(GtkWindow *parent, int mode) {
       mode == CUR_SELECT_BASE ? _("Select base currency") : _("Select currency"), parent,
       static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), _("_Cancel"),
       GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   rec->dialog = dialog;
   g_object_set_data_full(G_OBJECT(dialog), "inst_data", rec, record_free);
   gtk_window_set_default_size(GTK_WINDOW(dialog), 247, 400);
@@ -103,7 +104,7 @@ GtkWidget *ui_cur_select_dialog_new(GtkWindow *parent, int mode) {
   ui_box_pack_start_expand(box, scrolled);
 
   if (mode == CUR_SELECT_ADD_CUSTOM) {
-    rec->custom = gtk_check_button_new_with_mnemonic(_("Add a custom _currency"));
+    rec->custom = gtk_check_button_new_with_mnemonic(_("_Add a custom currency"));
     ui_box_pack_start(box, rec->custom);
     GtkWidget *grid = gtk_grid_new();
     gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
