@@ -504,7 +504,7 @@ std::string category_default_file_find(std::string *language) {
   for (const gchar *const *lang = langs; lang && *lang; ++lang) names.emplace_back(*lang);
   if (langs && langs[0] && is_c_locale_name(langs[0])) names.insert(names.begin(), "en");
   for (const std::string &lang : names) {
-    std::string path = jv_build_filename(dir, "jv-categories-" + lang + ".csv");
+    std::string path = jv_build_filename(dir, take_string(g_strdup_printf("jv-categories-%s.csv", lang.c_str())));
     if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
       if (language) *language = lang;
       return path;

@@ -279,6 +279,7 @@ GtkWidget *ui_start_assistant_new() {
   g_object_set_data(G_OBJECT(d->assistant), "inst_data", d);
   g_signal_connect(d->assistant, "destroy", G_CALLBACK(on_destroy), nullptr);
   gtk_window_set_modal(GTK_WINDOW(d->assistant), TRUE);
+  ui_window_close_accel_add(d->assistant);
   if (GtkWindow *parent = ui_main_window_get()) {
     gtk_window_set_transient_for(GTK_WINDOW(d->assistant), parent);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(d->assistant), TRUE);

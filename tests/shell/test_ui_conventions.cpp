@@ -156,8 +156,8 @@ class UiConventionsTest : public LedgerTest {
     check_window(GTK_WIDGET(d), name + "-sign-warning");
   }
 
-  // Each page of the assistant (up to the count, -1 every page), then
-  // Escape, which cancels and so closes it.
+  // Each page of the assistant (up to the count, -1 every page), Ctrl+W,
+  // then Escape, which cancels and so closes it.
   void check_assistant(GtkWidget *a, const std::string &name, int pages) {
     ASSERT_TRUE(GTK_IS_ASSISTANT(a)) << name;
     const int n = pages < 0 ? gtk_assistant_get_n_pages(GTK_ASSISTANT(a)) : pages;
@@ -166,6 +166,7 @@ class UiConventionsTest : public LedgerTest {
       ui_conv_settle(5);
       check_window(a, name + "-" + std::to_string(p));
     }
+    if (!ui_conv_key_closes(a, GDK_KEY_w, GDK_CONTROL_MASK)) fault(name, {"Ctrl+W does not close it"});
     GtkWidget *watch = a;
     g_object_add_weak_pointer(G_OBJECT(a), reinterpret_cast<gpointer *>(&watch));
     test_key_send(a, GDK_KEY_Escape, GdkModifierType(0));
