@@ -180,7 +180,10 @@ void ui_dialog_button_add_class(GtkWidget *dialog, int response, const char *sty
 
 GtkWidget *ui_dialog_message_new(GtkWindow *parent, GtkMessageType type, const char *primary,
                                  const char *secondary) {
-  return message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type, GTK_BUTTONS_OK, primary, secondary);
+  GtkWidget *dialog =
+      message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type, GTK_BUTTONS_OK, primary, secondary);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  return dialog;
 }
 
 void ui_dialog_message(GtkWindow *parent, GtkMessageType type, const char *primary, const char *secondary_format,

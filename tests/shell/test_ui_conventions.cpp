@@ -270,6 +270,11 @@ TEST_F(UiConventionsTest, EveryDialogAndWindow) {
   });
 
   // ---- a ledger and what it opens
+  Transaction split = make_txn(h.checking->key, GLOBALS->today, -50, "Supermarket");
+  split.flags |= TXN_SPLIT;
+  split.splits = {split_new(1, -30, "food"), split_new(7, -20, "pharmacy")};
+  Transaction *stored_split = txn_add(nullptr, false, &split);
+  ASSERT_NE(stored_split, nullptr);
   LedgerWindow *l = open(h.checking);
   ASSERT_NE(l, nullptr);
   check_window(l->window, "ledger");
@@ -291,6 +296,10 @@ TEST_F(UiConventionsTest, EveryDialogAndWindow) {
   expect_dialog("txn-view", GTK_RESPONSE_REJECT, GTK_RESPONSE_REJECT);
   act(l, "txnview");
   expect_answered("view");
+  select(l, {stored_split});
+  expect_dialog("split-view", GTK_RESPONSE_ACCEPT, GTK_RESPONSE_ACCEPT);
+  act(l, "txnviewsplit");
+  expect_answered("split view");
   ASSERT_GE(plain.size(), 3u);
   select(l, {plain[plain.size() - 1], plain[plain.size() - 2]});
   expect_dialog("multiple-edit", GTK_RESPONSE_ACCEPT, GTK_RESPONSE_REJECT);
@@ -312,18 +321,37 @@ TEST_F(UiConventionsTest, EveryDialogAndWindow) {
     ui_conv_settle(10);
     check_window(w, name);
     if (!ui_conv_key_closes(w, GDK_KEY_w, GDK_CONTROL_MASK)) fault(name, {"Ctrl+W does not close it"});
+    if (i == MW_MI_REP_STATS) {
+      expect_dialog("export-csv", GTK_RESPONSE_ACCEPT, GTK_RESPONSE_CANCEL);
+      g_action_group_activate_action(gtk_widget_get_action_group(w, "win"), "rescsv", nullptr);
+      expect_answered("export");
+    }
     gtk_window_close(GTK_WINDOW(w));
     settle();
   }
   EXPECT_TRUE(GLOBALS->report_windows.empty());
 
-  // ---- the dialogs the core's questions open
-  {
-    GtkWidget *d = ui_dialog_upgrade_new();
+  // ---- the common questions and the dialogs the core's questions open
+  struct Built {
+    const char *name;
+    std::function<GtkWidget *()> build;
+    int default_response;
+  } built[] = {
+      {"message", [] { return ui_dialog_message_new(nullptr, GTK_MESSAGE_ERROR, "File error", "Cannot read."); },
+       GTK_RESPONSE_OK},
+      {"question", [] { return ui_dialog_question_yesno_new(nullptr, "Change the base currency", "Sure?"); },
+       GTK_RESPONSE_NO},
+      {"prompt", [] { return ui_dialog_input_text_new("Account name", "Savings", nullptr); }, GTK_RESPONSE_ACCEPT},
+      {"upgrade", [] { return ui_dialog_upgrade_new(); }, GTK_RESPONSE_ACCEPT},
+  };
+  for (const Built &b : built) {
+    GtkWidget *d = b.build();
     gtk_widget_show(d);
     ui_conv_settle(5);
-    check_dialog(GTK_DIALOG(d), "upgrade", GTK_RESPONSE_ACCEPT);
+    check_dialog(GTK_DIALOG(d), b.name, b.default_response);
     gtk_widget_destroy(d);
+  }
+  {
     Transaction *src = plain.front();
     GtkWidget *x = ui_dialog_transfer_new(GTK_WINDOW(window), src, {plain[1], plain[2]});
     gtk_widget_show(x);
