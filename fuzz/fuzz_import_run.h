@@ -58,14 +58,10 @@ inline void check_staged(const ImportContext &ctx) {
   }
 }
 
-// Records the all-accounts QIF export writes.
+// Records the all-accounts QIF export writes: every one of every account.
 inline size_t exported_records() {
   size_t n = 0;
-  for (const auto &[key, acc] : GLOBALS->account_table)
-    for (const auto &t : acc->txn_queue) {
-      const bool elsewhere = (t->flags & TXN_INTXFER) && (t->amount > 0 || (t->amount == 0 && t->account > t->dst_account));
-      if (!elsewhere) n++;
-    }
+  for (const auto &[key, acc] : GLOBALS->account_table) n += acc->txn_queue.size();
   return n;
 }
 

@@ -9,9 +9,10 @@ JV_PACKAGES="build-essential cmake ninja-build pkg-config gettext
   librsvg2-common"
 # Testing only: the test and benchmark libraries, the X server the GUI tests
 # run on, the sanitizer and fuzz tool chain, locale sources for the locale
-# tests and the desktop tools the install test checks with.
+# tests, the PDF reader of the print tests and the desktop tools the install
+# test checks with.
 JV_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev llvm
-  locales desktop-file-utils shared-mime-info xdg-utils"
+  locales poppler-utils desktop-file-utils shared-mime-info xdg-utils"
 
 # jv_install_deps PACKAGE...: installs those of the packages that are missing.
 jv_install_deps() {

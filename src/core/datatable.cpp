@@ -599,13 +599,14 @@ struct Builder {
       if ((tpl->flags & TXN_INTXFER) && account_reported(account_get(tpl->dst_account)))
         mirror = txn_xfer_mirror_create(&txn);
       // The occurrences are those the posting would make: the schedule is
-      // advanced on a copy, with its month-end and count rules, and each is
-      // dated on its posting day.
+      // advanced on a copy, with its month-end and count rules. Each is
+      // dated on its schedule date (the weekend rule moves only the day of
+      // posting).
       auto work = template_clone(tpl);
       if (work->every == 0) work->every = 1;
       while (work->recflg & TPL_SCHEDULED) {
         if ((work->recflg & TPL_LIMIT) && work->limit == 0) break;
-        uint32_t date = scheduled_date_weekend_shift(work->nextdate, work->weekend);
+        uint32_t date = work->nextdate;
         if (date > dt->maxdate) break;
         if (balance && date < dt->mindate) date = dt->mindate;
         occurrence_add(judge, &txn, date);

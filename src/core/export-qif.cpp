@@ -8,6 +8,7 @@
 #include "core/jv-utils.h"
 #include "core/payee.h"
 #include "core/prefs.h"
+#include "core/tag.h"
 
 namespace {
 
@@ -77,11 +78,23 @@ void header_write(std::string &out, const Account *acc) {
   out += '\n';
 }
 
-// A transfer is written once in the all-accounts file: from its paying
-// side (the lower account key when the amount is 0).
-bool xfer_written_elsewhere(const Transaction *t) {
-  if (!(t->flags & TXN_INTXFER)) return false;
-  return t->amount > 0 || (t->amount == 0 && t->account > t->dst_account);
+// The tags as a QIF class: one class per tag, as "class:subclass" (the
+// reader makes each part a tag again).
+std::string class_text(const TagArray &tags) {
+  std::string out;
+  for (uint32_t key : tags)
+    if (const Tag *tag = tag_get(key)) {
+      if (tag->name.empty()) continue;
+      if (!out.empty()) out += ':';
+      out += tag->name;
+    }
+  return out;
+}
+
+// "category/class" or "[account]/class".
+std::string with_class(std::string text, const std::string &cls) {
+  if (!cls.empty()) text += "/" + cls;
+  return text;
 }
 
 void txn_write(std::string &out, const Transaction *t, int digits) {
@@ -90,13 +103,15 @@ void txn_write(std::string &out, const Transaction *t, int digits) {
   line(out, 'T', amount_text(t->amount, digits));
   const char *status = t->st == TXN_STATUS_CLEARED ? "c" : t->st == TXN_STATUS_RECONCILED ? "R" : "";
   line(out, 'C', status);
-  if (t->paymode == PAYMODE_CHECK) line(out, 'N', t->info);
+  // The number or reference, of a cheque or not: the reader takes it back.
+  if (t->paymode == PAYMODE_CHECK || !t->info.empty()) line(out, 'N', t->info);
   if (const Payee *p = payee_get(t->payee)) line(out, 'P', p->name);
   line(out, 'M', t->wording);
+  const std::string cls = class_text(t->tags);
   if (t->flags & TXN_INTXFER) {
-    if (const Account *dst = account_get(t->dst_account)) line(out, 'L', "[" + dst->name + "]");
+    if (const Account *dst = account_get(t->dst_account)) line(out, 'L', with_class("[" + dst->name + "]", cls));
   } else if (category_get(t->category)) {
-    line(out, 'L', category_text(t->category));
+    line(out, 'L', with_class(category_text(t->category), cls));
   }
   for (const Split &s : t->splits) {
     if (category_get(s.kcat)) line(out, 'S', category_text(s.kcat));
@@ -114,26 +129,23 @@ bool text_write(const char *path, const std::string &text, std::string *error) {
 
 }  // namespace
 
-std::string export_qif_account_text(const Account *acc, bool all_accounts) {
+std::string export_qif_account_text(const Account *acc) {
   std::string out;
   if (!acc) return out;
   const Currency *cur = currency_get(acc->curr);
   const int digits = cur ? cur->frac : 2;
   header_write(out, acc);
-  for (const auto &t : acc->txn_queue) {
-    if (all_accounts && xfer_written_elsewhere(t.get())) continue;
-    txn_write(out, t.get(), digits);
-  }
+  for (const auto &t : acc->txn_queue) txn_write(out, t.get(), digits);
   return out;
 }
 
 bool export_qif_account(const char *path, const Account *acc, std::string *error) {
   g_return_val_if_fail(acc != NULL, false);
-  return text_write(path, export_qif_account_text(acc, false), error);
+  return text_write(path, export_qif_account_text(acc), error);
 }
 
 bool export_qif_all(const char *path, std::string *error) {
   std::string out;
-  for (const auto &[key, acc] : GLOBALS->account_table) out += export_qif_account_text(acc.get(), true);
+  for (const auto &[key, acc] : GLOBALS->account_table) out += export_qif_account_text(acc.get());
   return text_write(path, out, error);
 }

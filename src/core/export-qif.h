@@ -9,8 +9,9 @@
 // replacing the file only once the whole text is written. False with
 // *error (when given) naming the file when it cannot be written.
 bool export_qif_account(const char *path, const Account *acc, std::string *error = nullptr);
-// Every account by key; each internal transfer once, from its paying side.
+// Every account by key, each with all its records: both sides of a transfer
+// are written, each with its own marks, and the reader pairs them again.
 bool export_qif_all(const char *path, std::string *error = nullptr);
 
 // The QIF text of one account (header and records), as the exports write it.
-std::string export_qif_account_text(const Account *acc, bool all_accounts);
+std::string export_qif_account_text(const Account *acc);

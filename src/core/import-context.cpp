@@ -55,10 +55,9 @@ void text_append(std::string &text, const std::string &add) {
 }
 
 // First character in upper case, the rest in lower case; texts of one
-// character stay as they are.
+// byte stay as they are.
 void sentence_case(std::string &text) {
-  if (text.empty() || !g_utf8_validate(text.c_str(), (gssize)text.size(), nullptr)) return;
-  if (g_utf8_strlen(text.c_str(), (gssize)text.size()) < 2) return;
+  if (text.size() < 2 || !g_utf8_validate(text.c_str(), (gssize)text.size(), nullptr)) return;
   const char *second = g_utf8_next_char(text.c_str());
   std::string head = take_string(g_utf8_strup(text.c_str(), second - text.c_str()));
   std::string tail = take_string(g_utf8_strdown(second, -1));
@@ -306,14 +305,14 @@ ImportAccount *import_account_get_or_create(ImportContext *ctx, int format, cons
 }
 
 Account *import_account_find_existing(const char *name, const char *number) {
-  // A closed account takes no imports: matching it would refuse them all.
-  auto open = [](const Account *acc) { return !(acc->flags & ACC_CLOSED); };
+  // Closed accounts too: the statement is theirs (the assistant offers only
+  // open ones and takes the row it shows).
   if (number && *number)
     for (auto &[key, acc] : GLOBALS->account_table)
-      if (open(acc.get()) && !acc->number.empty() && strstr(number, acc->number.c_str())) return acc.get();
+      if (!acc->number.empty() && strstr(number, acc->number.c_str())) return acc.get();
   if (name && *name)
     for (auto &[key, acc] : GLOBALS->account_table)
-      if (open(acc.get()) && !acc->name.empty() && strstr(name, acc->name.c_str())) return acc.get();
+      if (!acc->name.empty() && strstr(name, acc->name.c_str())) return acc.get();
   return nullptr;
 }
 
@@ -402,8 +401,8 @@ bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc) {
     if (t->account_id != acc->id) continue;
     const int format = formats.count(t->file_key) ? formats[t->file_key] : acc->format;
     if (format == IMPORT_FORMAT_OFX) {
-      // The reader set the date; an undated record counts as a bad date.
-      if (t->date == 0) acc->n_bad_dates++;
+      // The reader set the date; an undated record is no bad date (it has
+      // no date text to read otherwise) and is refused at the apply.
       t->info = t->raw_info;
       t->payee.clear();
       t->memo.clear();

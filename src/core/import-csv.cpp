@@ -52,12 +52,16 @@ bool row_validate(const std::vector<std::string> &fields, int line, GString *log
   return true;
 }
 
+// The integer value of the digits (the places that show or match payment
+// modes check it against the table); the old transfer mode 5 is 4. A value
+// beyond the 16-bit field is its largest value.
 uint16_t paymode_of(const std::string &digits) {
-  if (digits.empty() || digits.size() > 3) return PAYMODE_NONE;
-  unsigned long v = strtoul(digits.c_str(), nullptr, 10);
-  if (v == PAYMODE_INTXFER) return PAYMODE_XFER;
-  // A number outside the table names no payment mode.
-  return v < NUM_PAYMODE_MAX ? (uint16_t)v : (uint16_t)PAYMODE_NONE;
+  uint32_t v = 0;
+  for (char c : digits) {
+    v = v * 10 + (uint32_t)(c - '0');
+    if (v > UINT16_MAX) return UINT16_MAX;
+  }
+  return v == PAYMODE_INTXFER ? (uint16_t)PAYMODE_XFER : (uint16_t)v;
 }
 
 }  // namespace

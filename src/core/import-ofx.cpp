@@ -72,7 +72,8 @@ ImportAccount *account_of(OfxRead *r, int id_valid, const char *id, size_t size)
 int account_cb(const struct OfxAccountData data, void *user) {
   auto *r = static_cast<OfxRead *>(user);
   ImportContext *ctx = r->ctx;
-  std::string name = data.account_id_valid ? ofx_text(data.account_name) : std::string();
+  // The name whether or not marked valid (libofx marks only the identifier).
+  std::string name = ofx_text(data.account_name);
   std::string id = data.account_id_valid ? jv_string_trimmed(ofx_text(data.account_id).c_str()) : std::string();
 
   ImportAccount *acc = nullptr;

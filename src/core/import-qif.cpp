@@ -2,6 +2,7 @@
 // cash, card, investment and other asset or liability accounts, with splits.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <glib.h>
 
@@ -9,6 +10,7 @@
 #include "core/import-internal.h"
 #include "core/import.h"
 #include "core/jv-utils.h"
+#include "core/records.h"
 
 namespace {
 
@@ -22,13 +24,63 @@ struct QifState {
   bool card_section = false;  // the section header is !Type:CCard
   ImportTxn work;
   ImportSplit split;  // the slot that the next $ line closes
+  // Classes of the record: its L line's, then each closed split slot's.
+  std::string line_class, split_class;
+  std::vector<std::string> split_classes;
   int records = 0;
   ImportAccount *account = nullptr;
   std::string block_name;
   bool block_card = false;
+  uint16_t block_type = ACC_TYPE_NONE;
+  uint16_t section_type = ACC_TYPE_NONE;  // of the !Type header
 };
 
 std::string trimmed(const char *text) { return jv_string_trimmed(text); }
+
+// The wallet account type of a QIF type word ("Bank", "Cash", "CCard",
+// "Oth A", "Oth L"); none for the others.
+uint16_t account_type_of(const char *word) {
+  static const struct {
+    const char *word;
+    uint16_t type;
+  } kTypes[] = {{"bank", ACC_TYPE_BANK},         {"cash", ACC_TYPE_CASH},       {"ccard", ACC_TYPE_CREDITCARD},
+                {"oth a", ACC_TYPE_ASSET},       {"oth l", ACC_TYPE_LIABILITY}};
+  const std::string w = jv_string_casefold(trimmed(word));
+  for (const auto &t : kTypes)
+    if (w == t.word) return t.type;
+  return ACC_TYPE_NONE;
+}
+
+// "category/class", "[account]/class": the class is a label of the record,
+// no part of its category or account. Gives the category part and stores
+// the class in `cls`.
+std::string class_split(const std::string &value, std::string &cls) {
+  size_t from = 0;
+  if (!value.empty() && value[0] == '[') {
+    size_t close = value.find(']');
+    if (close != std::string::npos) from = close;
+  }
+  size_t slash = value.find('/', from);
+  if (slash == std::string::npos) {
+    cls.clear();
+    return value;
+  }
+  cls = value.substr(slash + 1);
+  return trimmed(value.substr(0, slash).c_str());
+}
+
+// The tags text of the classes: each part of "class:subclass" is one tag,
+// its blanks made '-' as tag names have none.
+void class_tags_append(std::string &tags, const std::string &cls) {
+  g_auto(GStrv) parts = g_strsplit(cls.c_str(), ":", -1);
+  for (gchar **p = parts; *p; ++p) {
+    std::string name = trimmed(*p);
+    if (name.empty()) continue;
+    jv_string_replace_char(' ', '-', name);
+    if (!tags.empty()) tags += ' ';
+    tags += name;
+  }
+}
 
 // "1/ 5'24" reads 1/05/24: the last apostrophe separates the year, the last
 // blank pads the day or month.
@@ -47,10 +99,13 @@ void account_block_end(QifState &s) {
     ImportAccount *acc = import_account_get_or_create(s.ctx, IMPORT_FORMAT_QIF, s.block_name.c_str(), nullptr);
     if (Account *existing = import_account_find_existing(s.block_name.c_str(), nullptr)) acc->target = existing->key;
     acc->credit_card = s.block_card;
+    // A block without a T line keeps the type an earlier block gave.
+    if (s.block_type != ACC_TYPE_NONE) acc->type = s.block_type;
     s.account = acc;
   }
   s.block_name.clear();
   s.block_card = false;
+  s.block_type = ACC_TYPE_NONE;
 }
 
 void record_end(QifState &s) {
@@ -61,12 +116,15 @@ void record_end(QifState &s) {
       // matched by the file's name without extension.
       s.account = import_account_get_or_create(s.ctx, IMPORT_FORMAT_QIF, nullptr, nullptr);
       s.account->credit_card = s.card_section;
+      s.account->type = s.section_type;
       std::string base = jv_filename_strip_extension(import_path_basename(s.file->path).c_str());
       if (Account *existing = import_account_find_existing(base.c_str(), base.c_str()))
         s.account->target = existing->key;
     }
     s.ctx->current_account_id = s.account->id;
     s.work.account_name = s.account->name;
+    class_tags_append(s.work.tags, s.line_class);
+    for (const std::string &cls : s.split_classes) class_tags_append(s.work.tags, cls);
     auto t = import_txn_new();
     *t = std::move(s.work);
     import_txn_append(s.ctx, std::move(t));
@@ -74,6 +132,9 @@ void record_end(QifState &s) {
   // Nothing of this record reaches the next one.
   s.work = ImportTxn{};
   s.split = ImportSplit{};
+  s.line_class.clear();
+  s.split_class.clear();
+  s.split_classes.clear();
 }
 
 void transaction_field(QifState &s, char code, const char *value) {
@@ -96,10 +157,10 @@ void transaction_field(QifState &s, char code, const char *value) {
       if (*value) w.raw_memo = value;
       break;
     case 'L':
-      if (*value) w.category = trimmed(value);
+      if (*value) w.category = class_split(trimmed(value), s.line_class);
       break;
     case 'S':
-      if (*value && !splits_full) s.split.category = trimmed(value);
+      if (*value && !splits_full) s.split.category = class_split(trimmed(value), s.split_class);
       break;
     case 'E':
       if (*value && !splits_full) s.split.memo = value;
@@ -108,8 +169,10 @@ void transaction_field(QifState &s, char code, const char *value) {
       if (!splits_full) {
         s.split.amount = import_qif_amount_parse(value);
         w.splits.push_back(std::move(s.split));
+        s.split_classes.push_back(std::move(s.split_class));
       }
       s.split = ImportSplit{};
+      s.split_class.clear();
       break;
     case '^': record_end(s); break;
     default: break;
@@ -119,7 +182,10 @@ void transaction_field(QifState &s, char code, const char *value) {
 void account_field(QifState &s, char code, const char *value) {
   switch (code) {
     case 'N': s.block_name = trimmed(value); break;
-    case 'T': s.block_card = g_ascii_strcasecmp(value, "CCard") == 0; break;
+    case 'T':
+      s.block_card = g_ascii_strcasecmp(value, "CCard") == 0;
+      s.block_type = account_type_of(value);
+      break;
     case '^': account_block_end(s); break;
     default: break;
   }
@@ -157,8 +223,10 @@ void import_qif_file_read(ImportContext *ctx, ImportFile *file) {
     if (line[0] == '!') {
       s.kind = import_qif_header_type_get(line.c_str());
       if (s.kind == QIF_TRANSACTION) {
-        std::string type = jv_string_casefold(strchr(line.c_str(), ':') + 1);
+        const char *word = strchr(line.c_str(), ':') + 1;
+        std::string type = jv_string_casefold(word);
         s.card_section = type.compare(0, 5, "ccard") == 0;
+        s.section_type = account_type_of(word);
       }
       return;
     }

@@ -70,6 +70,7 @@ struct ImportAccount {
   uint32_t target = IMPORT_TARGET_IMPORTED;
   bool reviewed = false;
   bool credit_card = false;
+  uint16_t type = 0;          // account type the statement names (ACC_TYPE_*), 0 none
   bool unidentified = false;  // the name was made up
   double initial = 0;         // opening balance of a new account made from it
   int32_t n_staged = 0, n_selected = 0, n_bad_dates = 0, n_similar = 0, n_existing = 0;
@@ -95,7 +96,7 @@ struct ImportTxn {
   std::string date_text;
   std::string info, payee, memo;  // final texts (import_account_apply_options)
   std::string category;           // "parent:sub", or "[account]" for a transfer
-  std::string tags;               // names separated by blanks
+  std::string tags;               // names separated by blanks (QIF: from the classes)
   int32_t line = 0;               // CSV line from 1, QIF record and OFX transaction from 0
   uint32_t date = 0;              // 0 when the date text is no date
   uint16_t paymode = 0;
@@ -174,7 +175,7 @@ ImportAccount *import_account_get_by_name(const ImportAccountList &accounts, con
 int import_account_txn_count(ImportContext *ctx, ImportAccount *acc);
 // Makes the final texts and dates of the account's staged transactions and
 // sorts the staged list again (CSV and QIF dates are read here); true when
-// every date could be read.
+// every CSV and QIF date could be read (OFX dates are not counted).
 bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc);
 
 // ---------------------------------------------------------------- for the readers
@@ -182,8 +183,9 @@ bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc);
 // The import account of that name (ASCII case ignored), else a new one
 // ("<file base name> <id>" without a name); it becomes the current one.
 ImportAccount *import_account_get_or_create(ImportContext *ctx, int format, const char *name, const char *number);
-// The open wallet account whose number is contained in `number`, else the
-// first whose name is contained in `name`; nullptr when none.
+// The wallet account (closed ones included) whose number is contained in
+// `number`, else the first whose name is contained in `name`; nullptr when
+// none.
 Account *import_account_find_existing(const char *name, const char *number);
 std::unique_ptr<ImportTxn> import_txn_new();
 // Stamps the current file key and account id, selects it and stages it.
@@ -219,6 +221,7 @@ struct ImportApplyPreview {
   int accounts = 0, payees = 0, categories = 0, tags = 0;
   int transactions = 0;  // selected ones that will be handed to txn_add
   int refused = 0;       // selected ones refused as they are (undated, closed target)
+  std::vector<std::string> warnings;  // what will not arrive as the statement says
 };
 ImportApplyPreview import_context_apply_preview(const ImportContext *ctx);
 
@@ -226,9 +229,13 @@ struct ImportApplyResult {
   int accounts = 0;  // accounts created
   int added = 0;     // transactions stored
   int refused = 0;   // selected transactions not stored
+  std::vector<std::string> warnings;  // as the preview gives them
 };
 // Creates the target accounts and adds the selected transactions; the
 // change counter grows by the accounts created and transactions added.
+// A transfer whose other side is a record of the same run is linked to that
+// record; only one whose other side is absent gets a new one. Whether the
+// records await approval is the run's `pending` option alone.
 ImportApplyResult import_context_apply(ImportContext *ctx);
 
 // Links new OFX transactions that are each other's only counterpart (same

@@ -386,7 +386,8 @@ struct AppGlobals {
   bool is_backup = false;
   std::string path;
   bool has_prevfile = false;
-  uint64_t file_mtime = 0;
+  uint64_t file_mtime = 0;  // nanoseconds, as read at load and after each save
+  int64_t file_size = -1;   // bytes, read with file_mtime
   bool first_run = false;
   uint32_t today = 0;
   int32_t open_windows = 0;

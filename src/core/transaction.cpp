@@ -197,7 +197,7 @@ void txn_init_from_template(Transaction *txn, const Template *tpl) {
 
 // ---------------------------------------------------------------- add, delete, move
 
-Transaction *txn_add(void *parent, bool interactive, Transaction *txn) {
+Transaction *txn_add(void *parent, bool interactive, Transaction *txn, bool pending_rules) {
   if (!txn) return nullptr;
   Account *acc = account_get(txn->account);
   if (!acc || (acc->flags & ACC_CLOSED)) return nullptr;
@@ -239,7 +239,8 @@ Transaction *txn_add(void *parent, bool interactive, Transaction *txn) {
   // account rules make both wait for approval, out of the balances.
   Transaction *partner = xfer ? txn_xfer_partner_get(stored) : nullptr;
   Account *pacc = partner ? account_get(partner->account) : nullptr;
-  const bool pending = pending_by_rules(acc, stored->date) || (pacc && pending_by_rules(pacc, partner->date));
+  const bool pending = pending_rules && (pending_by_rules(acc, stored->date) ||
+                                         (pacc && pending_by_rules(pacc, partner->date)));
   if (pending) stored->flags |= TXN_PENDING;
   pending_count_add(acc, stored, +1);
   if (pending && pacc && !(partner->flags & TXN_PENDING)) {

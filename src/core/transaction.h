@@ -40,7 +40,9 @@ void txn_init_from_template(Transaction *txn, const Template *tpl);
 // the stored copy, or nullptr when refused: a missing or closed account or
 // transfer target, or a transfer whose other side was neither chosen nor
 // created. `parent` is the upper layer's window handle (may be nullptr).
-Transaction *txn_add(void *parent, bool interactive, Transaction *txn);
+// Without `pending_rules` the stored copy (and a transfer's other side) is
+// not made pending by SafePendRecon and SafePendPast: its own flags decide.
+Transaction *txn_add(void *parent, bool interactive, Transaction *txn, bool pending_rules = true);
 
 // Takes txn out of its account (and a transfer's other side with it) into
 // deleted_txns (newest last). False when txn is not in its account's queue.

@@ -78,6 +78,7 @@ void wallet_path_set_untitled() {
   g->is_new = true;
   g->is_backup = false;
   g->file_mtime = 0;
+  g->file_size = -1;
 }
 
 bool wallet_path_is_backup(const char *path) {
@@ -96,12 +97,43 @@ bool wallet_prevfile_exists() {
   return exists;
 }
 
-uint64_t wallet_file_mtime_get(const char *path) {
-  if (!path || !*path) return 0;
+namespace {
+
+struct FileStamp {
+  uint64_t mtime = 0;
+  int64_t size = -1;
+};
+
+FileStamp file_stamp_get(const char *path) {
+  FileStamp stamp;
+  if (!path || !*path) return stamp;
   g_autoptr(GFile) file = g_file_new_for_path(path);
-  g_autoptr(GFileInfo) info =
-      g_file_query_info(file, G_FILE_ATTRIBUTE_TIME_MODIFIED, G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
-  return info ? g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED) : 0;
+  g_autoptr(GFileInfo) info = g_file_query_info(
+      file, G_FILE_ATTRIBUTE_TIME_MODIFIED "," G_FILE_ATTRIBUTE_TIME_MODIFIED_NSEC "," G_FILE_ATTRIBUTE_STANDARD_SIZE,
+      G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+  if (!info) return stamp;
+  const uint64_t seconds = g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED);
+  const uint32_t nsec = g_file_info_get_attribute_uint32(info, G_FILE_ATTRIBUTE_TIME_MODIFIED_NSEC);
+  stamp.mtime = seconds * G_GUINT64_CONSTANT(1000000000) + nsec;
+  stamp.size = g_file_info_get_size(info);
+  return stamp;
+}
+
+}  // namespace
+
+uint64_t wallet_file_mtime_get(const char *path) { return file_stamp_get(path).mtime; }
+
+void wallet_file_stamp_store() {
+  AppGlobals *g = GLOBALS;
+  const FileStamp stamp = file_stamp_get(g->path.c_str());
+  g->file_mtime = stamp.mtime;
+  g->file_size = stamp.size;
+}
+
+bool wallet_file_changed_on_disk() {
+  const AppGlobals *g = GLOBALS;
+  const FileStamp stamp = file_stamp_get(g->path.c_str());
+  return stamp.mtime != g->file_mtime || stamp.size != g->file_size;
 }
 
 void wallet_base_currency_replace(const IsoCurrency *row) {

@@ -19,7 +19,14 @@ void wallet_path_set(const char *text);
 void wallet_path_set_untitled();
 bool wallet_path_is_backup(const char *path);
 bool wallet_prevfile_exists();
+// The file's modification time in nanoseconds, as fine as the file system
+// keeps it; 0 when it cannot be read.
 uint64_t wallet_file_mtime_get(const char *path);
+// Stores the open file's modification time and size as they are on disk.
+void wallet_file_stamp_store();
+// True when the open file's time or size differs from the stored ones: it
+// was written (or removed) by someone else since it was read or saved.
+bool wallet_file_changed_on_disk();
 
 void wallet_base_currency_replace(const IsoCurrency *row);
 void wallet_base_currency_set(uint32_t key);

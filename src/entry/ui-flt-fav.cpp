@@ -83,7 +83,13 @@ void ui_flt_fav_action_save(GSimpleAction *, GVariant *, gpointer data) {
   Filter *saved = ui_flt_fav_get_active(rec->box);
   if (!saved) return;
   rec->filter->nb_changes = 0;
+  // The saved filter keeps its key and its name, renamed since the working
+  // filter was loaded or not.
+  const uint32_t key = saved->key;
+  std::string name = saved->name;
   filter_copy(rec->filter, saved);
+  saved->key = key;
+  saved->name = std::move(name);
   ui_flt_fav_update(rec->box);
   GLOBALS->changes_count++;
 }

@@ -165,6 +165,8 @@ GtkWidget *ui_import_page_confirmation_create(ImportAssistant *data) {
   gtk_widget_set_halign(data->lb_summary, GTK_ALIGN_START);
   gtk_widget_set_valign(data->lb_summary, GTK_ALIGN_START);
   gtk_label_set_line_wrap(GTK_LABEL(data->lb_summary), TRUE);
+  // Long warnings wrap instead of running past the page.
+  gtk_label_set_max_width_chars(GTK_LABEL(data->lb_summary), 100);
   ui_scrolled_set_child(scrolled, data->lb_summary);
   gtk_grid_attach(GTK_GRID(grid), scrolled, 0, 0, 4, 1);
 
@@ -387,6 +389,7 @@ void ui_import_summary_update(ImportAssistant *data) {
                                               "unreadable or their target account is closed.",
                                               preview.refused),
                                      preview.refused)));
+  for (const std::string &w : preview.warnings) summary_warning_append(text, w);
   gtk_label_set_markup(GTK_LABEL(data->lb_summary), text->str);
   g_string_free(text, TRUE);
 }

@@ -17,6 +17,7 @@
 #include "entry/ui-multiedit-internal.h"
 #include "manage/ui-pickers.h"
 #include "manage/ui-tag-picker.h"
+#include "shell/ledger.h"
 #include "shell/list-operation.h"
 #include "widgets/gtk-date-entry.h"
 #include "widgets/ui-spin.h"
@@ -104,7 +105,10 @@ bool apply_to(MultiEditDialog *d, Transaction *txn, int *date_changed) {
   if (active(d->cm_date) && column_visible(d, {LIST_TXN_COL_DATE})) {
     const uint32_t date = gtk_date_entry_get_date(GTK_DATE_ENTRY(d->pk_date));
     if (date != txn->date && date_changed) *date_changed = 1;
+    // The date decides whether the amount counts in today's balance.
+    account_balances_txn_remove(txn);
     txn->date = date;
+    account_balances_txn_add(txn);
     changed = true;
   }
   if (active(d->cm_amount) && column_visible(d, {LIST_TXN_COL_AMOUNT, LIST_TXN_COL_EXPENSE, LIST_TXN_COL_INCOME})) {
@@ -123,8 +127,15 @@ bool apply_to(MultiEditDialog *d, Transaction *txn, int *date_changed) {
     if (active(d->cm_info)) changed |= text_field_apply(d->ed_info, txn->info);
   }
   if (active(d->cm_acc)) {
+    const uint32_t kfrom = txn->account;
     const uint32_t kto = ui_acc_comboentry_get_key(d->pk_acc);
-    if (kto && txn_move_to_account(txn, txn->account, kto) == 1) changed = true;
+    if (kto && txn_move_to_account(txn, kfrom, kto) == 1) {
+      changed = true;
+      if (kto != kfrom) {
+        ledger_txn_row_add_remove(LEDGER_ROW_REMOVE, static_cast<int>(kfrom), txn);
+        ledger_txn_row_add_remove(LEDGER_ROW_ADD, static_cast<int>(kto), txn);
+      }
+    }
   }
   if (active(d->cm_pay) && column_visible(d, {LIST_TXN_COL_PAYEE})) {
     txn->payee = ui_pay_comboentry_get_key_add_new(d->pk_pay);
@@ -152,7 +163,8 @@ bool apply_to(MultiEditDialog *d, Transaction *txn, int *date_changed) {
     const uint32_t target = ui_acc_comboentry_get_key(d->pk_xfer);
     if (target && !(txn->flags & TXN_SPLIT)) {
       txn->dst_account = target;
-      txn_xfer_associate(gtk_window_get_transient_for(GTK_WINDOW(d->dialog)), false, txn, target);
+      if (txn_xfer_associate(gtk_window_get_transient_for(GTK_WINDOW(d->dialog)), false, txn, target) == 2)
+        ledger_txn_row_add_remove(LEDGER_ROW_ADD, static_cast<int>(target), txn_xfer_partner_get(txn));
       changed = true;
     }
   }

@@ -9,6 +9,7 @@
 #include "core/records.h"
 #include "core/transaction.h"
 #include "entry/entry-services.h"
+#include "shell/ledger.h"
 #include "shell/list-operation.h"
 #include "shell/mainwindow.h"
 #include "widgets/gtk-date-entry.h"
@@ -249,6 +250,8 @@ bool rep_detail_activate(GtkWidget *window, GtkWidget *detail_view) {
   const int response = ui_txn_dialog_edit_run(GTK_WINDOW(window), copy.get(), txn);
   if (response != GTK_RESPONSE_ACCEPT) return false;
   GLOBALS->changes_count++;
+  ledger_refresh_for_txns({txn}, nullptr);
+  ledger_main_refresh();
   return true;
 }
 

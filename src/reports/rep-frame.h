@@ -124,7 +124,8 @@ bool rep_filter_range_inverted(const Filter *flt);
 // when destroyed.
 GtkWidget *rep_detail_view_new();
 // The detail row activation: views a locked reconciled transaction, else
-// edits a copy; true when the edit was accepted (one change counted).
+// edits a copy; true when the edit was accepted (one change counted, the
+// open ledgers and the main window refreshed).
 bool rep_detail_activate(GtkWidget *window, GtkWidget *detail_view);
 // Rows of the detail list (top level).
 int rep_detail_count(GtkWidget *detail_view);

@@ -134,8 +134,9 @@ RepStatResult repstat_result_compute(Filter *flt, const RepStatOptions &opt) {
     res.inverted = true;
     return res;
   }
+  // The forecast runs the span on to its end date; it never cuts the range.
   res.end_date = flt->maxdate;
-  if (!opt.custom_range && opt.forecast) res.end_date = filter_forecast_date_get();
+  if (!opt.custom_range && opt.forecast) res.end_date = std::max(res.end_date, filter_forecast_date_get());
   res.queue = wallet_report_txn_queue_get(flt->mindate, res.end_date);
   total_mode_fill(flt, opt, res);
   time_mode_fill(flt, opt, res);

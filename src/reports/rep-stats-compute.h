@@ -46,7 +46,7 @@ struct RepStatRow {
 
 struct RepStatResult {
   bool inverted = false;  // nothing computed
-  uint32_t end_date = 0;  // the forecast end date, else the filter's end
+  uint32_t end_date = 0;  // the forecast end date when later, else the filter's end
   std::vector<Transaction *> queue;
   // total mode
   double total_expense = 0;  // the table's total row

@@ -233,26 +233,13 @@ void on_filter_clear(GtkWidget *widget, gpointer) {
   ui_flt_fav_update(d->fav);
 }
 
-// Stores the working filter, when the dialog changed it, into the saved
-// filter chosen, which keeps its key and name.
-void filter_save_into_active(StatReportWindow *d) {
-  Filter *saved = ui_flt_fav_get_active(d->fav);
-  if (!saved || d->filter->nb_changes <= 0) return;
-  const uint32_t key = saved->key;
-  const std::string name = saved->name;
-  filter_copy(d->filter.get(), saved);
-  saved->key = key;
-  saved->name = name;
-  GLOBALS->changes_count++;
-}
-
 void on_filter_edit(GtkWidget *widget, gpointer) {
   StatReportWindow *d = repstat_window_get(widget);
   if (!d) return;
   const int response = ui_flt_edit_dialog(GTK_WINDOW(d->window), d->filter.get(), true, false);
   if (response == GTK_RESPONSE_REJECT) return;
   if (response == kFilterResponseReset) filter_setdefault(d);
-  if (response == kFilterResponseSaveUse) filter_save_into_active(d);
+  if (response == kFilterResponseSaveUse) ui_flt_fav_save(d->fav);
   ui_flt_fav_update(d->fav);
   rep_date_controls_set_range(d->dates, d->filter->range);
   daterange_refresh(d);

@@ -11,11 +11,11 @@
 #include "core/gown.h"
 #include "core/records.h"
 #include "core/wallet.h"
-#include "core/xml-file.h"
 #include "entry/entry-services.h"
 #include "manage/manage-services.h"
 #include "shell/app.h"
 #include "shell/list-operation.h"
+#include "shell/mainwindow.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
 
@@ -98,30 +98,7 @@ GtkWidget *ui_dialog_save_changes_new(bool quitting) {
   return dialog;
 }
 
-bool ui_dialog_save_changes_save() {
-  const std::string old_path = GLOBALS->path;
-  if (GLOBALS->is_new) {
-    std::string name;
-    if (!ui_dialog_filechooser_wallet(UI_CHOOSER_SAVE, &name, false)) return false;
-    app_filename_set_ensure_ext(name.c_str());
-  } else {
-    app_filename_set_ensure_ext(nullptr);
-  }
-  app_file_backup();
-  const int result = xml_file_save(GLOBALS->path.c_str());
-  if (result != XML_SAVE_OK) {
-    const std::string failed = GLOBALS->path;
-    // An untitled wallet stays untitled: its next save asks for a name again.
-    if (GLOBALS->is_new) wallet_path_set(old_path.c_str());
-    ui_dialog_message(ui_main_window_get(), GTK_MESSAGE_ERROR, _("File error"),
-                      result == XML_SAVE_NOT_WRITABLE ? _("The file “%s” cannot be written.")
-                                                      : _("Saving the file “%s” failed; the file on disk is unchanged."),
-                      failed.c_str());
-    return false;
-  }
-  GLOBALS->is_new = false;
-  return true;
-}
+bool ui_dialog_save_changes_save() { return mainwin_save_write(false); }
 
 bool ui_dialog_save_changes(bool quitting) {
   if (GLOBALS->changes_count == 0) return true;

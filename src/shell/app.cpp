@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/account.h"
 #include "core/callouts.h"
 #include "core/gown.h"
 #include "core/jv-utils.h"
@@ -475,6 +476,14 @@ bool app_today_refresh() {
 bool app_website_is_web(const char *text) {
   const char *scheme = text ? g_uri_peek_scheme(text) : nullptr;
   return scheme && (g_strcmp0(scheme, "http") == 0 || g_strcmp0(scheme, "https") == 0);
+}
+
+bool app_account_can_browse(const Account *acc) {
+  return account_has_website(acc) && app_website_is_web(acc->website.c_str());
+}
+
+bool app_account_browse(const Account *acc) {
+  return app_account_can_browse(acc) && app_open_external(acc->website.c_str());
 }
 
 bool app_is_portable() { return s_portable; }

@@ -7,6 +7,8 @@
 
 #include <gtk/gtk.h>
 
+struct Account;
+
 // Runs the program; portable selects the portable build's configuration
 // folder and drops the backup-folder warning at start.
 int jarvelle_main(int argc, char **argv, bool portable);
@@ -95,6 +97,12 @@ bool app_today_refresh();
 // True for an http or https address (any letter case of the scheme): the
 // only web sites the program opens.
 bool app_website_is_web(const char *text);
+// The account's web site can be browsed: it has one, and it is an http or
+// https address. The one check of the home panel's button and the ledger's
+// "Browse Website".
+bool app_account_can_browse(const Account *acc);
+// Opens the account's web site when it can be browsed; false otherwise.
+bool app_account_browse(const Account *acc);
 
 // The portable build (set by app_dirs_setup).
 bool app_is_portable();

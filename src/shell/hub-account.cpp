@@ -71,8 +71,7 @@ void hub_account_action_print(GSimpleAction *, GVariant *, gpointer data) {
 
 void on_browse(GtkButton *, gpointer data) {
   auto *rec = static_cast<MainWindow *>(data);
-  const Account *acc = rec->selected_account;
-  if (account_has_website(acc) && app_website_is_web(acc->website.c_str())) app_open_external(acc->website.c_str());
+  app_account_browse(rec->selected_account);
 }
 
 void on_edit(GtkButton *, gpointer data) { mainwin_action_accounts(static_cast<MainWindow *>(data)->selected_account); }

@@ -4,8 +4,8 @@
 #include "core/records.h"
 #include "core/transaction.h"
 #include "entry/entry-services.h"
-#include "shell/hub-account.h"
 #include "shell/hub-panel.h"
+#include "shell/ledger.h"
 #include "shell/list-operation.h"
 #include "shell/mainwindow.h"
 #include "widgets/ui-widgets.h"
@@ -42,8 +42,8 @@ void hub_txn_row_activated(GtkTreeView *view, GtkTreePath *, GtkTreeViewColumn *
   const int response = ui_txn_dialog_edit_run(GTK_WINDOW(rec->window), old.get(), txn);
   if (response == GTK_RESPONSE_ACCEPT) {
     GLOBALS->changes_count++;
-    hub_txn_lists_populate(rec);
-    hub_account_refresh(rec->window);
-    mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE);
+    ledger_refresh_for_txns({txn}, nullptr);
+    // Every home panel: the accounts, the charts and these lists.
+    mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
   }
 }

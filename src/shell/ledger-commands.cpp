@@ -74,8 +74,7 @@ void ledger_action_edit(GSimpleAction *, GVariant *, gpointer data) {
   const int before = GLOBALS->changes_count;
   std::unique_ptr<Transaction> old = txn_clone(active);
   if (ui_txn_dialog_edit_run(GTK_WINDOW(l->window), old.get(), active) == GTK_RESPONSE_ACCEPT) {
-    if (l->acc) list_txn_sort_force(GTK_TREE_MODEL(list_txn_view_get_store(l->list)));
-    ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
+    ledger_refresh_for_txns({active}, l->window);
     txn_account_mark_changed(active, false);
     GLOBALS->changes_count++;
   }
@@ -109,22 +108,22 @@ void ledger_selection_merge(GtkWidget *list, Transaction *txn) {
 void ledger_multiedit_run(GtkWidget *widget, Transaction *txn, int column) {
   LedgerWindow *l = ledger_get(widget);
   if (!l) return;
+  const std::vector<Transaction *> selected = ledger_selected_txns(l->list);
   GtkWidget *dialog = ui_multipleedit_dialog_new(GTK_WINDOW(l->window), l->list);
   std::unique_ptr<Transaction> merged = txn_new();
   ledger_selection_merge(l->list, merged.get());
   ui_multipleedit_dialog_fill_common(dialog, merged.get());
   if (txn && column) ui_multipleedit_dialog_fill_column(dialog, txn, column);
+  int changes = 0;
   if (ui_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     int date_changed = 0;
-    const int changes = ui_multipleedit_dialog_apply(dialog, &date_changed);
+    changes = ui_multipleedit_dialog_apply(dialog, &date_changed);
     l->needs_sort = date_changed;
-    if (changes > 0) {
-      if (l->acc) l->acc->dspflags |= ACC_TXN_CHANGED;
-      ledger_main_refresh();
-    }
+    if (changes > 0 && l->acc) l->acc->dspflags |= ACC_TXN_CHANGED;
   }
   gtk_widget_destroy(dialog);
-  ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
+  ledger_refresh_for_txns(changes > 0 ? selected : std::vector<Transaction *>{}, l->window);
+  if (changes > 0) ledger_main_refresh();
 }
 
 void ledger_row_activated(GtkTreeView *, GtkTreePath *path, GtkTreeViewColumn *column, gpointer data) {
@@ -166,7 +165,7 @@ void ledger_action_approve(GSimpleAction *, GVariant *, gpointer data) {
     txn->dspflags |= TXN_DSP_CHANGED;
     GLOBALS->changes_count++;
   }
-  ledger_update(l->window, LEDGER_UPD_BALANCE);
+  ledger_refresh_for_txns(sel, l->window);
   main_refresh_if(before);
 }
 
@@ -232,8 +231,6 @@ void ledger_row_status_apply(GtkTreeModel *model, GtkTreePath *, GtkTreeIter *it
       partner->st = txn->st;
       partner->dspflags |= TXN_DSP_CHANGED;
       account_balances_txn_add(partner);
-      if (GtkWindow *other = jarvelle_app_find_window(static_cast<int>(partner->account)))
-        ledger_update(GTK_WIDGET(other), LEDGER_UPD_BALANCE);
     }
   }
 }
@@ -262,7 +259,8 @@ void ledger_action_status(GSimpleAction *action, GVariant *, gpointer data) {
       },
       GINT_TO_POINTER(op));
   gtk_widget_queue_draw(l->list);
-  ledger_update(l->window, LEDGER_UPD_BALANCE);
+  // The transfer partners' ledgers and the all-accounts ledger too.
+  ledger_refresh_for_txns(ledger_selected_txns(l->list), l->window);
   GLOBALS->changes_count++;
   ledger_main_refresh();
 }

@@ -264,6 +264,5 @@ void ledger_action_print(GSimpleAction *, GVariant *, gpointer data) {
 
 void ledger_action_browse(GSimpleAction *, GVariant *, gpointer data) {
   LedgerWindow *l = rec_of(data);
-  if (l->all_accounts || !account_has_website(l->acc)) return;
-  app_open_external(l->acc->website.c_str());
+  if (!l->all_accounts) app_account_browse(l->acc);
 }

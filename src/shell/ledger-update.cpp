@@ -10,6 +10,7 @@
 #include "core/prefs.h"
 #include "core/records.h"
 #include "core/transaction.h"
+#include "shell/app.h"
 #include "shell/hub-account.h"
 #include "shell/ledger.h"
 #include "shell/list-operation.h"
@@ -96,7 +97,7 @@ void sensitivity_apply(LedgerWindow *l, const SelectionFacts &facts) {
   gtk_widget_set_sensitive(l->toolbar, open);
   for (const char *name : {"txncopy", "txnpaste", "txnpastet", "mrksign", "mrkdup", "chkxfer", "runasg", "convert"})
     enable(name, open);
-  enable("browse", account_has_website(l->acc));
+  enable("browse", app_account_can_browse(l->acc));
   enable("convert", l->acc && PREFS->EuroActive && !currency_is_euro(l->acc->curr));
 
   const int n = static_cast<int>(facts.txns.size());

@@ -607,6 +607,30 @@ void ledger_txn_row_add_remove_all(int kind, Transaction *txn) {
   if (partner) ledger_txn_row_add_remove(kind, static_cast<int>(txn->dst_account), partner);
 }
 
+void ledger_refresh_for_txns(const std::vector<Transaction *> &txns, GtkWidget *own) {
+  std::vector<LedgerWindow *> ledgers;
+  auto add = [&ledgers](LedgerWindow *l) {
+    if (l && std::find(ledgers.begin(), ledgers.end(), l) == ledgers.end()) ledgers.push_back(l);
+  };
+  auto add_key = [&add](int key) {
+    if (key == 0) return;
+    if (GtkWindow *window = jarvelle_app_find_window(key)) add(ledger_get(GTK_WIDGET(window)));
+  };
+  if (own) add(ledger_get(own));
+  if (!txns.empty()) add_key(-1);
+  for (Transaction *txn : txns) {
+    if (!txn) continue;
+    add_key(static_cast<int>(txn->account));
+    if (txn->flags & TXN_INTXFER)
+      if (const Transaction *partner = txn_xfer_partner_get(txn)) add_key(static_cast<int>(partner->account));
+  }
+  for (LedgerWindow *l : ledgers) {
+    // A one-account ledger re-sorts with its running balance.
+    if (!l->acc) list_txn_sort_force(GTK_TREE_MODEL(list_txn_view_get_store(l->list)));
+    ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
+  }
+}
+
 void _helper_pending_sub(LedgerWindow *ledger, Transaction *txn) {
   txn->flags &= ~(TXN_IMPORTED | TXN_PENDING);
   Account *acc = account_get(txn->account);

@@ -81,6 +81,11 @@ void ledger_txn_row_add_remove(int kind, int key, Transaction *txn);
 // The same for every open ledger concerned: the all-accounts ledger with the
 // transaction and its transfer partner, the account's and the target's.
 void ledger_txn_row_add_remove_all(int kind, Transaction *txn);
+// After transactions were edited in place: every open ledger that shows one
+// of them (the all-accounts ledger, their accounts' and their transfer
+// partners' ledgers) and the ledger holding `own` (NULL: none) re-sort
+// their rows and refresh their balances, totals and commands.
+void ledger_refresh_for_txns(const std::vector<Transaction *> &txns, GtkWidget *own);
 // The transaction stops awaiting approval; counts follow.
 void _helper_pending_sub(LedgerWindow *ledger, Transaction *txn);
 

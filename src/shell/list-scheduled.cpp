@@ -11,6 +11,7 @@
 #include "core/records.h"
 #include "core/scheduled.h"
 #include "shell/list-operation.h"
+#include "widgets/jv-label.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -182,13 +183,17 @@ void record_attach(GtkWidget *view, ListSchedData *rec) {
 
 // ---------------------------------------------------------------- upcoming list
 
-void cell_late(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
+// Late counts in the warning colour, kept readable on a dark list.
+void cell_late(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
   Template *tpl = row_template(model, iter);
   int late = 0;
   gtk_tree_model_get(model, iter, LST_DSPUPC_NB_LATE, &late, -1);
   std::string text = list_sched_late_left_text_get(tpl, late);
   g_object_set(cell, "text", text.empty() ? nullptr : text.c_str(), nullptr);
-  color_set(cell, late > 0 && PREFS->CustomColors && !PREFS->ColorWarn.empty() ? PREFS->ColorWarn.c_str() : nullptr);
+  if (late > 0 && PREFS->CustomColors && !PREFS->ColorWarn.empty())
+    color_set(cell, jv_color_readable_on(gtk_tree_view_column_get_tree_view(column), PREFS->ColorWarn.c_str()).c_str());
+  else
+    color_set(cell, nullptr);
 }
 
 void cell_memo(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {

@@ -75,7 +75,7 @@ int load_path(GtkWidget *widget, bool remember) {
   const int result = xml_file_load(path.c_str());
   const bool damaged = result == XML_LOAD_DAMAGED;
   if (result == XML_LOAD_OK || damaged) {
-    GLOBALS->file_mtime = wallet_file_mtime_get(path.c_str());
+    wallet_file_stamp_store();
     wallet_prevfile_exists();
     if (PREFS->AppendScheduled) scheduled_post_all_due();
     if (PREFS->UpdateCurrency) ui_cur_rates_update_online(main_window(), nullptr);
@@ -147,47 +147,51 @@ void mainwin_open_dialog(GtkWidget *widget, bool backup) {
 
 // ---------------------------------------------------------------- save and revert
 
+bool mainwin_save_write(bool saveas, bool *named) {
+  AppGlobals *g = GLOBALS;
+  // A file of another extension would be written under a new name: the
+  // user chooses it, and is asked before an existing file is replaced.
+  if (g->is_new || g->is_backup || !g_str_has_suffix(g->path.c_str(), ".xjv")) saveas = true;
+  if (named) *named = saveas;
+  const std::string before = g->path;
+  std::string chosen;
+  if (saveas) {
+    // A backup is proposed under its name as a data file, in its folder.
+    if (g->is_backup) wallet_path_set(jv_filename_new_with_extension(before.c_str(), "xjv").c_str());
+    const bool accepted = ui_dialog_filechooser_wallet(UI_CHOOSER_SAVE, &chosen, false);
+    wallet_path_set(before.c_str());
+    if (!accepted) return false;
+  } else if (wallet_file_changed_on_disk() &&
+             ui_dialog_confirm_action(main_window(), _("The file has been modified since reading it."),
+                                      _("If you save it, all the external changes could be lost. Save it anyway?"),
+                                      _("S_ave Anyway"), true) != GTK_RESPONSE_OK) {
+    return false;
+  }
+  if (!save_to_path(saveas ? chosen.c_str() : nullptr)) {
+    const std::string failed = g->path;
+    wallet_path_set(before.c_str());
+    ui_dialog_message(main_window(), GTK_MESSAGE_ERROR, _("File error"), _("I/O error for file '%s'."),
+                      failed.c_str());
+    return false;
+  }
+  g->is_new = false;
+  g->is_backup = false;
+  wallet_file_stamp_store();
+  wallet_prevfile_exists();
+  return true;
+}
+
 void mainwin_save(GtkWidget *widget, bool saveas) {
   MainWindow *rec = mainwin_get(widget);
   MainWinBusy busy(rec);
-  if (GLOBALS->is_new) saveas = true;
-  if (GLOBALS->is_backup) {
-    wallet_path_set(jv_filename_new_with_extension(GLOBALS->path.c_str(), "xjv").c_str());
-    saveas = true;
+  bool named = false;
+  if (!mainwin_save_write(saveas, &named)) return;
+  if (named) {
+    app_lastopened_save();
+    if (rec) mainwin_recent_add(rec, GLOBALS->path.c_str());
   }
-  // A file of another extension would be written under a new name: the
-  // user chooses it, and is asked before an existing file is replaced.
-  if (!g_str_has_suffix(GLOBALS->path.c_str(), ".xjv")) saveas = true;
-
-  bool ok;
-  if (saveas) {
-    std::string chosen;
-    if (!ui_dialog_filechooser_wallet(UI_CHOOSER_SAVE, &chosen, false)) return;
-    ok = save_to_path(chosen.c_str());
-    GLOBALS->is_new = false;
-    GLOBALS->is_backup = false;
-    if (ok) {
-      app_lastopened_save();
-      if (rec) mainwin_recent_add(rec, GLOBALS->path.c_str());
-    }
-  } else {
-    if (wallet_file_mtime_get(GLOBALS->path.c_str()) != GLOBALS->file_mtime &&
-        ui_dialog_confirm_action(main_window(), _("The file has been modified since reading it."),
-                                 _("If you save it, all the external changes could be lost. Save it anyway?"),
-                                 _("S_ave Anyway"), true) != GTK_RESPONSE_OK)
-      return;
-    ok = save_to_path(nullptr);
-  }
-
-  if (ok) {
-    GLOBALS->changes_count = 0;
-    GLOBALS->file_mtime = wallet_file_mtime_get(GLOBALS->path.c_str());
-    wallet_prevfile_exists();
-    mainwin_update(widget, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_VISUAL);
-  } else {
-    ui_dialog_message(main_window(), GTK_MESSAGE_ERROR, _("File error"), _("I/O error for file '%s'."),
-                      GLOBALS->path.c_str());
-  }
+  GLOBALS->changes_count = 0;
+  mainwin_update(widget, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_VISUAL);
 }
 
 void mainwin_revert(GtkWidget *widget) {
@@ -206,7 +210,7 @@ void mainwin_revert(GtkWidget *widget) {
   // The wallet is the file's own again, as it was before its last save: it
   // differs from the file on disk, whose time the next save compares.
   wallet_path_set(own.c_str());
-  GLOBALS->file_mtime = wallet_file_mtime_get(own.c_str());
+  wallet_file_stamp_store();
   wallet_prevfile_exists();
   if (GLOBALS->changes_count == 0) GLOBALS->changes_count = 1;
   mainwin_update(widget, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE);

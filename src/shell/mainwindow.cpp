@@ -64,9 +64,7 @@ void update_sensitive(MainWindow *rec) {
   rec->selected_account = selected_account_get(rec);
   const bool found = rec->selected_account != nullptr;
   set_sensitive(rec->acc_bt_edit, found);
-  // Only web addresses are opened.
-  set_sensitive(rec->acc_bt_browse, account_has_website(rec->selected_account) &&
-                                        app_website_is_web(rec->selected_account->website.c_str()));
+  set_sensitive(rec->acc_bt_browse, app_account_can_browse(rec->selected_account));
 
   const bool changed = GLOBALS->changes_count != 0;
   set_sensitive(mi[MW_MI_SAVE], changed);

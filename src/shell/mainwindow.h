@@ -227,6 +227,13 @@ void mainwin_open_dialog(GtkWidget *widget, bool backup);
 int mainwin_load(GtkWidget *widget);
 // Save (saveas false) and Save As.
 void mainwin_save(GtkWidget *widget, bool saveas);
+// Writes the wallet, for Save, Save As and the save question alike. An
+// untitled wallet, one opened from a backup and a file of another extension
+// go through Save As; a file that changed on disk since it was read or
+// saved is written over only when the user says so. True when written; a
+// cancelled or failed save (the failure reported) leaves the path and the
+// wallet's state as they were. *named tells whether a name was asked for.
+bool mainwin_save_write(bool saveas, bool *named = nullptr);
 // The example wallet of the installation, opened as a new untitled one.
 void mainwin_open_example(GtkWidget *widget);
 // Reloads from the previous copy.

@@ -2,6 +2,7 @@
 // and printing over several pages.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <pango/pangocairo.h>
 
@@ -139,7 +140,8 @@ void on_begin_print(GtkPrintOperation *operation, GtkPrintContext *context, gpoi
   progress_layout(gtk_print_context_get_cairo_context(context), record->chart, &g);
   const int items = record->chart->priv->nb_items();
   record->pages = progress_page_count(items, g.visible);
-  g_debug("chart progress: %d pages, %d items, %d per page", record->pages, items, g.visible);
+  const double per_page = g.visible > 0 ? static_cast<double>(items) / g.visible : 0;
+  std::printf(" nb pages: %d, nbitems %d / visi %d = %.2f\n", record->pages, items, g.visible, per_page);
   gtk_print_operation_set_n_pages(operation, record->pages);
 }
 
@@ -148,6 +150,7 @@ void on_draw_page(GtkPrintOperation *, GtkPrintContext *context, gint page, gpoi
   cairo_t *cr = gtk_print_context_get_cairo_context(context);
   cairo_set_line_width(cr, 1);
   record->geometry.first = page * record->geometry.visible;
+  std::printf(" draw page %d, with first=%d\n", page, record->geometry.first);
   progress_paint(cr, record->chart, record->geometry);
 }
 
@@ -197,6 +200,7 @@ void progress_connect_interaction(ChartProgress *chart) {
 
 void gtk_chart_progress_print(ChartProgress *chart, GtkWindow *parent, const gchar *dirname, const gchar *filename) {
   g_return_if_fail(GTK_IS_CHARTPROGRESS (chart));
+  std::fputs("\n[chartprogress] print\n", stdout);
   ProgressPrintRecord record{chart, ProgressGeometry{}};
   // The page setup and the settings agree, so the rows are laid out for the
   // page they land on.

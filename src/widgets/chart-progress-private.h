@@ -12,6 +12,7 @@
 
 #include "widgets/chart-colors.h"
 #include "widgets/chart-progress.h"
+#include "widgets/gtk-chart-common.h"
 
 struct ProgressItem {
   std::string label;
@@ -78,6 +79,31 @@ void progress_load(ChartProgressPrivate *p, int level);
 void progress_clear_items(ChartProgressPrivate *p);
 void progress_layout(cairo_t *cr, ChartProgress *chart, ProgressGeometry *g);
 void progress_relayout(ChartProgress *chart);
+enum ProgressTextKind : int {
+  PROGRESS_TEXT_TITLE,
+  PROGRESS_TEXT_SUBTITLE,
+  PROGRESS_TEXT_HEADING,
+  PROGRESS_TEXT_LABEL,
+  PROGRESS_TEXT_SPENT_INSIDE,  // the spent amount inside the fill
+  PROGRESS_TEXT_SPENT,         // the spent amount after the fill
+  PROGRESS_TEXT_BUDGET,
+  PROGRESS_TEXT_RESULT,
+  PROGRESS_TEXT_STATUS,
+};
+
+// One text of the chart as drawn, with its box.
+struct ProgressText {
+  ProgressTextKind kind;
+  std::string text;
+  ChartBox box;
+  int row = -1;     // the item of its row
+  double cut = -1;  // the width it is ellipsized to, -1 for none
+};
+
+// The titles, headings and the texts of the rows from g.first on, where
+// they are drawn: no two overlap (a spent amount that fits neither in its
+// fill nor after it is left out).
+std::vector<ProgressText> progress_texts(cairo_t *cr, ChartProgress *chart, const ProgressGeometry &g);
 // The rows from g.first on, with the headings and titles.
 void progress_paint(cairo_t *cr, ChartProgress *chart, const ProgressGeometry &g);
 void progress_draw_static(ChartProgress *chart);

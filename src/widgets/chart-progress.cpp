@@ -241,7 +241,8 @@ void progress_layout(cairo_t *cr, ChartProgress *chart, ProgressGeometry *g) {
   g->subtitle_y = g->area_y + g->title_h;
   g->header_y = g->subtitle_y + g->subtitle_h;
 
-  const double free_w = g->area_w - g->budget_w - g->result_w - g->status_w - 18;
+  // Too narrow a chart gives up its labels and bars before its amounts.
+  const double free_w = std::max(0.0, g->area_w - g->budget_w - g->result_w - g->status_w - 18);
   g->label_w = std::min<double>(widest, free_w / 3);
   g->bar_w = free_w - g->label_w;
 
@@ -276,88 +277,114 @@ void progress_relayout(ChartProgress *chart) {
   gtk_widget_show(p->scrollbar);
 }
 
+namespace {
+
+double fill_width(const ProgressItem &item, const ProgressGeometry &g) { return std::floor(item.rate * g.bar_w); }
+
+// Top of row i on the page or screen, and the offset of its texts.
+double row_top(const ProgressGeometry &g, int i) { return g.rows_top() + 3 + static_cast<int>(g.row_h) * i; }
+
+}  // namespace
+
+std::vector<ProgressText> progress_texts(cairo_t *cr, ChartProgress *chart, const ProgressGeometry &g) {
+  ChartProgressPrivate *p = chart->priv;
+  std::vector<ProgressText> texts;
+  if (!p->title.empty()) {
+    g_autoptr(PangoLayout) title = chart_layout_new(cr, p->font_desc, CHART_FONT_TITLE);
+    texts.push_back({PROGRESS_TEXT_TITLE, p->title, chart_text_box(title, p->title, g.area_x, g.area_y)});
+  }
+  g_autoptr(PangoLayout) layout = chart_layout_new(cr, p->font_desc, 1.0);
+  if (g.printing && !p->subtitle.empty())
+    texts.push_back({PROGRESS_TEXT_SUBTITLE, p->subtitle, chart_text_box(layout, p->subtitle, g.area_x, g.subtitle_y)});
+
+  // Headings end where their column's amounts end.
+  const double columns_x = g.area_x + g.label_w + g.bar_w + g.budget_w;
+  const double budget_right = columns_x + 12;
+  const double result_right = columns_x + g.result_w + 18;
+  auto add = [&](ProgressTextKind kind, const std::string &text, const ChartBox &box, int row, double cut = -1) {
+    texts.push_back({kind, text, box, row, cut});
+  };
+  add(PROGRESS_TEXT_HEADING, p->budget_title, chart_text_box_right(layout, p->budget_title, budget_right, g.header_y), -1);
+  add(PROGRESS_TEXT_HEADING, p->result_title, chart_text_box_right(layout, p->result_title, result_right, g.header_y), -1);
+
+  const double b = g.bar_x();
+  const int bh = static_cast<int>(g.bar_h);
+  for (int i = 0; i < g.visible && g.first + i < p->nb_items(); i++) {
+    const int index = g.first + i;
+    const ProgressItem &item = p->items[static_cast<size_t>(index)];
+    const double y = row_top(g, i);
+    const ChartBox label = chart_text_box(layout, item.label, g.area_x, 0);
+    const double ty = y + static_cast<int>(bh - label.h) / 2;
+    if (g.label_w > 0)
+      add(PROGRESS_TEXT_LABEL, item.label, {label.x, ty, std::min(label.w, g.label_w), label.h}, index, g.label_w);
+
+    if (item.result != 0) {
+      // The spent amount inside the fill, else after it within the track,
+      // else not at all.
+      const std::string spent = amount_text(p, item.spent);
+      const double fw = fill_width(item, g);
+      ChartBox box = chart_text_box(layout, spent, 0, ty);
+      if (fw >= box.w + 12) {
+        box.x = b + fw - 6 - box.w;
+        add(PROGRESS_TEXT_SPENT_INSIDE, spent, box, index);
+      } else if (fw + 6 + box.w <= g.bar_w) {
+        box.x = b + fw + 6;
+        add(PROGRESS_TEXT_SPENT, spent, box, index);
+      }
+    }
+    const std::string budget = amount_text(p, item.budget);
+    add(PROGRESS_TEXT_BUDGET, budget, chart_text_box_right(layout, budget, budget_right, ty), index);
+    if (item.result != 0) {
+      const std::string result = amount_text(p, item.result);
+      add(PROGRESS_TEXT_RESULT, result, chart_text_box_right(layout, result, result_right, ty), index);
+      if (!item.status.empty()) add(PROGRESS_TEXT_STATUS, item.status, chart_text_box(layout, item.status, result_right, ty), index);
+    }
+  }
+  return texts;
+}
+
 void progress_paint(cairo_t *cr, ChartProgress *chart, const ProgressGeometry &g) {
   ChartProgressPrivate *p = chart->priv;
   const ChartColor &text = g.printing ? chart_color_print_black : chart_color_text;
-
-  chart_color_set_source_rgb(cr, text);
-  if (!p->title.empty()) {
-    g_autoptr(PangoLayout) title = chart_layout_new(cr, p->font_desc, CHART_FONT_TITLE);
-    chart_layout_set_text(title, p->title);
-    chart_layout_show(cr, title, g.area_x, g.area_y);
-  }
-  g_autoptr(PangoLayout) layout = chart_layout_new(cr, p->font_desc, 1.0);
-  if (g.printing && !p->subtitle.empty()) {
-    chart_layout_set_text(layout, p->subtitle);
-    chart_layout_show(cr, layout, g.area_x, g.subtitle_y);
-  }
-
-  const double columns_x = g.area_x + g.label_w + g.bar_w + g.budget_w;
-  chart_color_set_source_rgba(cr, text, TEXT_ALPHA);
-  // Headings end where their column's amounts end.
-  chart_layout_show(cr, layout, columns_x + 12 - text_size(layout, p->budget_title), g.header_y);
-  chart_layout_show(cr, layout, columns_x + g.result_w + 18 - text_size(layout, p->result_title), g.header_y);
-
-  g_autoptr(PangoLayout) label_layout = chart_layout_new(cr, p->font_desc, 1.0);
-  pango_layout_set_ellipsize(label_layout, PANGO_ELLIPSIZE_END);
-  pango_layout_set_width(label_layout, static_cast<int>(g.label_w) * PANGO_SCALE);
-
-  const double t0 = g.rows_top();
   const double b = g.bar_x();
   const int bh = static_cast<int>(g.bar_h);
-  const int rh = static_cast<int>(g.row_h);
   for (int i = 0; i < g.visible && g.first + i < p->nb_items(); i++) {
     const ProgressItem &item = p->items[static_cast<size_t>(g.first + i)];
-    const double y = t0 + 3 + rh * i;
-    int th = 0;
-    chart_layout_set_text(label_layout, item.label);
-    chart_layout_size(label_layout, nullptr, &th);
-    const int o = (bh - th) / 2;
-
-    chart_color_set_source_rgba(cr, text, TEXT_ALPHA);
-    chart_layout_show(cr, label_layout, g.area_x, y + o);
-
+    const double y = row_top(g, i);
     chart_color_set_source_rgba(cr, text, 0.15);
     cairo_rectangle(cr, b, y, g.bar_w, bh);
     cairo_fill(cr);
-
-    const double fw = std::floor(item.rate * g.bar_w);
     const ChartColor &fill = item.over                                   ? role(p, p->scheme.red)
                              : item.rate > WARN_RATE && item.rate < 1.0 ? role(p, p->scheme.orange)
                                                                         : role(p, p->scheme.green);
     chart_color_set_source_rgb(cr, fill);
-    cairo_rectangle(cr, b, y, fw, bh);
+    cairo_rectangle(cr, b, y, fill_width(item, g), bh);
     cairo_fill(cr);
+  }
 
-    auto set_value_color = [&]() {
-      if (item.over) chart_color_set_source_rgb(cr, role(p, p->scheme.red));
-      else chart_color_set_source_rgba(cr, text, TEXT_ALPHA);
-    };
-    if (item.result != 0) {
-      const std::string spent = amount_text(p, item.spent);
-      const int w = text_size(layout, spent);
-      if (fw >= w + 12) {
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        chart_layout_show(cr, layout, b + fw - 6 - w, y + o);
-      } else {
-        set_value_color();
-        chart_layout_show(cr, layout, b + fw + 6, y + o);
-      }
+  g_autoptr(PangoLayout) title = chart_layout_new(cr, p->font_desc, CHART_FONT_TITLE);
+  g_autoptr(PangoLayout) layout = chart_layout_new(cr, p->font_desc, 1.0);
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+  for (const ProgressText &t : progress_texts(cr, chart, g)) {
+    const bool over = t.row >= 0 && p->items[static_cast<size_t>(t.row)].over;
+    switch (t.kind) {
+      case PROGRESS_TEXT_TITLE:
+      case PROGRESS_TEXT_SUBTITLE: chart_color_set_source_rgb(cr, text); break;
+      case PROGRESS_TEXT_SPENT_INSIDE: cairo_set_source_rgb(cr, 1, 1, 1); break;
+      case PROGRESS_TEXT_SPENT:
+      case PROGRESS_TEXT_RESULT:
+      case PROGRESS_TEXT_STATUS:
+        if (over) {
+          chart_color_set_source_rgb(cr, role(p, p->scheme.red));
+          break;
+        }
+        [[fallthrough]];
+      default: chart_color_set_source_rgba(cr, text, TEXT_ALPHA); break;
     }
-    chart_color_set_source_rgba(cr, text, TEXT_ALPHA);
-    const std::string budget = amount_text(p, item.budget);
-    chart_layout_show(cr, layout, columns_x + 12 - text_size(layout, budget), y + o);
-
-    if (item.result != 0) {
-      const double right = columns_x + g.result_w + 18;
-      const std::string result = amount_text(p, item.result);
-      set_value_color();
-      chart_layout_show(cr, layout, right - text_size(layout, result), y + o);
-      if (!item.status.empty()) {
-        chart_layout_set_text(layout, item.status);
-        chart_layout_show(cr, layout, right, y + o);
-      }
-    }
+    PangoLayout *l = t.kind == PROGRESS_TEXT_TITLE ? title : layout;
+    pango_layout_set_width(l, t.cut >= 0 ? static_cast<int>(t.cut) * PANGO_SCALE : -1);
+    chart_layout_set_text(l, t.text);
+    chart_layout_show(cr, l, t.box.x, t.box.y);
   }
 }
 

@@ -30,6 +30,8 @@ std::string chart_amount_text(double amount, uint32_t kcur, bool minor, bool nod
   return chart_text_cut(buf);
 }
 
+std::string chart_rate_text(double rate) { return take_string(g_strdup_printf("%.2f%%", rate)); }
+
 PangoLayout *chart_layout_new(cairo_t *cr, const PangoFontDescription *font, double scale) {
   PangoLayout *layout = pango_cairo_create_layout(cr);
   if (font) pango_layout_set_font_description(layout, font);
@@ -56,6 +58,24 @@ void chart_layout_size(PangoLayout *layout, int *width, int *height) {
 void chart_layout_show(cairo_t *cr, PangoLayout *layout, double x, double y) {
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);
+  cairo_new_path(cr);
+}
+
+bool chart_boxes_overlap(const ChartBox &a, const ChartBox &b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+ChartBox chart_text_box(PangoLayout *layout, const std::string &text, double x, double y) {
+  chart_layout_set_text(layout, text);
+  int w = 0, h = 0;
+  pango_layout_get_size(layout, &w, &h);
+  return {x, y, std::ceil(static_cast<double>(w) / PANGO_SCALE), std::ceil(static_cast<double>(h) / PANGO_SCALE)};
+}
+
+ChartBox chart_text_box_right(PangoLayout *layout, const std::string &text, double right, double y) {
+  ChartBox box = chart_text_box(layout, text, right, y);
+  box.x = right - box.w;
+  return box;
 }
 
 void chart_style_font_read(GtkWidget *widget, PangoFontDescription **font, bool absolute_size) {

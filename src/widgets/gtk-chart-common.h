@@ -17,6 +17,9 @@ std::string chart_text_cut(std::string text, size_t max = CHART_TEXT_MAX);
 // jv_amount_format (or its no-decimal form) as a string.
 std::string chart_amount_text(double amount, uint32_t kcur, bool minor, bool nodecimal = false);
 
+// A legend share: "%.2f%%".
+std::string chart_rate_text(double rate);
+
 // Scale of the title font, and of the small font when asked for.
 constexpr double CHART_FONT_TITLE = 1.44;
 constexpr double CHART_FONT_SMALL = 0.8333333333333;
@@ -27,7 +30,21 @@ PangoLayout *chart_layout_new(cairo_t *cr, const PangoFontDescription *font, dou
 // Plain text (never markup); the size in pixels, truncated.
 void chart_layout_set_text(PangoLayout *layout, const std::string &text);
 void chart_layout_size(PangoLayout *layout, int *width, int *height);
+// Shows the text at its top left corner; the path is left empty, so that
+// the next shape does not start from the text.
 void chart_layout_show(cairo_t *cr, PangoLayout *layout, double x, double y);
+
+// The box a text takes on a chart: its top left corner and its size, whole
+// pixels that hold the text's logical extents.
+struct ChartBox {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+// True when the two boxes share some area (touching edges do not).
+bool chart_boxes_overlap(const ChartBox &a, const ChartBox &b);
+// The box of a text in the layout's font drawn at (x, y), or ending at
+// `right`.
+ChartBox chart_text_box(PangoLayout *layout, const std::string &text, double x, double y);
+ChartBox chart_text_box_right(PangoLayout *layout, const std::string &text, double right, double y);
 
 // Reads the font of the widget's style, with the absolute size of its
 // "font-size" when asked. The previous description is freed.

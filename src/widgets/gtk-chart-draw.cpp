@@ -23,21 +23,6 @@ const ChartColor &base_color(const ChartGeometry &g) { return g.printing ? chart
 // Paper shows no hovered item.
 bool highlighted(const ChartGeometry &g, int index, int hover) { return !g.printing && index == hover; }
 
-double small_scale(const GtkChartPrivate *p) { return p->smallfont ? CHART_FONT_SMALL : 1.0; }
-
-int text_size(PangoLayout *layout, const std::string &text, int *height = nullptr) {
-  int w = 0;
-  chart_layout_set_text(layout, text);
-  chart_layout_size(layout, &w, height);
-  return w;
-}
-
-// Draws the layout's current text so that it ends at `right`.
-void show_right_aligned(cairo_t *cr, PangoLayout *layout, const std::string &text, double right, double y) {
-  const int w = text_size(layout, text);
-  chart_layout_show(cr, layout, right - w, y);
-}
-
 void hline(cairo_t *cr, double x1, double x2, double y) {
   cairo_move_to(cr, x1, y);
   cairo_line_to(cr, x2, y);
@@ -57,50 +42,28 @@ const ChartColor &item_color(const GtkChartPrivate *p, int i, bool negative) {
   return chart_color_scheme_item(p->scheme, i);
 }
 
-// The axis label of item or column i.
-std::string axis_label(const GtkChartPrivate *p, int i) {
-  if (!p->is_stack()) return p->items[static_cast<size_t>(i)].label;
-  if (static_cast<size_t>(i) >= p->cols.size()) return {};
-  const ChartColumn &col = p->cols[static_cast<size_t>(i)];
-  return col.has_datacol ? col.short_label : col.title;
-}
-
 uint16_t column_flags(const GtkChartPrivate *p, int c) {
   if (!p->is_stack() || c < 0 || static_cast<size_t>(c) >= p->cols.size()) return 0;
   return p->cols[static_cast<size_t>(c)].flags;
 }
 
-void draw_axis_labels(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, PangoLayout *layout) {
+// The ticks under the axis labels drawn, the year lines and the line after
+// the last past column.
+void draw_axis_lines(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, const std::vector<ChartText> &texts) {
   GtkChartPrivate *p = chart->priv;
   const ChartColor &text = text_color(g);
+  const double bottom = g.graph_y + g.graph_h;
+  chart_color_set_source_rgba(cr, text, TEXT_ALPHA);
+  for (const ChartText &t : texts)
+    if (t.kind == CHART_TEXT_AXIS) vline(cr, t.box.x + t.box.w / 2 + 0.5, bottom + 3, bottom);
   const int first = chart_first_visible(chart);
   const int n = p->is_stack() ? p->nb_cols : p->nb_items();
   double x = g.graph_x + g.blk_w / 2 + 1;
-  int leftmost = g.rect_x;
-  const double label_y = g.graph_y + g.graph_h + 3;
+  chart_color_set_source_rgba(cr, text, 0.3);
   for (int i = first; i < first + g.visible && i < n; i++, x += g.blk_w) {
-    int th = 0;
-    const double w2 = text_size(layout, axis_label(p, i), &th) / 2.0;
-    if (x - w2 >= leftmost) {
-      chart_color_set_source_rgba(cr, text, TEXT_ALPHA);
-      chart_layout_show(cr, layout, x - w2, label_y);
-      leftmost = static_cast<int>(x + w2 + 6);
-      vline(cr, x + 0.5, g.graph_y + g.graph_h + 3, g.graph_y + g.graph_h);
-    }
     const uint16_t flags = column_flags(p, i);
-    if (flags & CHART_COL_YEAR_START) {
-      const double lx = x + 0.5 - g.blk_w / 2;
-      chart_color_set_source_rgba(cr, text, 0.3);
-      vline(cr, lx, g.graph_y - 3, g.graph_y + g.graph_h + 3);
-      int yh = 0;
-      text_size(layout, p->cols[static_cast<size_t>(i)].year_label, &yh);
-      chart_color_set_source_rgba(cr, text, TEXT_ALPHA);
-      chart_layout_show(cr, layout, lx + 2, g.graph_y - yh);
-    }
-    if (flags & CHART_COL_LAST_PAST) {
-      chart_color_set_source_rgba(cr, text, 0.3);
-      vline(cr, x + 0.5, g.graph_y - 3, g.graph_y + g.graph_h + 3);
-    }
+    if (flags & CHART_COL_YEAR_START) vline(cr, x + 0.5 - g.blk_w / 2, g.graph_y - 3, bottom + 3);
+    if (flags & CHART_COL_LAST_PAST) vline(cr, x + 0.5, g.graph_y - 3, bottom + 3);
   }
 }
 
@@ -199,6 +162,7 @@ void draw_line(cairo_t *cr, GtkChartPrivate *p, const ChartGeometry &g, int firs
       vline(cr, x, g.graph_y, g.rect_y + g.rect_h - g.font_h);
     }
     const double r = hl ? lw + 1 : lw;
+    cairo_new_path(cr);
     cairo_arc(cr, x, point_y(i), r, 0, 2 * G_PI);
     cairo_set_line_width(cr, r / 2);
     chart_color_set_source_rgb(cr, base_color(g));
@@ -273,87 +237,66 @@ void draw_donut(cairo_t *cr, GtkChartPrivate *p, const ChartGeometry &g) {
   cairo_fill(cr);
 }
 
-}  // namespace
-
-int chart_first_visible(GtkChart *chart) {
-  return std::max(0, static_cast<int>(gtk_adjustment_get_value(chart->priv->adjustment)));
-}
-
-void chart_draw_titles_legend(cairo_t *cr, GtkChart *chart, const ChartGeometry &g) {
+void draw_legend_discs(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, const std::vector<ChartText> &texts) {
   GtkChartPrivate *p = chart->priv;
-  const ChartColor &text = text_color(g);
-  chart_color_set_source_rgb(cr, text);
-  if (!p->title.empty()) {
-    g_autoptr(PangoLayout) layout = chart_layout_new(cr, p->font_desc, CHART_FONT_TITLE);
-    chart_layout_set_text(layout, p->title);
-    chart_layout_show(cr, layout, g.rect_x, g.rect_y);
-  }
-  if ((g.printing || p->show_subtitle) && !p->subtitle.empty()) {
-    g_autoptr(PangoLayout) layout = chart_layout_new(cr, p->font_desc, 1.0);
-    chart_layout_set_text(layout, p->subtitle);
-    chart_layout_show(cr, layout, g.rect_x, g.subtitle_y);
-  }
-  if (!p->show_legend || !p->legend_shown) return;
-
-  g_autoptr(PangoLayout) layout = chart_layout_new(cr, p->font_desc, small_scale(p));
-  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   const int x = static_cast<int>(g.legend_x);
-  int y = static_cast<int>(g.legend_y);
   const int h = static_cast<int>(g.legend_font_h);
-  const int pitch = static_cast<int>(std::floor(h * 1.25));
-  const bool values = p->show_legend_values && p->legend_values_shown;
-  bool cut = false;
-  const int lines = chart_legend_lines(g, p->nb_items(), &cut);
-  for (int i = 0; i < lines; i++, y += pitch) {
-    const ChartItem &item = p->items[static_cast<size_t>(i)];
+  for (const ChartText &t : texts) {
+    if (t.kind != CHART_TEXT_LEGEND || t.item < 0) continue;
+    const int y = static_cast<int>(t.box.y);
+    cairo_new_path(cr);
     cairo_arc(cr, x + h / 2, y + h / 2, h / 2, 0, 2 * G_PI);
-    chart_color_set_source_rgb(cr, chart_color_scheme_item(p->scheme, i));
+    chart_color_set_source_rgb(cr, chart_color_scheme_item(p->scheme, t.item));
     cairo_fill(cr);
-
-    chart_color_set_source_rgba(cr, text, TEXT_ALPHA);
-    pango_layout_set_width(layout, static_cast<int>(g.legend_label_w) * PANGO_SCALE);
-    chart_layout_set_text(layout, item.label);
-    chart_layout_show(cr, layout, x + h + 6, y);
-    if (!values) continue;
-    pango_layout_set_width(layout, -1);
-    show_right_aligned(cr, layout, chart_amount_text(item.val1, p->kcur, p->minor),
-                       x + h + g.legend_label_w + 12 + g.legend_value_w, y);
-    show_right_aligned(cr, layout, take_string(g_strdup_printf("%.2f%%", item.rate)),
-                       x + h + g.legend_label_w + g.legend_value_w + g.legend_rate_w + 18, y);
-  }
-  if (cut) {
-    pango_layout_set_width(layout, -1);
-    chart_color_set_source_rgba(cr, text, TEXT_ALPHA);
-    chart_layout_set_text(layout, "...");
-    chart_layout_show(cr, layout, x + h + 6, y);
   }
 }
 
-void chart_draw_scale(cairo_t *cr, GtkChart *chart, const ChartGeometry &g) {
+void draw_scale(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, const std::vector<ChartText> &texts) {
   GtkChartPrivate *p = chart->priv;
   const ChartColor &text = text_color(g);
   cairo_set_line_width(cr, 1);
   cairo_set_dash(cr, nullptr, 0, 0);
-  g_autoptr(PangoLayout) layout = chart_layout_new(cr, p->font_desc, small_scale(p));
-
   if (g.unit > 0 && g.range > 0) {
     for (int i = 0; i <= g.div; i++) {
-      double v = g.scale_max - i * g.unit;
-      if (std::fabs(v) < g.unit * 1e-6) v = 0;
-      const double y = std::floor(g.graph_y + i * g.unit / g.range * g.graph_h) + 0.5;
+      const double v = chart_scale_value(g, i);
       chart_color_set_source_rgba(cr, text, v == 0 ? 0.8 : 0.1);
-      hline(cr, g.graph_x, g.graph_x + g.graph_w, y);
-      const std::string label = p->type == CHART_TYPE_STACK100
-                                    ? take_string(g_strdup_printf("%.0f%%", v * 100 / g.range))
-                                    : chart_amount_text(v, p->kcur, p->minor, true);
-      int th = 0;
-      const int tw = text_size(layout, label, &th);
-      chart_color_set_source_rgba(cr, text, TEXT_ALPHA);
-      chart_layout_show(cr, layout, g.graph_x - 2 - tw, y - 0.8 * th);
+      hline(cr, g.graph_x, g.graph_x + g.graph_w, chart_scale_y(g, i));
     }
   }
-  if (p->show_xval) draw_axis_labels(cr, chart, g, layout);
+  if (p->show_xval) draw_axis_lines(cr, chart, g, texts);
   draw_average_overdrawn(cr, p, g);
+}
+
+void draw_texts(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, const std::vector<ChartText> &texts) {
+  GtkChartPrivate *p = chart->priv;
+  const ChartColor &text = text_color(g);
+  g_autoptr(PangoLayout) title = chart_layout_new(cr, p->font_desc, CHART_FONT_TITLE);
+  g_autoptr(PangoLayout) normal = chart_layout_new(cr, p->font_desc, 1.0);
+  g_autoptr(PangoLayout) small = chart_layout_new(cr, p->font_desc, p->small_font_scale());
+  for (const ChartText &t : texts) {
+    PangoLayout *layout = t.kind == CHART_TEXT_TITLE ? title : t.kind == CHART_TEXT_SUBTITLE ? normal : small;
+    pango_layout_set_ellipsize(layout, t.cut >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_width(layout, t.cut >= 0 ? static_cast<int>(t.cut) * PANGO_SCALE : -1);
+    if (t.kind == CHART_TEXT_TITLE || t.kind == CHART_TEXT_SUBTITLE) chart_color_set_source_rgb(cr, text);
+    else chart_color_set_source_rgba(cr, text, TEXT_ALPHA);
+    chart_layout_set_text(layout, t.text);
+    chart_layout_show(cr, layout, t.box.x, t.box.y);
+  }
+}
+
+// Texts last: the lines and bands of the scale run under them.
+void draw_static_layer(cairo_t *cr, GtkChart *chart, const ChartGeometry &g) {
+  GtkChartPrivate *p = chart->priv;
+  const std::vector<ChartText> texts = chart_texts(cr, chart, g);
+  draw_legend_discs(cr, chart, g, texts);
+  if (p->is_bars()) draw_scale(cr, chart, g, texts);
+  draw_texts(cr, chart, g, texts);
+}
+
+}  // namespace
+
+int chart_first_visible(GtkChart *chart) {
+  return std::max(0, static_cast<int>(gtk_adjustment_get_value(chart->priv->adjustment)));
 }
 
 void chart_draw_data(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, int first) {
@@ -380,14 +323,7 @@ void chart_draw_static(GtkChart *chart) {
   gtk_render_background(context, cr, 0, 0, gtk_widget_get_allocated_width(p->drawarea),
                         gtk_widget_get_allocated_height(p->drawarea));
   gtk_style_context_restore(context);
-  if (p->type != CHART_TYPE_NONE && !p->items.empty()) {
-    chart_draw_titles_legend(cr, chart, p->geometry);
-    if (p->is_bars()) {
-      cairo_t *cr2 = cairo_create(p->surface);
-      chart_draw_scale(cr2, chart, p->geometry);
-      cairo_destroy(cr2);
-    }
-  }
+  if (p->type != CHART_TYPE_NONE && !p->items.empty()) draw_static_layer(cr, chart, p->geometry);
   cairo_destroy(cr);
 }
 
@@ -408,8 +344,7 @@ void chart_draw_page(cairo_t *cr, GtkChart *chart, ChartGeometry *g, const cairo
   p->barw = 0;
   chart_layout(cr, chart, g);
   if (!p->items.empty()) {
-    chart_draw_titles_legend(cr, chart, *g);
-    if (p->is_bars()) chart_draw_scale(cr, chart, *g);
+    draw_static_layer(cr, chart, *g);
     chart_draw_data(cr, chart, *g, chart_first_visible(chart));
   }
   p->barw = barw;

@@ -5,6 +5,7 @@
 
 #include <glib/gi18n.h>
 
+#include "core/gown.h"
 #include "core/key-labels.h"
 #include "widgets/gtk-chart-common.h"
 #include "widgets/gtk-chart-private.h"
@@ -20,13 +21,11 @@ int text_width(PangoLayout *layout, const std::string &text, int *height = nullp
   return w;
 }
 
-double small_scale(const GtkChartPrivate *p) { return p->smallfont ? CHART_FONT_SMALL : 1.0; }
-
 void legend_layout(cairo_t *cr, GtkChartPrivate *p, ChartGeometry *g) {
   const double n = p->nb_items();
   bool portrait = g->graph_w <= g->graph_h;
 
-  g_autoptr(PangoLayout) layout = chart_layout_new(cr, p->font_desc, small_scale(p));
+  g_autoptr(PangoLayout) layout = chart_layout_new(cr, p->font_desc, p->small_font_scale());
   int widest = 0, h = 0;
   for (const ChartItem &item : p->items) widest = std::max(widest, text_width(layout, item.label, &h));
   g->legend_font_h = h;
@@ -40,13 +39,19 @@ void legend_layout(cairo_t *cr, GtkChartPrivate *p, ChartGeometry *g) {
   g->legend_w = g->legend_font_h + 6 + g->legend_label_w;
   g->legend_h = std::min(lines_h, g->graph_h);
 
+  // The value columns are as wide as the widest amount and share shown.
   double values_w = 0;
   if (p->show_legend_values) {
-    g->legend_rate_w = text_width(layout, "00.00 %");
-    g->legend_value_w = std::max(text_width(layout, chart_amount_text(g->scale_min, p->kcur, p->minor)),
-                                 text_width(layout, chart_amount_text(g->scale_max, p->kcur, p->minor)));
+    g->legend_value_w = g->legend_rate_w = 0;
+    for (const ChartItem &item : p->items) {
+      g->legend_value_w = std::max(g->legend_value_w,
+                                   chart_text_box(layout, chart_amount_text(item.val1, p->kcur, p->minor), 0, 0).w);
+      g->legend_rate_w =
+          std::max(g->legend_rate_w, chart_text_box(layout, chart_rate_text(item.rate), 0, 0).w);
+    }
     values_w = g->legend_value_w + 6 + 6 + g->legend_rate_w;
   }
+  const double graph_w = g->graph_w, graph_h = g->graph_h;
   p->legend_shown = true;
   p->legend_values_shown = false;
   const double full_w = g->legend_w + values_w;
@@ -70,6 +75,13 @@ void legend_layout(cairo_t *cr, GtkChartPrivate *p, ChartGeometry *g) {
     g->graph_h -= g->legend_h + 12 + label_line;
     g->legend_x = g->graph_x + g->graph_w - g->legend_w;
     g->legend_y = g->graph_y + g->graph_h + 12 + label_line;
+  }
+  // A legend without room for one line would be "..." alone: the graph
+  // keeps the room.
+  if (chart_legend_lines(*g, p->nb_items(), nullptr) == 0) {
+    g->graph_w = graph_w;
+    g->graph_h = graph_h;
+    p->legend_shown = p->legend_values_shown = false;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include "widgets/chart-colors.h"
+#include "widgets/gtk-chart-common.h"
 #include "widgets/gtk-chart.h"
 
 // One shown item: a row of the model (total mode) or a stacked row (time
@@ -106,6 +107,8 @@ struct _GtkChartPrivate {
   int32_t nb_items() const { return static_cast<int32_t>(items.size()); }
   bool is_stack() const { return type == CHART_TYPE_STACK || type == CHART_TYPE_STACK100; }
   bool is_bars() const { return type == CHART_TYPE_COL || type == CHART_TYPE_LINE || is_stack(); }
+  // The font scale of the legend, the scale and the axis labels.
+  double small_font_scale() const { return smallfont ? CHART_FONT_SMALL : 1.0; }
 };
 
 // The item at `index`, or NULL with the warning " chartitem out of bound".
@@ -138,10 +141,36 @@ void chart_relayout(GtkChart *chart);
 // drawing rectangle; `cut` tells whether "..." takes the next line.
 int chart_legend_lines(const ChartGeometry &g, int nb_items, bool *cut);
 
+// ---------------------------------------------------------------- texts (gtk-chart-texts.cpp)
+
+enum ChartTextKind : int {
+  CHART_TEXT_TITLE,
+  CHART_TEXT_SUBTITLE,
+  CHART_TEXT_LEGEND,        // an item's label (or "..."), in the small font
+  CHART_TEXT_LEGEND_VALUE,  // its amount or share
+  CHART_TEXT_SCALE,
+  CHART_TEXT_YEAR,
+  CHART_TEXT_AXIS,
+};
+
+// One text of the static layer and the box it is drawn in.
+struct ChartText {
+  ChartTextKind kind;
+  std::string text;
+  ChartBox box;
+  int item = -1;    // the legend line's item, the axis label's item or column
+  double cut = -1;  // the width it is ellipsized to, -1 for none
+};
+
+// Value and line position of scale step i (0 at the top).
+double chart_scale_value(const ChartGeometry &g, int i);
+double chart_scale_y(const ChartGeometry &g, int i);
+// The texts of the static layer for the geometry, as they are drawn: no
+// two of them overlap, labels that would are left out.
+std::vector<ChartText> chart_texts(cairo_t *cr, GtkChart *chart, const ChartGeometry &g);
+
 // ---------------------------------------------------------------- drawing (gtk-chart-draw.cpp)
 
-void chart_draw_titles_legend(cairo_t *cr, GtkChart *chart, const ChartGeometry &g);
-void chart_draw_scale(cairo_t *cr, GtkChart *chart, const ChartGeometry &g);
 // The data layer of the chart's type, from item `first` on.
 void chart_draw_data(cairo_t *cr, GtkChart *chart, const ChartGeometry &g, int first);
 // Background, titles, legend and scale into the off-screen surface.

@@ -2,7 +2,8 @@
 
 #include <glib/gi18n.h>
 
-#include <cstring>
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,34 @@ namespace {
 
 enum DatePart : int { PART_DAY = 0, PART_MONTH = 1, PART_YEAR = 2 };
 
+// The range of the date: 1 January of the first year to 31 December of the
+// last.
+constexpr int FIRST_YEAR = 1900;
+constexpr int LAST_YEAR = 2200;
+
 // What the locale's short date writes first, second and third, and whether
 // it writes two-digit years; shared by all date entries.
 struct LocaleOrder {
   int slot[3] = {PART_DAY, PART_MONTH, PART_YEAR};
   bool two_digit_year = false;
+
+  int position(int part) const {
+    for (int i = 0; i < 3; ++i)
+      if (slot[i] == part) return i;
+    return part;
+  }
 };
 LocaleOrder locale_order;
+
+// The words of the locale's dates, case-folded: the names of each month
+// (long, short and stand-alone forms), of the weekdays, and the words the
+// short date writes besides its numbers (such as 年, 月 and 日).
+struct LocaleWords {
+  std::vector<std::string> months[12];
+  std::vector<std::string> weekdays;
+  std::vector<std::string> others;
+};
+LocaleWords locale_words;
 
 struct DigitRun {
   size_t start;
@@ -68,6 +90,74 @@ std::string date_strftime(const char *format, const GDate *date) {
   return std::string(buf, n);
 }
 
+// A word compared without case, composed the same way whatever was typed.
+std::string word_fold(const std::string &word) {
+  g_autofree gchar *composed = g_utf8_normalize(word.c_str(), static_cast<gssize>(word.size()), G_NORMALIZE_DEFAULT_COMPOSE);
+  if (!composed) return {};
+  g_autofree gchar *folded = g_utf8_casefold(composed, -1);
+  return folded ? folded : "";
+}
+
+bool word_char(gunichar c) { return g_unichar_isalpha(c) || g_unichar_ismark(c); }
+
+// The text cut into runs of ASCII digits and runs of letters; everything
+// else separates them.
+struct DateToken {
+  bool number;
+  std::string text;
+};
+
+std::vector<DateToken> date_tokens(const std::string &text) {
+  std::vector<DateToken> tokens;
+  if (!g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) return tokens;
+  bool open = false;  // the last token goes on with a character of its kind
+  for (const char *p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    const bool digit = c < 128 && g_ascii_isdigit(static_cast<char>(c));
+    if (!digit && !word_char(c)) {
+      open = false;
+      continue;
+    }
+    if (!open || tokens.back().number != digit) tokens.push_back({digit, std::string()});
+    tokens.back().text.append(p, static_cast<size_t>(g_utf8_next_char(p) - p));
+    open = true;
+  }
+  return tokens;
+}
+
+// The letter runs of a name, case-folded ("juil." gives "juil").
+void words_add(std::vector<std::string> &list, const std::string &name) {
+  for (const DateToken &t : date_tokens(name))
+    if (!t.number) {
+      std::string w = word_fold(t.text);
+      if (!w.empty() && std::find(list.begin(), list.end(), w) == list.end()) list.push_back(std::move(w));
+    }
+}
+
+// A name given whole, its letters only; names that hold digits (" 7月")
+// cannot match a typed word and are left out.
+void name_add(std::vector<std::string> &list, const std::string &name) {
+  const auto tokens = date_tokens(name);
+  if (tokens.size() == 1 && !tokens[0].number) words_add(list, name);
+}
+
+void locale_words_compute() {
+  LocaleWords words;
+  GDate date;
+  g_date_clear(&date, 1);
+  for (int m = 1; m <= 12; ++m) {
+    g_date_set_dmy(&date, 1, static_cast<GDateMonth>(m), 2001);
+    for (const char *format : {"%B", "%b", "%OB", "%Ob"}) name_add(words.months[m - 1], date_strftime(format, &date));
+  }
+  for (int d = 1; d <= 7; ++d) {  // 1 to 7 January 2001: Monday to Sunday
+    g_date_set_dmy(&date, static_cast<GDateDay>(d), G_DATE_JANUARY, 2001);
+    for (const char *format : {"%A", "%a"}) name_add(words.weekdays, date_strftime(format, &date));
+  }
+  g_date_set_dmy(&date, 4, G_DATE_JULY, 1976);
+  words_add(words.others, date_strftime("%x", &date));
+  locale_words = std::move(words);
+}
+
 // Learns the order from the short date of 4 July 1976.
 void locale_order_compute() {
   LocaleOrder order;
@@ -86,7 +176,12 @@ void locale_order_compute() {
       order.two_digit_year = true;
     }
   }
+  // An order that misses a part reads as day, month, year.
+  const bool complete = order.slot[0] != order.slot[1] && order.slot[1] != order.slot[2] &&
+                        order.slot[0] != order.slot[2];
+  if (!complete) order = LocaleOrder{};
   locale_order = order;
+  locale_words_compute();
 }
 
 // The locale's short date with the year always written with four digits,
@@ -112,69 +207,163 @@ void date_set_today(GDate *date) {
                  static_cast<GDateMonth>(g_date_time_get_month(now)), static_cast<GDateYear>(g_date_time_get_year(now)));
 }
 
-// The number of a part of typed text made only of digits (capped, so that
-// long numbers stay out of range); -1 for an empty part or other text.
-int number_part(const char *part) {
-  const size_t n = strlen(part);
-  if (n == 0) return -1;
-  for (size_t i = 0; i < n; ++i)
-    if (!g_ascii_isdigit(part[i])) return -1;
-  return n > 6 ? 1000000 : static_cast<int>(g_ascii_strtoll(part, nullptr, 10));
+bool word_in(const std::vector<std::string> &list, const std::string &word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-// A year typed with one or two digits: 60 to 99 are 1960 to 1999, 0 to 59
-// are 2000 to 2059. A year of three or more digits is kept as typed.
-bool year_pivot(const std::string &text, GDate *date) {
-  for (const DigitRun &r : digit_runs(text))
-    if (r.length > 2) return true;
-  const int yy = g_date_get_year(date) % 100;
-  const int year = yy >= 60 ? 1900 + yy : 2000 + yy;
-  const GDateDay d = g_date_get_day(date);
-  const GDateMonth m = g_date_get_month(date);
-  if (!g_date_valid_dmy(d, m, static_cast<GDateYear>(year))) return false;
-  g_date_set_dmy(date, d, m, static_cast<GDateYear>(year));
+// The month (1 to 12) a typed word names: one of its names, or the start of
+// the names of only one month, three letters at least; 0 for none.
+int month_of(const std::string &word, const std::vector<std::string> (&names)[12]) {
+  for (int m = 0; m < 12; ++m)
+    if (word_in(names[m], word)) return m + 1;
+  if (g_utf8_strlen(word.c_str(), -1) < 3) return 0;
+  int found = 0;
+  for (int m = 0; m < 12; ++m)
+    for (const std::string &name : names[m])
+      if (name.compare(0, word.size(), word) == 0) {
+        if (found && found != m + 1) return 0;
+        found = m + 1;
+      }
+  return found;
+}
+
+// Month names understood in every locale.
+int english_month_of(const std::string &word) {
+  static const std::vector<std::string> names[12] = {{"january"}, {"february"}, {"march"},     {"april"},
+                                                     {"may"},     {"june"},     {"july"},      {"august"},
+                                                     {"september"}, {"october"}, {"november"}, {"december"}};
+  return month_of(word, names);
+}
+
+struct TypedNumber {
+  int value;
+  size_t width;  // digits as typed
+};
+
+// A year typed with two digits follows the pivot: 60 to 99 are 1960 to
+// 1999, 00 to 59 are 2000 to 2059. Four digits are the year itself; other
+// widths are no year.
+int year_of(const TypedNumber &n) {
+  if (n.width == 4) return n.value;
+  if (n.width == 2) return n.value >= 60 ? 1900 + n.value : 2000 + n.value;
+  return 0;
+}
+
+// A date of the entry's range, never one moved into it.
+bool dmy_set(GDate *out, int day, int month, int year) {
+  if (day < 1 || day > 31 || month < 1 || month > 12 || year < FIRST_YEAR || year > LAST_YEAR ||
+      !g_date_valid_dmy(static_cast<GDateDay>(day), static_cast<GDateMonth>(month), static_cast<GDateYear>(year)))
+    return false;
+  g_date_set_dmy(out, static_cast<GDateDay>(day), static_cast<GDateMonth>(month), static_cast<GDateYear>(year));
   return true;
 }
 
-// Reads typed text into *out; false when the text is ignored.
+// Three numbers: the day, month and year in the locale's order. A
+// four-digit year moved to the front reads as year, month, day; one moved
+// to the end of a year-first locale's order leaves day and month in either
+// order, read only when one date comes out.
+bool three_numbers_read(const TypedNumber n[3], GDate *out) {
+  int full = 0, full_at = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (n[i].width == 3 || n[i].width > 4) return false;
+    if (n[i].width == 4) full++, full_at = i;
+  }
+  if (full > 1) return false;
+  const int year_at = locale_order.position(PART_YEAR);
+  using Order = std::array<int, 3>;  // the part written at each position
+  const Order locale = {locale_order.slot[0], locale_order.slot[1], locale_order.slot[2]};
+  const Order ymd = {PART_YEAR, PART_MONTH, PART_DAY};
+  const Order either[2] = {{PART_DAY, PART_MONTH, PART_YEAR}, {PART_MONTH, PART_DAY, PART_YEAR}};
+  std::vector<Order> orders;
+  const int at = full ? full_at : (n[year_at].width == 2 ? year_at : 2);
+  if (at == year_at) orders = {locale};
+  else if (full && at == 0) orders = {ymd};
+  else if (at == 2 && n[2].width >= 2) orders = {either[0], either[1]};
+  else return false;
+
+  guint32 found = 0;
+  for (const Order &order : orders) {
+    int part[3] = {0, 0, 0};
+    bool ok = true;
+    for (int i = 0; i < 3; ++i) {
+      if (order[i] != PART_YEAR && n[i].width > 2) ok = false;
+      part[order[i]] = order[i] == PART_YEAR ? year_of(n[i]) : n[i].value;
+    }
+    GDate date;
+    g_date_clear(&date, 1);
+    if (!ok || !dmy_set(&date, part[PART_DAY], part[PART_MONTH], part[PART_YEAR])) continue;
+    const guint32 julian = g_date_get_julian(&date);
+    if (found && found != julian) return false;  // two readings: ask again
+    found = julian;
+    *out = date;
+  }
+  return found != 0;
+}
+
+// Reads typed text into *out; false when the text is no date of the range,
+// or could be more than one. A day alone or a day and a month take the
+// current month or year; the numbers follow the locale's order; month names
+// of the locale (or English ones) are read, weekday names are passed over.
 bool date_text_read(const char *typed, GDate *out) {
-  const std::string text = typed ? typed : "";
-  g_auto(GStrv) parts = g_strsplit_set(text.c_str(), " /-.", -1);
-  const guint n = g_strv_length(parts);
   GDate today;
   g_date_clear(&today, 1);
   date_set_today(&today);
 
-  // A day alone, or a day and a month, in the current month or year.
-  if (n == 1 || n == 2) {
-    const int a = number_part(parts[0]);
-    const int b = n == 2 ? number_part(parts[1]) : 0;
-    if (a >= 0 && b >= 0) {
-      int day = a, month = g_date_get_month(&today);
-      if (n == 2) {
-        if (locale_order.slot[0] == PART_DAY) {
-          month = b;
-        } else {  // month first, and year first as month then day
-          month = a;
-          day = b;
-        }
-      }
-      const GDateYear year = g_date_get_year(&today);
-      if (day < 1 || day > 31 || month < 1 || month > 12 ||
-          !g_date_valid_dmy(static_cast<GDateDay>(day), static_cast<GDateMonth>(month), year))
-        return false;
-      g_date_set_dmy(out, static_cast<GDateDay>(day), static_cast<GDateMonth>(month), year);
-      return true;
+  std::vector<TypedNumber> numbers;
+  int month = 0;   // the month named by a word
+  int either = 0;  // a word that is a month and a weekday
+  for (const DateToken &t : date_tokens(typed ? typed : "")) {
+    if (t.number) {
+      if (t.text.size() > 4) return false;
+      numbers.push_back({static_cast<int>(g_ascii_strtoll(t.text.c_str(), nullptr, 10)), t.text.size()});
+      continue;
     }
+    const std::string word = word_fold(t.text);
+    if (word_in(locale_words.others, word)) continue;
+    const int m = month_of(word, locale_words.months);
+    const bool weekday = word_in(locale_words.weekdays, word);
+    if (m && weekday) {
+      either = m;
+      continue;
+    }
+    if (weekday) continue;
+    const int named = m ? m : english_month_of(word);
+    if (!named || month) return false;
+    month = named;
   }
+  // A word both month and weekday ("mar") is the month unless the numbers
+  // already make a date.
+  if (either && !month && numbers.size() < 3) month = either;
 
-  // A full date in the locale's order, month names included.
-  GDate parsed;
-  g_date_clear(&parsed, 1);
-  g_date_set_parse(&parsed, text.c_str());
-  if (!g_date_valid(&parsed) || !year_pivot(text, &parsed)) return false;
-  *out = parsed;
-  return true;
+  const int this_year = g_date_get_year(&today);
+  if (month) {
+    if (numbers.size() == 1 && numbers[0].width <= 2) return dmy_set(out, numbers[0].value, month, this_year);
+    if (numbers.size() != 2) return false;
+    // The four-digit number is the year; else the locale's order of day and
+    // year tells which is which.
+    TypedNumber day = numbers[0], year = numbers[1];
+    if (numbers[0].width == 4 ||
+        (numbers[1].width != 4 && locale_order.position(PART_YEAR) < locale_order.position(PART_DAY)))
+      std::swap(day, year);
+    if (day.width > 2) return false;
+    const int y = year_of(year);
+    return y && dmy_set(out, day.value, month, y);
+  }
+  switch (numbers.size()) {
+    case 1:
+      return numbers[0].width <= 2 && dmy_set(out, numbers[0].value, g_date_get_month(&today), this_year);
+    case 2: {
+      if (numbers[0].width > 2 || numbers[1].width > 2) return false;
+      const bool day_first = locale_order.position(PART_DAY) < locale_order.position(PART_MONTH);
+      const TypedNumber &day = day_first ? numbers[0] : numbers[1];
+      const TypedNumber &mon = day_first ? numbers[1] : numbers[0];
+      return dmy_set(out, day.value, mon.value, this_year);
+    }
+    case 3:
+      return three_numbers_read(numbers.data(), out);
+    default:
+      return false;
+  }
 }
 
 void gtk_date_entry_update(GtkDateEntry *self) {
@@ -344,9 +533,9 @@ static void gtk_date_entry_init(GtkDateEntry *self) {
   g_date_clear(&priv->nowdate, 1);
   date_set_today(&priv->nowdate);
   g_date_clear(&priv->mindate, 1);
-  g_date_set_dmy(&priv->mindate, 1, G_DATE_JANUARY, 1900);
+  g_date_set_dmy(&priv->mindate, 1, G_DATE_JANUARY, FIRST_YEAR);
   g_date_clear(&priv->maxdate, 1);
-  g_date_set_dmy(&priv->maxdate, 31, G_DATE_DECEMBER, 2200);
+  g_date_set_dmy(&priv->maxdate, 31, G_DATE_DECEMBER, LAST_YEAR);
 
   g_signal_connect(priv->entry, "key-press-event", G_CALLBACK(gtk_date_entry_cb_entry_key_pressed), self);
   g_signal_connect_after(priv->entry, "focus-out-event", G_CALLBACK(gtk_date_entry_cb_entry_focus_out), self);

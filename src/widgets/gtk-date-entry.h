@@ -1,9 +1,11 @@
 // The date field: a linked entry and arrow button whose popover holds a
 // calendar and a "Today" button. It takes a date typed in the locale's
-// order, a day alone or a day and a month, and steps it with the arrow keys;
-// the date stays between 1 January 1900 and 31 December 2200 and is shown
-// with a four-digit year. Emits "changed" whenever the day changes. Dates
-// are day numbers (GLib's Julian days).
+// order, with month names of the locale, a day alone or a day and a month
+// (in the current year); text that gives no single date of the range keeps
+// the previous date and shows the style class "warning". The arrow keys
+// step the date; it stays between 1 January 1900 and 31 December 2200 and
+// is shown with a four-digit year. Emits "changed" whenever the day
+// changes. Dates are day numbers (GLib's Julian days).
 #pragma once
 
 #include <gtk/gtk.h>

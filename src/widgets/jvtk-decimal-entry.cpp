@@ -37,9 +37,10 @@ JvtkDecimalEntryPrivate *priv_of(JvtkDecimalEntry *entry) {
 
 bool is_operator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
 
-// An operand is an optional sign, then digits with at most one '.', at
-// least one digit and, when digits > 0, at most that many decimals. It is
-// read in the C locale and must be used whole.
+// An operand is an optional sign, then digits with at most one '.' and,
+// when digits > 0, at most that many decimals. It is read in the C locale
+// and must be used whole. A sign or a point without digits, as typing "-5"
+// or ".5" begins, is 0.
 bool operand_read(const char *begin, const char *end, guint digits, double *out) {
   const std::string text(begin, end);
   size_t k = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
@@ -56,7 +57,11 @@ bool operand_read(const char *begin, const char *end, guint digits, double *out)
       return false;
     }
   }
-  if (numerals == 0 || (digits > 0 && decimals > digits)) return false;
+  if (digits > 0 && decimals > digits) return false;
+  if (numerals == 0) {
+    *out = 0;
+    return true;
+  }
   char *stop = nullptr;
   const double v = g_ascii_strtod(text.c_str(), &stop);
   if (!stop || *stop != '\0' || !std::isfinite(v)) return false;

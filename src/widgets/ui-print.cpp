@@ -225,10 +225,10 @@ void print_list_text_run(GtkWindow *parent, const char *text, const int8_t *left
   gtk_print_operation_set_embed_page_setup(op, TRUE);
   g_autoptr(GtkPrintSettings) settings = gtk_print_settings_new();
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, print_list_basename_safe(basename).c_str());
-  if (PREFS && !PREFS->ExportPath.empty()) {
-    g_autofree gchar *dir = g_filename_to_uri(PREFS->ExportPath.c_str(), nullptr, nullptr);
-    if (dir) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, dir);
-  }
+  // The file printer takes the folder as a plain path; a URI there leaves
+  // its file field empty and the print fails.
+  if (PREFS && !PREFS->ExportPath.empty())
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, PREFS->ExportPath.c_str());
   gtk_print_operation_set_print_settings(op, settings);
   g_autoptr(GError) error = nullptr;
   if (gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, parent, &error) ==

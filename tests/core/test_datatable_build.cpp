@@ -400,16 +400,31 @@ TEST_F(DataTableForecastTest, MonthlyTemplateFallsInItsMonthsAndMarksThem) {
   EXPECT_EQ(single->total.expense_total, 0.0);
 }
 
-TEST_F(DataTableForecastTest, OccurrencesAreDatedAsThePostingWouldDateThem) {
-  // Monthly on the 30th, posted on the Monday after a weekend: 30 March 2024
-  // is a Saturday and 30 June a Sunday, so March's moves into April and
-  // June's past the end.
-  Template *tpl = schedule(checking->key, -10, J(2024, 1, 30), TPL_UNIT_MONTH);
-  tpl->weekend = TPL_WEEKEND_AFTER;
-  auto f = span_filter(J(2024, 1, 1), J(2024, 6, 30));
-  auto dt = datatable_build(DT_GRP_CATEGORY, DT_INTVL_MONTH, f.get(), {}, DT_FLAG_FORECAST);
-  ASSERT_TRUE(dt);
-  EXPECT_EQ(expenses(*dt, 2), (std::vector<double>{-10, -10, 0, -20, -10, 0}));
+TEST_F(DataTableForecastTest, OccurrencesAreDatedOnTheirScheduleDates) {
+  // The weekend rule moves the posting day, not the month an occurrence is
+  // forecast in: 30 March 2024 is a Saturday, 1 June a Saturday, 30 June a
+  // Sunday.
+  const struct {
+    uint32_t next;
+    uint8_t weekend;
+    uint32_t from, to;
+    std::vector<double> months;
+  } cases[] = {
+      {J(2024, 3, 30), TPL_WEEKEND_AFTER, J(2024, 3, 1), J(2024, 4, 30), {-20, -20}},
+      {J(2024, 6, 1), TPL_WEEKEND_BEFORE, J(2024, 5, 1), J(2024, 6, 30), {0, -20}},
+      {J(2024, 1, 30), TPL_WEEKEND_AFTER, J(2024, 1, 1), J(2024, 6, 30), {-20, -20, -20, -20, -20, -20}},
+      {J(2024, 1, 30), TPL_WEEKEND_POSSIBLE, J(2024, 1, 1), J(2024, 6, 30), {-20, -20, -20, -20, -20, -20}},
+  };
+  for (const auto &c : cases) {
+    GLOBALS->templates.clear();
+    Template *tpl = schedule(checking->key, -20, c.next, TPL_UNIT_MONTH);
+    tpl->weekend = c.weekend;
+    auto dt = datatable_build(DT_GRP_CATEGORY, DT_INTVL_MONTH, span_filter(c.from, c.to).get(), {}, DT_FLAG_FORECAST);
+    ASSERT_TRUE(dt);
+    EXPECT_EQ(expenses(*dt, 2), c.months) << "next " << c.next << " rule " << (int)c.weekend;
+  }
+  Template *tpl = GLOBALS->templates.back().get();
+  tpl->amount = -10;
 
   // The month-end rule: the 31st comes back after February.
   tpl->weekend = TPL_WEEKEND_POSSIBLE;

@@ -9,6 +9,7 @@
 #include "core/import.h"
 #include "core/payee.h"
 #include "core/prefs.h"
+#include "core/tag.h"
 #include "core/transaction.h"
 #include "test_import_util.h"
 
@@ -41,20 +42,25 @@ TEST_F(ExportQifTest, AccountText) {
   a->info = "123";
   a->payee = shop->key;
   a->category = sub->key;
+  a->tags = tag_array_from_string("Family Trip");
   Transaction *b = add(acc, J(2024, 2, 4), 20);
   b->st = TXN_STATUS_CLEARED;
   b->paymode = PAYMODE_DCARD;
-  b->info = "not written";
+  b->info = "card 42";
+  b->tags = tag_array_from_string("Trip");
+  Transaction *d = add(acc, J(2024, 2, 6), -1);
+  d->paymode = PAYMODE_CHECK;
   Transaction *c = add(acc, J(2024, 2, 5), -30, "split");
   c->st = TXN_STATUS_VOID;
   c->splits = {Split{other->key, -10, "ten\r\n", 0}, Split{0, -20, "", 1}};
   c->flags |= TXN_SPLIT;
 
-  EXPECT_EQ(export_qif_account_text(acc, false),
+  EXPECT_EQ(export_qif_account_text(acc),
             "!Account\nNMain \"Bank\"\nTBank\n^\n!Type:Bank\n"
-            "D03/02/2024\nT-1234.50\nCR\nN123\nPCorner Shop\nMline one line two end\nLFood:Fresh\n^\n"
-            "D04/02/2024\nT20.00\nCc\nP\nM\nL\n^\n"
-            "D05/02/2024\nT-30.00\nC\nP\nMsplit\nL\nSMisc\nEten  \n$-10.00\nS\nE\n$-20.00\n^\n");
+            "D03/02/2024\nT-1234.50\nCR\nN123\nPCorner Shop\nMline one line two end\nLFood:Fresh/Family:Trip\n^\n"
+            "D04/02/2024\nT20.00\nCc\nNcard 42\nP\nM\nL/Trip\n^\n"
+            "D05/02/2024\nT-30.00\nC\nP\nMsplit\nL\nSMisc\nEten  \n$-10.00\nS\nE\n$-20.00\n^\n"
+            "D06/02/2024\nT-1.00\nC\nN\nP\nM\nL\n^\n");
 }
 
 TEST_F(ExportQifTest, DateFormatsAndTypes) {
@@ -67,7 +73,7 @@ TEST_F(ExportQifTest, DateFormatsAndTypes) {
   } cases[] = {{0, "D02/03/2024\n"}, {1, "D03/02/2024\n"}, {2, "D2024/02/03\n"}, {7, "D2024/02/03\n"}};
   for (const Case &c : cases) {
     PREFS->ExDateFmt = c.fmt;
-    std::string text = export_qif_account_text(acc, false);
+    std::string text = export_qif_account_text(acc);
     EXPECT_NE(text.find(c.line), std::string::npos) << c.fmt << "\n" << text;
     EXPECT_NE(text.find("TCCard\n^\n!Type:CCard\n"), std::string::npos);
   }
@@ -76,7 +82,7 @@ TEST_F(ExportQifTest, DateFormatsAndTypes) {
                                                      {ACC_TYPE_NONE, "Bank"}};
   for (const auto &[type, word] : types) {
     acc->type = type;
-    EXPECT_NE(export_qif_account_text(acc, false).find(std::string("!Type:") + word + "\n"), std::string::npos);
+    EXPECT_NE(export_qif_account_text(acc).find(std::string("!Type:") + word + "\n"), std::string::npos);
   }
 }
 
@@ -96,13 +102,13 @@ TEST_F(ExportQifTest, AmountsKeepTheirCurrencysDigits) {
   add(jp, J(2024, 1, 2), -1234);
   add(kw, J(2024, 1, 2), -1.2346);
   add(kw, J(2024, 1, 3), -0.0001);
-  EXPECT_NE(export_qif_account_text(jp, false).find("\nT-1234\n"), std::string::npos);
-  std::string kwd = export_qif_account_text(kw, false);
+  EXPECT_NE(export_qif_account_text(jp).find("\nT-1234\n"), std::string::npos);
+  std::string kwd = export_qif_account_text(kw);
   EXPECT_NE(kwd.find("\nT-1.235\n"), std::string::npos) << kwd;
   EXPECT_NE(kwd.find("\nT0.000\n"), std::string::npos) << kwd;
 }
 
-TEST_F(ExportQifTest, AllAccountsWriteEachTransferOnce) {
+TEST_F(ExportQifTest, AllAccountsWriteBothSidesOfATransfer) {
   Account *checking = add_account("Checking");
   Account *savings = add_account("Savings");
   Transaction x = make_xfer(checking->key, savings->key, J(2024, 1, 2), -100);
@@ -113,13 +119,17 @@ TEST_F(ExportQifTest, AllAccountsWriteEachTransferOnce) {
   std::string error;
   ASSERT_TRUE(export_qif_all(path.c_str(), &error)) << error;
   std::string text = TempDir::read(path);
+  // each side with its own marks, so that the reader links the two again
+  savings->txn_queue[0]->st = TXN_STATUS_RECONCILED;
+  ASSERT_TRUE(export_qif_all(path.c_str(), &error)) << error;
+  text = TempDir::read(path);
   EXPECT_EQ(text,
             "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD2024/01/02\nT-100.00\nC\nP\nM\nL[Savings]\n^\n"
-            "!Account\nNSavings\nTBank\n^\n!Type:Bank\n");
+            "!Account\nNSavings\nTBank\n^\n!Type:Bank\nD2024/01/02\nT100.00\nCR\nP\nM\nL[Checking]\n^\n");
   // one account's export writes its side whatever the sign
   std::string one = dir.file("savings.qif");
   ASSERT_TRUE(export_qif_account(one.c_str(), savings, &error));
-  EXPECT_NE(TempDir::read(one).find("T100.00\nC\nP\nM\nL[Checking]\n"), std::string::npos);
+  EXPECT_NE(TempDir::read(one).find("T100.00\nCR\nP\nM\nL[Checking]\n"), std::string::npos);
 }
 
 TEST_F(ExportQifTest, FailuresNameTheFile) {
@@ -222,7 +232,7 @@ TEST_F(ExportQifTest, RoundTripIntoAnEmptyWallet) {
     run.targets(IMPORT_TARGET_NEW);
     ImportApplyResult r = import_context_apply(&run.ctx);
     EXPECT_EQ(r.refused, 0);
-    EXPECT_EQ(r.added, 6);
+    EXPECT_EQ(r.added, 8) << "both sides of the two transfers";
     EXPECT_EQ(records(), before) << "date format " << fmt;
     EXPECT_EQ(account_get_by_name("Visa")->type, ACC_TYPE_CREDITCARD);
   }

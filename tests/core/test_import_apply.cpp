@@ -429,7 +429,7 @@ TEST_F(ImportApplyTest, PreviewCountsWhatTheApplyCreates) {
        "D2024/01/02\nT-1\nPKnown\nLFood:Fresh\n^\n"          // one category (sub)
        "D2024/01/03\nT-2\nPNew one\nLTravel:Train\n^\n"      // payee, two categories
        "D2024/01/04\nT-3\nPnew ONE\nL[Savings]\n^\n"         // an account
-       "D2024/01/05\nT-4\nL[savings]\nSGifts\n$-4\n^\n"      // a transfer holds no splits
+       "D2024/01/05\nT-4\nL[savings]\nSGifts\n$-4\n^\n"      // its split line says where it goes
        "D2024/01/06\nT-5\nLbad:\n^\n");                      // no valid path
   ASSERT_NE(run_.add("b.csv", "2024-01-07;0;;Third;;-6;Food:Fresh;old fresh FRESH\n"), nullptr);
   run_.load();
@@ -447,7 +447,7 @@ TEST_F(ImportApplyTest, PreviewCountsWhatTheApplyCreates) {
   EXPECT_EQ(p.tags, (int)(GLOBALS->tag_table.size() - tags));
   EXPECT_EQ(p.accounts, 3);
   EXPECT_EQ(p.payees, 2);
-  EXPECT_EQ(p.categories, 3);
+  EXPECT_EQ(p.categories, 4);
   EXPECT_EQ(p.tags, 1);
 }
 

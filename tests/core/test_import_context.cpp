@@ -158,11 +158,20 @@ TEST_F(ImportContextTest, FindExistingByNumberThenByName) {
   Account *card = add_account("Card");
   Account *closed = add_account("Old", ACC_CLOSED);
   closed->number = "999";
-  EXPECT_EQ(import_account_find_existing("Bank account 1", "NPBS  12345678"), savings);
-  EXPECT_EQ(import_account_find_existing("My Card account", "000"), card);
-  EXPECT_EQ(import_account_find_existing(nullptr, "x999x"), nullptr);
-  EXPECT_EQ(import_account_find_existing("Old", nullptr), nullptr);
-  EXPECT_EQ(import_account_find_existing("card", nullptr), nullptr);
+  const struct {
+    const char *name, *number;
+    const Account *found;
+  } cases[] = {
+      {"Bank account 1", "NPBS  12345678", savings},
+      {"My Card account", "000", card},
+      {nullptr, "x999x", closed},  // closed accounts are searched too
+      {"Old", nullptr, closed},
+      {"Savings", "999", closed},  // the number first
+      {"card", nullptr, nullptr},  // names are compared exactly
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(import_account_find_existing(c.name, c.number), c.found)
+        << (c.name ? c.name : "-") << " / " << (c.number ? c.number : "-");
 }
 
 TEST_F(ImportContextTest, LoadSortsByDateLineAndAbsoluteAmount) {
@@ -256,6 +265,28 @@ TEST_F(ImportContextTest, QifSwapMemoOptionAndSentenceCase) {
   // one character stays; UTF-8 case mapping
   EXPECT_EQ(run.txn(1).payee, "x");
   EXPECT_EQ(run.txn(1).memo, "\xC3\x89\x63ole");
+}
+
+TEST_F(ImportContextTest, SentenceCaseChangesTextsOfMoreThanOneByte) {
+  const struct {
+    const char *text, *sentence;
+  } cases[] = {
+      {"x", "x"},                                   // one byte stays
+      {"\xC3\xA9", "\xC3\x89"},                     // one character of two bytes
+      {"grocery STORE", "Grocery store"},
+      {"\xC3\xA9\x43OLE", "\xC3\x89\x63ole"},
+      {"7 ELEVEN", "7 eleven"},
+  };
+  for (const auto &c : cases) {
+    ImportRun run;
+    run.add("a.csv", std::string("2024-01-02;0;;") + c.text + ";" + c.text + ";-1;;\n");
+    run.load();
+    ASSERT_EQ(run.staged(), 1u) << c.text;
+    run.ctx.sentence_case = true;
+    import_account_apply_options(&run.ctx, run.account(0));
+    EXPECT_EQ(run.txn(0).payee, c.sentence) << c.text;
+    EXPECT_EQ(run.txn(0).memo, c.sentence) << c.text;
+  }
 }
 
 TEST_F(ImportContextTest, BadDatesAreCountedAndOutOfRangeDatesAreNoDates) {

@@ -108,12 +108,29 @@ TEST_F(ImportCsvTest, ByteOrderMarkAndLineEndings) {
   EXPECT_EQ(run_.txn(2).line, 3);
 }
 
-TEST_F(ImportCsvTest, OutOfTableModesAreNone) {
-  ASSERT_NE(read("2024-01-02;12;;;;1;;\n2024-01-02;13;;;;1;;\n2024-01-02;99999;;;;1;;\n"), nullptr);
-  ASSERT_EQ(run_.staged(), 3u);
-  EXPECT_EQ(run_.txn(0).paymode, PAYMODE_MOBILEPHONE);
-  EXPECT_EQ(run_.txn(1).paymode, PAYMODE_NONE);
-  EXPECT_EQ(run_.txn(2).paymode, PAYMODE_NONE);
+TEST_F(ImportCsvTest, PaymentModesKeepTheirIntegerValue) {
+  const struct {
+    const char *field;
+    uint16_t staged;
+    uint8_t converted;
+  } cases[] = {
+      {"", PAYMODE_NONE, PAYMODE_NONE}, {"2", PAYMODE_CHECK, PAYMODE_CHECK}, {"5", PAYMODE_XFER, PAYMODE_XFER},
+      {"12", PAYMODE_MOBILEPHONE, PAYMODE_MOBILEPHONE}, {"13", 13, 13}, {"0004", 4, 4}, {"300", 300, 255},
+      {"99999", 65535, 255},
+  };
+  std::string text;
+  for (const auto &c : cases) text += std::string("2024-01-02;") + c.field + ";;;" + c.field + ";1;;\n";
+  ASSERT_NE(read(text), nullptr);
+  ASSERT_EQ(run_.staged(), std::size(cases));
+  ImportAccount into;
+  for (const auto &c : cases) {
+    const ImportTxn *t = nullptr;
+    for (const auto &s : run_.ctx.staged)
+      if (s->memo == c.field) t = s.get();
+    ASSERT_NE(t, nullptr) << c.field;
+    EXPECT_EQ(t->paymode, c.staged) << c.field;
+    EXPECT_EQ(import_txn_to_transaction(&into, t)->paymode, c.converted) << c.field;
+  }
 }
 
 TEST_F(ImportCsvTest, TabDelimiterPreference) {

@@ -240,10 +240,18 @@ TEST_F(ImportOfxTest, ALongListReadsAsTheWholeStatement) {
 }
 
 TEST_F(ImportOfxTest, UndatedTransactionsStayUndated) {
-  read(bank_ofx("1", {{"DEBIT", "", "-1", "T1", "A"}}));
-  ASSERT_EQ(run_.staged(), 1u);
+  read(bank_ofx("1", {{"DEBIT", "", "-1", "T1", "A"}, {"DEBIT", "20240105", "-2", "T2", "B"}}));
+  ASSERT_EQ(run_.staged(), 2u);
   EXPECT_EQ(run_.txn(0).date, 0u);
-  EXPECT_EQ(run_.account(0)->n_bad_dates, 1);
+  // Bad dates are those of date texts (CSV, QIF): the page can go on, and
+  // the apply refuses the undated record.
+  EXPECT_TRUE(import_account_apply_options(&run_.ctx, run_.account(0)));
+  EXPECT_EQ(run_.account(0)->n_bad_dates, 0);
+  run_.targets(IMPORT_TARGET_NEW);
+  EXPECT_EQ(import_context_apply_preview(&run_.ctx).refused, 1);
+  ImportApplyResult r = import_context_apply(&run_.ctx);
+  EXPECT_EQ(r.added, 1);
+  EXPECT_EQ(r.refused, 1);
 }
 
 }  // namespace

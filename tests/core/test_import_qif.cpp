@@ -1,6 +1,7 @@
 // QIF statement reader: sections, account blocks, field codes, splits and
 // the working record between records.
 #include "core/import.h"
+#include "core/records.h"
 #include "test_import_util.h"
 
 namespace {
@@ -99,6 +100,47 @@ TEST_F(ImportQifTest, AccountBlocksWithTheirSections) {
   EXPECT_EQ(run_.of(card).size(), 1u);
   EXPECT_EQ(run_.of(sav).size(), 2u);
   EXPECT_EQ(run_.of(sav)[0]->account_name, "Savings");
+}
+
+TEST_F(ImportQifTest, AccountTypesFromTheBlocksAndSections) {
+  read("!Account\nNCash box\nTCash\n^\nNHouse\nTOth A\n^\nNLoan\nTOth L\n^\nNMain\nTBank\n^\n"
+       "NBroker\nTInvst\n^\n!Account\nNMain\n^\n!Type:Bank\nD2024/01/02\nT-1\n^\n");
+  const std::pair<const char *, uint16_t> types[] = {{"Cash box", ACC_TYPE_CASH},     {"House", ACC_TYPE_ASSET},
+                                                     {"Loan", ACC_TYPE_LIABILITY},    {"Main", ACC_TYPE_BANK},
+                                                     {"Broker", ACC_TYPE_NONE}};
+  for (const auto &[name, type] : types) {
+    const ImportAccount *acc = import_account_get_by_name(run_.ctx.accounts, name);
+    ASSERT_NE(acc, nullptr) << name;
+    EXPECT_EQ(acc->type, type) << name << ": a block without T keeps the type";
+  }
+  ImportRun plain;
+  ASSERT_NE(plain.add("cash.qif", "!Type:Cash\nD2024/01/02\nT-1\n^\n"), nullptr);
+  plain.load();
+  EXPECT_EQ(plain.account(0)->type, ACC_TYPE_CASH);
+}
+
+TEST_F(ImportQifTest, ClassesAreTagsNotCategories) {
+  struct Case {
+    const char *lines;
+    const char *category, *tags;
+  } cases[] = {
+      {"LFood:Groceries/Family\n", "Food:Groceries", "Family"},
+      {"L[Savings]/Trip\n", "[Savings]", "Trip"},
+      {"L[Odd/Name]/Trip\n", "[Odd/Name]", "Trip"},
+      {"L/Only\n", "", "Only"},
+      {"LHome / Holiday 2024 : Kids \n", "Home", "Holiday-2024 Kids"},
+      {"LFood\nSFood/Family\n$-1\nSGifts/Kids\n$-2\nSNone/Dropped\n", "Food", "Family Kids"},
+      {"LA/First\nLB/Second\n", "B", "Second"},
+  };
+  for (const Case &c : cases) {
+    ImportRun run;
+    ASSERT_NE(run.add("a.qif", std::string("!Type:Bank\nD2024/01/02\nT-3\n") + c.lines + "^\n"), nullptr);
+    run.load();
+    ASSERT_EQ(run.staged(), 1u) << c.lines;
+    EXPECT_EQ(run.txn(0).category, c.category) << c.lines;
+    EXPECT_EQ(run.txn(0).tags, c.tags) << c.lines;
+    for (const ImportSplit &sp : run.txn(0).splits) EXPECT_EQ(sp.category.find('/'), std::string::npos) << c.lines;
+  }
 }
 
 TEST_F(ImportQifTest, SplitsAreCountedByTheirAmountLine) {

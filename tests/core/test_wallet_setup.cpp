@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 
 #include "core/currency.h"
 #include "fixture.h"
@@ -154,12 +156,46 @@ TEST_F(WalletSetupTest, PreviousFileAndModificationTime) {
   EXPECT_TRUE(wallet_prevfile_exists());
   EXPECT_TRUE(GLOBALS->has_prevfile);
 
-  GStatBuf st;
-  ASSERT_EQ(g_stat(file.c_str(), &st), 0);
-  EXPECT_EQ(wallet_file_mtime_get(file.c_str()), static_cast<uint64_t>(st.st_mtime));
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(wallet_file_mtime_get(file.c_str()),
+            static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec));
   EXPECT_GT(wallet_file_mtime_get(file.c_str()), 0u);
   EXPECT_EQ(wallet_file_mtime_get(tmp_.file("missing.xjv").c_str()), 0u);
   EXPECT_EQ(wallet_file_mtime_get(nullptr), 0u);
+}
+
+// Sets the file's modification time to the second and nanosecond given.
+void set_mtime(const std::string &path, time_t sec, long nsec) {
+  const struct timespec times[2] = {{sec, nsec}, {sec, nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST_F(WalletSetupTest, ChangesOnDiskAreSeenWithinTheSameSecond) {
+  const std::string file = tmp_.write("home.xjv", "<jarvelle/>");
+  wallet_path_set(file.c_str());
+  set_mtime(file, 1700000000, 100);
+  wallet_file_stamp_store();
+  EXPECT_FALSE(wallet_file_changed_on_disk());
+
+  // Each change keeps the whole second as it was.
+  const struct {
+    const char *what;
+    long nsec;
+    const char *text;
+  } changes[] = {
+      {"a later write in the same second", 200, "<jarvelle/>"},
+      {"another size with the same time", 100, "<jarvelle></jarvelle>"},
+  };
+  for (const auto &c : changes) {
+    tmp_.write("home.xjv", c.text);
+    set_mtime(file, 1700000000, c.nsec);
+    EXPECT_TRUE(wallet_file_changed_on_disk()) << c.what;
+    wallet_file_stamp_store();
+    EXPECT_FALSE(wallet_file_changed_on_disk()) << c.what;
+  }
+  g_remove(file.c_str());
+  EXPECT_TRUE(wallet_file_changed_on_disk());
 }
 
 TEST_F(WalletSetupTest, ReplacingTheOnlyCurrencyKeepsKeyOne) {

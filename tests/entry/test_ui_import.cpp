@@ -302,6 +302,49 @@ TEST_F(ImportUiTest, FixtureQifNeedsTheRightDateOrder) {
   EXPECT_EQ(GLOBALS->changes_count, 0);
 }
 
+TEST_F(ImportUiTest, HouseholdQifArrivesWithEveryBalanceRight) {
+  PREFS->ExDateFmt = JV_DATE_MDY;
+  PREFS->SafePendRecon = PREFS->SafePendPast = true;
+  ImportAssistant *d = open({std::string(JV_TEST_DATA) + "/import/household.qif"});
+  load();
+  ASSERT_EQ(pages(), IMPORT_PAGE_FIRST_ACCOUNT + 4 + 1);
+  const char *names[] = {"Checking", "Savings", "Visa", "Wallet"};
+  const char *counts[] = {"7 transaction(s), 7 selected", "3 transaction(s), 3 selected",
+                          "2 transaction(s), 2 selected", "2 transaction(s), 2 selected"};
+  for (int i = 0; i < 4; i++) {
+    ASSERT_EQ(current(), IMPORT_PAGE_FIRST_ACCOUNT + i);
+    ImportAccountPage *p = account_page(d);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(d->ctx.accounts[static_cast<size_t>(i)]->name, names[i]);
+    EXPECT_EQ(text_of(p->lb_counts), counts[i]) << names[i];
+    EXPECT_FALSE(shown(p->hb_date_error)) << names[i];
+    ui_genacc_comboboxtext_set_active(p->cb_target, static_cast<int>(IMPORT_TARGET_NEW));
+    if (i == 0) mainwin_shot(assistant, "import-account-household");
+    ASSERT_TRUE(forward()) << names[i];
+  }
+  ASSERT_EQ(current(), pages() - 1);
+  const std::string summary = text_of(d->lb_summary);
+  EXPECT_NE(summary.find("'Checking'\n => 'new account', 7 of 7 transactions"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("record 5 of 'household.qif' (01/15/2024"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("split line 2 transfers to [Savings]"), std::string::npos) << summary;
+  mainwin_shot(assistant, "import-confirmation-household");
+  apply();
+
+  const std::pair<const char *, double> balances[] = {
+      {"Checking", 2624.80}, {"Savings", 350.85}, {"Visa", 210.01}, {"Wallet", 47.50}};
+  int sides = 0;
+  for (const auto &[name, balance] : balances) {
+    const Account *acc = account_get_by_name(name);
+    ASSERT_NE(acc, nullptr) << name;
+    EXPECT_NEAR(acc->bal_future, balance, 0.001) << name;
+    EXPECT_EQ(acc->nb_pending, 0u) << name;
+    for (const auto &t : acc->txn_queue) sides += (t->flags & TXN_INTXFER) != 0;
+  }
+  EXPECT_EQ(sides, 6) << "three transfers, each once";
+  EXPECT_EQ(account_get_by_name("Wallet")->type, ACC_TYPE_CASH);
+  EXPECT_EQ(GLOBALS->changes_count, 4 + 14);
+}
+
 TEST_F(ImportUiTest, ToggleAmountNegatesAndMatchesAgain) {
   Account *card = add_account("Card");
   Transaction *refund = push_txn(card);

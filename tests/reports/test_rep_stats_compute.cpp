@@ -196,6 +196,33 @@ TEST_F(RepStatComputeTest, ForecastRunsTheTimeColumnsToTheForecastEndOnly) {
   EXPECT_EQ(repstat_result_compute(flt.get(), opt).time_nbcols, 3u);
 }
 
+TEST_F(RepStatComputeTest, ForecastNeverCutsTheRange) {
+  // A real transaction after the forecast end (30 September), within a
+  // preset range that runs to the end of the year.
+  StatWallet::add(w.checking, J(2024, 11, 5), -70, 3, 2);
+  flt->maxdate = J(2024, 12, 31);
+  RepStatOptions opt;
+  opt.view = DT_GRP_CATEGORY;
+  opt.custom_range = false;
+  opt.forecast = false;
+  const RepStatResult plain = repstat_result_compute(flt.get(), opt);
+  opt.forecast = true;
+  const RepStatResult forecast = repstat_result_compute(flt.get(), opt);
+
+  EXPECT_EQ(forecast.end_date, J(2024, 12, 31));
+  for (const RepStatResult *res : {&plain, &forecast}) {
+    EXPECT_DOUBLE_EQ(res->total_expense, -770);
+    ASSERT_NE(find(res->total_rows, 3), nullptr);
+    EXPECT_DOUBLE_EQ(find(res->total_rows, 3)->expense, -570 - 70);
+    // The time columns run to the range's end, November's holding it.
+    EXPECT_EQ(res->time_nbcols, 12u);
+    const DataRow *rent = datatable_row_get_by_key(res->time_table.get(), 3);
+    ASSERT_NE(rent, nullptr);
+    EXPECT_DOUBLE_EQ(datatable_row_cell_value_get(rent, 10), -70);
+  }
+  EXPECT_EQ(std::count(forecast.queue.begin(), forecast.queue.end(), w.checking->txn_queue.back().get()), 1);
+}
+
 TEST_F(RepStatComputeTest, DayColumnsAreLimitedTo1461) {
   flt->mindate = J(2024, 1, 1);
   flt->maxdate = flt->mindate + 1460;

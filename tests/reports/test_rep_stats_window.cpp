@@ -26,6 +26,7 @@
 #include "support/gui_shot.h"
 #include "support/gui_shot_screen.h"
 #include "entry/entry-services.h"
+#include "entry/ui-filter-internal.h"
 #include "widgets/gtk-date-entry.h"
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
@@ -260,6 +261,49 @@ TEST_F(RepStatWindowTest, SavedFilterChosenReplacesTheWorkingFilter) {
   gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
   EXPECT_EQ(ui_combo_get_active_id(d->dates.range), FLT_RANGE_ALL_DATE);
   EXPECT_DOUBLE_EQ(d->total_expense, -700);
+}
+
+TEST_F(RepStatWindowTest, SaveAndUseStoresTheFilterThroughTheSavedFilterWidget) {
+  auto saved = filter_new();
+  filter_reset(saved.get());
+  saved->name = "January";
+  ASSERT_EQ(filter_saved_append(saved), 1);
+  Filter *january = filter_saved_get_by_name("January");
+  const uint32_t key = january->key;
+  gtk_list_store_insert_with_values(GTK_LIST_STORE(GLOBALS->filter_model), nullptr, -1, 0, key, 1, "January", -1);
+
+  StatReportWindow *d = open();
+  GtkComboBox *combo = GTK_COMBO_BOX(ui_flt_fav_get_combobox(d->fav));
+  gtk_combo_box_set_active(combo, 1);
+  ASSERT_EQ(d->filter->key, key);
+  std::vector<GtkWidget *> menus = widgets_of_type(d->fav, GTK_TYPE_MENU_BUTTON);
+  ASSERT_EQ(menus.size(), 1u);
+  GActionGroup *fav_actions = gtk_widget_get_action_group(menus[0], "favfltactions");
+  GLOBALS->changes_count = 0;
+
+  // One change in the filter dialog, then "_Save & Use".
+  UiDialogScript script;
+  script.answer(FILTER_RESPONSE_SAVE_USE, [](GtkDialog *dialog) {
+    FilterDialog *f = ui_flt_edit_dialog_data(GTK_WIDGET(dialog));
+    gtk_switch_set_active(GTK_SWITCH(f->sw_option[FLT_GRP_STATUS]), TRUE);
+  });
+  gtk_button_clicked(GTK_BUTTON(d->bt_filter));
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_EQ(january->option[FLT_GRP_STATUS], FLT_INCLUDE);
+  EXPECT_EQ(january->key, key);
+  EXPECT_EQ(january->name, "January");
+  // Nothing is left to save, here or in the stored filter.
+  EXPECT_EQ(january->nb_changes, 0);
+  EXPECT_EQ(d->filter->nb_changes, 0);
+  EXPECT_FALSE(g_action_group_get_action_enabled(fav_actions, "save"));
+  EXPECT_EQ(GLOBALS->changes_count, 1);
+
+  // Chosen again, it brings no counted change back.
+  gtk_combo_box_set_active(combo, 0);
+  gtk_combo_box_set_active(combo, 1);
+  EXPECT_EQ(d->filter->option[FLT_GRP_STATUS], FLT_INCLUDE);
+  EXPECT_EQ(d->filter->nb_changes, 0);
+  EXPECT_FALSE(g_action_group_get_action_enabled(fav_actions, "save"));
 }
 
 TEST_F(RepStatWindowTest, DetailListFollowsTheSelectionAndItsActions) {

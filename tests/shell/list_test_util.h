@@ -11,6 +11,7 @@
 
 #include "core/fixture.h"
 #include "core/wallet_builders.h"
+#include "shell/list-operation.h"
 #include "support/gui_shot_screen.h"
 #include "widgets/ui-widgets.h"
 
@@ -22,6 +23,16 @@ class GtkListTest : public WalletTest {
     gui_shot_icons_register();
   }
 };
+
+// The transactions of a transaction list's top-level rows, in store order.
+inline std::vector<Transaction *> view_txns(GtkWidget *view) {
+  std::vector<Transaction *> out;
+  GtkTreeModel *model = GTK_TREE_MODEL(list_txn_view_get_store(view));
+  GtkTreeIter iter;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter))
+    out.push_back(list_txn_model_get_txn(model, &iter));
+  return out;
+}
 
 inline GtkTreeViewColumn *column_by_sort_id(GtkWidget *view, int id) {
   return ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(view), id);

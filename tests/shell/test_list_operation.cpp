@@ -71,14 +71,7 @@ class ListTxnTest : public GtkListTest {
     ListTxnViewFill f(view);
     for (Transaction *t : txns) list_txn_store_append(f.store(), t, t->amount, nullptr);
   }
-  static std::vector<Transaction *> rows(GtkWidget *view) {
-    std::vector<Transaction *> out;
-    GtkTreeModel *model = GTK_TREE_MODEL(list_txn_view_get_store(view));
-    GtkTreeIter iter;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter))
-      out.push_back(list_txn_model_get_txn(model, &iter));
-    return out;
-  }
+  static std::vector<Transaction *> rows(GtkWidget *view) { return view_txns(view); }
   static GtkWidget *owned(GtkWidget *w) { return GTK_WIDGET(g_object_ref_sink(w)); }
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +137,56 @@ TEST_F(ListSchedTest, UpcomingCellsAndText) {
                                                     amount(-500, GLOBALS->curr), ""}));
   }
   gtk_widget_destroy(window);
+}
+
+// The late count keeps the warning colour on a light list and takes a
+// lighter form of it on a dark one, readable at 4.5:1 there.
+TEST_F(ListSchedTest, LateCountStaysReadableInTheDarkTheme) {
+  PREFS->CustomColors = true;
+  PREFS->ColorWarn = "#a40000";
+  Template *rent = tpl("rent", -500, 738002);
+  GtkSettings *settings = gtk_settings_get_default();
+  struct Case {
+    bool dark;
+    const char *shot;
+  };
+  for (const Case c : {Case{false, "list-sched-late-light"}, Case{true, "list-sched-late-dark"}}) {
+    SCOPED_TRACE(c.shot);
+    g_object_set(settings, "gtk-application-prefer-dark-theme", c.dark, nullptr);
+    GtkWidget *view = list_sched_upcoming_view_new();
+    upcoming_add(view, rent, 1, -500, 0, 3);
+    GtkWidget *window = list_window(view, 700, 120);
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+    GtkTreeIter iter;
+    ASSERT_TRUE(gtk_tree_model_get_iter_first(model, &iter));
+    GdkRGBA fg{};
+    for (GtkCellRenderer *cell : cells_for_row(by_uid(view, LST_SCH_COL_LATE), model, &iter))
+      if (GTK_IS_CELL_RENDERER_TEXT(cell) && cell_bool(cell, "foreground-set")) {
+        GdkRGBA *rgba = nullptr;
+        g_object_get(cell, "foreground-rgba", &rgba, nullptr);
+        fg = *rgba;
+        gdk_rgba_free(rgba);
+      }
+    GtkStyleContext *context = gtk_widget_get_style_context(view);
+    GdkRGBA *bg = nullptr;
+    gtk_style_context_get(context, gtk_style_context_get_state(context), GTK_STYLE_PROPERTY_BACKGROUND_COLOR, &bg,
+                          nullptr);
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->red < 0.5, c.dark);
+    auto luminance = [](const GdkRGBA &k) {
+      auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * lin(k.red) + 0.7152 * lin(k.green) + 0.0722 * lin(k.blue);
+    };
+    const double lf = luminance(fg), lb = luminance(*bg);
+    EXPECT_GE((std::max(lf, lb) + 0.05) / (std::min(lf, lb) + 0.05), 4.5);
+    if (!c.dark) {
+      EXPECT_EQ(take_string(gdk_rgba_to_string(&fg)), "rgb(164,0,0)");  // as chosen
+    }
+    gdk_rgba_free(bg);
+    gui_shot_screen(window, c.shot);
+    gtk_widget_destroy(window);
+  }
+  g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
 }
 
 TEST_F(ListSchedTest, ColumnOrderSharedByBothLists) {

@@ -5,8 +5,12 @@
 // dropped files and what the start opens.
 #include "mainwin_test_util.h"
 
+#include <fcntl.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 #include <utime.h>
+
+#include <functional>
 
 #include "core/jv-utils.h"
 #include "core/gown.h"
@@ -54,7 +58,53 @@ class MainWinFileTest : public MainWinTest {
     script->answer(GTK_RESPONSE_ACCEPT, [folder, name](GtkDialog *d) { filechooser_choose(d, folder, name); });
   }
   static const char *closing_question() { return "Save changes to “house.xjv” before closing?"; }
+
+  // The roads that save the open wallet: Save itself, and every command
+  // whose save question is answered "Save and ..." (prompt set).
+  struct SaveRoad {
+    const char *name;
+    bool prompt;
+    std::function<void(MainWindow *)> run;
+  };
+  std::vector<SaveRoad> save_roads(const std::string &other_uri) const {
+    return {
+        {"save", false, [](MainWindow *r) { mainwin_action_save(r->window, r); }},
+        {"close", true, [](MainWindow *r) { mainwin_action_close(r->window, r); }},
+        {"new", true, [](MainWindow *r) { mainwin_action_new(r->window, r); }},
+        {"open", true, [](MainWindow *r) { mainwin_action_open(r->window, r); }},
+        {"restore backup", true, [](MainWindow *r) { mainwin_action_restore_backup(r->window, r); }},
+        {"recent", true, [other_uri](MainWindow *r) { mainwin_recent_open_uri(r, other_uri.c_str()); }},
+        {"drop", true,
+         [other_uri](MainWindow *r) {
+           const char *uris[] = {other_uri.c_str(), nullptr};
+           mainwin_drop_uris(r, uris);
+         }},
+        {"welcome example", true, [](MainWindow *) { mainwin_welcome_response(5); }},
+        {"quit", true, [](MainWindow *) { ui_dialog_save_changes(true); }},
+    };
+  }
+  std::string last_primary() const {
+    const std::vector<std::string> all = seen_primaries();
+    return all.empty() ? "<no dialog>" : all.back();
+  }
+  // Another data file for the roads that open one.
+  std::string other_uri() {
+    const std::string other = join(work, "other.xjv");
+    if (!exists(other)) write_file(other, read_file(house));
+    return take_string(g_filename_to_uri(other.c_str(), nullptr, nullptr));
+  }
 };
+
+// The file's modification time, and setting it to the nanosecond.
+struct timespec mtime_of(const std::string &path) {
+  struct stat st = {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mtim;
+}
+void mtime_set(const std::string &path, struct timespec t) {
+  const struct timespec times[2] = {t, t};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
 
 std::string today_backup(const std::string &path) { return jv_filename_backup_today_get(path.c_str()); }
 
@@ -164,6 +214,115 @@ TEST_F(MainWinFileTest, ChangesOnDiskAreNotOverwrittenSilently) {
   mainwin_action_save(window, rec);
   EXPECT_TRUE(file_holds(house, "name=\"Checking 2\""));
   EXPECT_EQ(GLOBALS->changes_count, 0);
+}
+
+TEST_F(MainWinFileTest, OutsideChangesAreAskedAboutOnEverySaveRoad) {
+  const std::string pristine = read_file(house);
+  std::string outside = pristine;
+  const std::string name = "name=\"Checking\"";
+  outside.replace(outside.find(name), name.size(), "name=\"Checked elsewhere\"");
+  for (const SaveRoad &road : save_roads(other_uri())) {
+    write_file(house, pristine);
+    open_house();
+    // Another program writes the file after it was read.
+    write_file(house, outside);
+    change();
+    if (road.prompt) script->answer(SAVE_CHANGES_SAVE);
+    script->answer(GTK_RESPONSE_CANCEL, [](GtkDialog *d) {
+      EXPECT_EQ(dialog_button_label(d, GTK_RESPONSE_OK), "S_ave Anyway");
+    });
+    road.run(rec);
+    EXPECT_EQ(last_primary(), "The file has been modified since reading it.") << road.name;
+    EXPECT_TRUE(file_holds(house, "name=\"Checked elsewhere\"")) << road.name;
+    EXPECT_FALSE(file_holds(house, "name=\"Checking 2\"")) << road.name;
+    // The command stopped: the wallet and its changes are still there.
+    EXPECT_EQ(GLOBALS->path, house) << road.name;
+    EXPECT_EQ(account_get(1)->name, "Checking 2") << road.name;
+    EXPECT_EQ(GLOBALS->changes_count, 1) << road.name;
+  }
+
+  // Saving anyway writes over the outside change and goes on.
+  script->answer(SAVE_CHANGES_SAVE);
+  script->answer(GTK_RESPONSE_OK);
+  mainwin_action_close(window, rec);
+  EXPECT_TRUE(file_holds(house, "name=\"Checking 2\""));
+  EXPECT_FALSE(file_holds(house, "Checked elsewhere"));
+  EXPECT_TRUE(GLOBALS->is_new);
+}
+
+TEST_F(MainWinFileTest, ChangesWithinTheSameSecondAreSeen) {
+  const struct {
+    const char *what;
+    bool resize;  // rewritten with another size at the same time
+  } changes[] = {
+      {"a later write within the second", false},
+      {"another size at the same time", true},
+  };
+  for (const auto &c : changes) {
+    open_house();
+    struct timespec at = mtime_of(house);
+    if (c.resize)
+      write_file(house, read_file(house) + " ");
+    else
+      at.tv_nsec = (at.tv_nsec + 1) % 1000000000;  // within the same second
+    mtime_set(house, at);
+    const std::string on_disk = read_file(house);
+    change();
+    script->answer(GTK_RESPONSE_CANCEL);
+    mainwin_action_save(window, rec);
+    EXPECT_EQ(last_primary(), "The file has been modified since reading it.") << c.what;
+    EXPECT_TRUE(read_file(house) == on_disk) << c.what << ": written over";
+    EXPECT_EQ(GLOBALS->changes_count, 1) << c.what;
+  }
+}
+
+TEST_F(MainWinFileTest, ABackupIsSavedOnlyUnderAChosenName) {
+  const std::string bak_dir = join(work, "bak");
+  g_mkdir(bak_dir.c_str(), 0700);
+  PREFS->BackupPath = bak_dir;
+  const std::string bak = join(bak_dir, "house-20240101.bak");
+  write_file(bak, read_file(house));
+  const std::string beside = join(bak_dir, "house-20240101.xjv");
+  for (const SaveRoad &road : save_roads(other_uri())) {
+    script->answer(GTK_RESPONSE_OK);  // open the backup
+    mainwin_open_file(window, bak.c_str());
+    ASSERT_TRUE(GLOBALS->is_backup) << road.name;
+    change();
+    if (road.prompt) script->answer(SAVE_CHANGES_SAVE);
+    // The name proposed is the backup's as a data file, in its folder; the
+    // user cancels.
+    script->answer(GTK_RESPONSE_CANCEL, [&](GtkDialog *d) {
+      g_autofree gchar *name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(d));
+      EXPECT_STREQ(name, "house-20240101.xjv") << road.name;
+    });
+    road.run(rec);
+    const std::vector<UiDialogSeen> &seen = script->seen();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.back().title, "Save Jarvelle file as") << road.name;
+    if (road.prompt) {
+      EXPECT_NE(seen[seen.size() - 2].primary.find("“house-20240101.bak”"), std::string::npos) << road.name;
+    }
+    EXPECT_FALSE(exists(beside)) << road.name;
+    // Nothing changed: the wallet is still the backup's, under its name.
+    EXPECT_EQ(GLOBALS->path, bak) << road.name;
+    EXPECT_TRUE(GLOBALS->is_backup) << road.name;
+    EXPECT_EQ(title(), "*house-20240101.bak - Household - Jarvelle") << road.name;
+    EXPECT_EQ(account_get(1)->name, "Checking 2") << road.name;
+    EXPECT_EQ(GLOBALS->changes_count, 1) << road.name;
+    GLOBALS->changes_count = 0;
+  }
+
+  // A chosen name is written, and only there.
+  script->answer(GTK_RESPONSE_OK);
+  mainwin_open_file(window, bak.c_str());
+  change();
+  script->answer(SAVE_CHANGES_SAVE);
+  answer_chooser(work, "restored");
+  mainwin_action_close(window, rec);
+  EXPECT_TRUE(file_holds(join(work, "restored.xjv"), "name=\"Checking 2\""));
+  EXPECT_EQ(read_file(bak), read_file(house));
+  EXPECT_FALSE(exists(beside));
+  EXPECT_TRUE(GLOBALS->is_new);
 }
 
 TEST_F(MainWinFileTest, FailedWriteKeepsTheFileAndTheChanges) {

@@ -18,6 +18,7 @@
 #include "shell/hub-time.h"
 #include "shell/hub-total.h"
 #include "shell/hub-transaction.h"
+#include "shell/ledger.h"
 #include "shell/list-operation.h"
 #include "shell/list-report.h"
 #include "shell/list-scheduled.h"
@@ -467,7 +468,12 @@ TEST_F(MainWinPanelsTest, TimeChartRowsByView) {
 
 // ---------------------------------------------------------------- panel commands
 
+// The home panel's button and the ledger's "Browse Website" alike.
 TEST_F(MainWinPanelsTest, WebsitesAreOpenedOnlyForWebAddresses) {
+  GtkWidget *ledger_window = ledger_window_show(static_cast<int>(h.checking->key));
+  ASSERT_NE(ledger_window, nullptr);
+  LedgerWindow *ledger = ledger_get(ledger_window);
+  GActionGroup *ledger_actions = G_ACTION_GROUP(ledger->actions);
   std::vector<std::string> opened;
   jv_open_external_launcher_set([&](const std::string &uri) {
     opened.push_back(uri);
@@ -487,8 +493,15 @@ TEST_F(MainWinPanelsTest, WebsitesAreOpenedOnlyForWebAddresses) {
     EXPECT_EQ(gtk_widget_get_sensitive(rec->acc_bt_browse), c.opens) << c.website;
     gtk_button_clicked(GTK_BUTTON(rec->acc_bt_browse));
     EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.website;
+
+    ledger_update(ledger_window, LEDGER_UPD_SENSITIVE);
+    EXPECT_EQ(g_action_group_get_action_enabled(ledger_actions, "browse"), c.opens) << c.website;
+    // Run by name whatever its state, as a menu bar without it could.
+    ledger_action_browse(nullptr, nullptr, ledger);
+    EXPECT_EQ(opened.size(), c.opens ? 2u : 0u) << c.website;
   }
   jv_open_external_launcher_set(nullptr);
+  gtk_widget_destroy(ledger_window);
 }
 
 TEST_F(MainWinPanelsTest, ClipboardCopiesOfTheAccountsAndTheScheduledList) {

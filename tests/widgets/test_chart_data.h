@@ -402,3 +402,77 @@ inline int pdf_page_count(const std::string &pdf) {
     if (pdf.compare(pos, 12, "/Type /Pages") != 0) count++;
   return count;
 }
+
+// The page contents of a PDF file as cairo writes them: every stream
+// inflated, those that read as text (fonts and images do not).
+inline std::vector<std::string> pdf_content_streams(const std::string &pdf) {
+  std::vector<std::string> contents;
+  for (size_t at = pdf.find("stream\n"); at != std::string::npos; at = pdf.find("stream\n", at + 1)) {
+    if (at >= 3 && pdf.compare(at - 3, 3, "end") == 0) continue;
+    const size_t begin = at + 7;
+    const size_t end = pdf.find("endstream", begin);
+    if (end == std::string::npos) break;
+    g_autoptr(GZlibDecompressor) inflater = g_zlib_decompressor_new(G_ZLIB_COMPRESSOR_FORMAT_ZLIB);
+    std::string out;
+    std::vector<char> buf(1 << 16);
+    const char *in = pdf.data() + begin;
+    gsize left = end - begin;
+    GConverterResult result = G_CONVERTER_CONVERTED;
+    while (result == G_CONVERTER_CONVERTED) {
+      gsize read = 0, written = 0;
+      result = g_converter_convert(G_CONVERTER(inflater), in, left, buf.data(), buf.size(), G_CONVERTER_INPUT_AT_END,
+                                   &read, &written, nullptr);
+      out.append(buf.data(), written);
+      in += read;
+      left -= read;
+      if (read == 0 && written == 0) break;
+    }
+    if (result == G_CONVERTER_ERROR) continue;
+    if (std::all_of(out.begin(), out.end(), [](char c) { return g_ascii_isprint(c) || g_ascii_isspace(c); }))
+      contents.push_back(out);
+    at = end;
+  }
+  return contents;
+}
+
+// The paths a page content paints: for each painting operator (fill,
+// stroke, clip end), the path operators since the previous one, as "m l c h".
+inline std::vector<std::string> pdf_painted_paths(const std::string &content) {
+  static const std::vector<std::string> building = {"m", "l", "c", "v", "y", "h", "re"};
+  static const std::vector<std::string> painting = {"f", "f*", "F", "S", "s", "B", "B*", "b", "b*", "n"};
+  std::vector<std::string> paths;
+  std::string path;
+  g_auto(GStrv) tokens = g_regex_split_simple("\\s+", content.c_str(), G_REGEX_DEFAULT, G_REGEX_MATCH_DEFAULT);
+  for (gchar **t = tokens; *t; t++) {
+    const std::string op = *t;
+    if (std::find(building.begin(), building.end(), op) != building.end()) {
+      path += (path.empty() ? "" : " ") + op;
+    } else if (std::find(painting.begin(), painting.end(), op) != painting.end()) {
+      if (!path.empty()) paths.push_back(path);
+      path.clear();
+    }
+  }
+  return paths;
+}
+
+// ---------------------------------------------------------------- text boxes
+
+// The pairs of texts whose boxes share some area, one "a | b" line each;
+// empty when none do.
+template <class Text>
+std::string overlapping_texts(const std::vector<Text> &texts) {
+  std::string found;
+  for (size_t i = 0; i < texts.size(); i++)
+    for (size_t j = i + 1; j < texts.size(); j++)
+      if (chart_boxes_overlap(texts[i].box, texts[j].box)) found += texts[i].text + " | " + texts[j].text + "\n";
+  return found;
+}
+
+// The texts a chart's geometry places, measured on its own surface.
+template <class Chart, class Geometry, class Place>
+auto texts_on_surface(Chart *chart, const Geometry &g, Place place) {
+  cairo_t *cr = cairo_create(chart->priv->surface);
+  auto texts = place(cr, chart, g);
+  cairo_destroy(cr);
+  return texts;
+}

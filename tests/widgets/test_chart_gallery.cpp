@@ -357,6 +357,30 @@ TEST_F(ChartGalleryTest, PrintedPdfOfTheColumnChart) {
   EXPECT_EQ(pdf_page_count(data), 1);
 }
 
+// Each disc, bar and line of a printed chart is a path of its own: a disc
+// drawn after a text once carried a line from the text to its edge, a
+// hairline on paper.
+TEST_F(ChartGalleryTest, PrintedShapesStartPathsOfTheirOwn) {
+  g_autoptr(GtkTreeStore) store = categories_store();
+  for (gint type : {CHART_TYPE_COL, CHART_TYPE_LINE}) {
+    SCOPED_TRACE(type);
+    ChartWindow w(type, 900, 420);
+    show_categories(w, store, 0);
+    const std::string pdf = chart_shot_dir() + "/chart-print-" + std::to_string(type) + ".pdf";
+    g_remove(pdf.c_str());
+    PrintCapture capture(pdf);
+    gtk_chart_print(w.chart, GTK_WINDOW(w.window), nullptr, nullptr);
+    int discs = 0;
+    for (const std::string &content : pdf_content_streams(read_file(pdf)))
+      for (const std::string &path : pdf_painted_paths(content)) {
+        const bool curved = path.find('c') != std::string::npos;
+        discs += curved && path.rfind("m c", 0) == 0;
+        EXPECT_FALSE(curved && path.find(" l") != std::string::npos) << path;  // no line into a curve
+      }
+    EXPECT_GE(discs, 8);  // the legend's, and on a line chart its points
+  }
+}
+
 TEST_F(ChartGalleryTest, ProgressChartOfABudget) {
   g_autoptr(GtkTreeStore) store = budget_store();
   ProgressWindow w(900, 560);

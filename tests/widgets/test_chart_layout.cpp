@@ -179,6 +179,82 @@ TEST_F(ChartLayoutTest, DonutCentreAndDiameterAndColumnZeroLine) {
   EXPECT_EQ(g.graph_x, g.rect_x + g.scale_w + 2);
 }
 
+// Titles, legend lines with their amounts and shares, scale, year and axis
+// labels: at no size does a text run into another, the legend's amounts
+// and shares stay in their columns and interval columns are labelled at an
+// even step.
+TEST_F(ChartLayoutTest, TextBoxesNeverOverlapAtAnySize) {
+  g_autoptr(GtkTreeStore) categories = stat_store_new();
+  const char *names[] = {"Groceries", "Housing", "Transport", "Health", "Utilities", "Dining out", "Leisure", "Refunds"};
+  const double values[] = {612.4, 1250, 318.75, 145.2, 236.9, 188, 96.5, -130};
+  for (int i = 0; i < 8; i++) stat_row(categories, nullptr, i, names[i], values[i]);
+  stat_total_row(categories, 2717.75);
+  g_autoptr(GtkTreeStore) whole = stat_store_of({250});  // one item at 100 %
+  TimeData months;
+  time_data_months(months, 12, 2024, 11);
+  months.add(nullptr, 0, "Expense", std::vector<double>(12, -1480));
+  months.add_total();
+
+  enum Source { CATEGORIES, WHOLE, MONTHS };
+  const struct Case {
+    const char *name;
+    gint type;
+    Source source;
+  } cases[] = {
+      {"column", CHART_TYPE_COL, CATEGORIES}, {"line", CHART_TYPE_LINE, CATEGORIES}, {"donut", CHART_TYPE_PIE, CATEGORIES},
+      {"donut-whole", CHART_TYPE_PIE, WHOLE}, {"stack-months", CHART_TYPE_STACK, MONTHS},
+      {"stack100-months", CHART_TYPE_STACK100, MONTHS},
+  };
+  const struct {
+    int width, height;
+  } sizes[] = {{260, 110}, {330, 330}, {420, 200}, {600, 300}, {900, 420}};
+  for (const Case &c : cases)
+    for (const auto &size : sizes) {
+      const std::string name = std::string(c.name) + "-" + std::to_string(size.width) + "x" + std::to_string(size.height);
+      SCOPED_TRACE(name);
+      ChartWindow w(c.type, size.width, size.height);
+      gtk_chart_set_currency(w.chart, GLOBALS->curr);
+      gtk_chart_show_xval(w.chart, TRUE);
+      if (c.source == MONTHS) {
+        gtk_chart_show_legend(w.chart, FALSE, FALSE);
+        gtk_chart_set_showmono(w.chart, TRUE);
+        gtk_chart_set_datas_time(w.chart, months.treeview(), months.table.get(), 1, 12, "Spending", nullptr);
+      } else {
+        gtk_chart_show_legend(w.chart, TRUE, TRUE);
+        gtk_chart_set_showsubtitle(w.chart, TRUE);
+        gtk_chart_set_datas_total(w.chart, GTK_TREE_MODEL(c.source == WHOLE ? whole : categories), STAT_EXPENSE,
+                                  STAT_EXPENSE, "Spending by category", "January 2024");
+      }
+      w.settle();
+      const ChartGeometry &g = w.g();
+      const auto texts = texts_on_surface(w.chart, g, chart_texts);
+      EXPECT_EQ(overlapping_texts(texts), "");
+
+      std::vector<int> labelled;
+      const double values_x = g.legend_x + static_cast<int>(g.legend_font_h) + g.legend_label_w;
+      for (size_t i = 0; i < texts.size(); i++) {
+        const ChartText &t = texts[i];
+        SCOPED_TRACE(t.text);
+        if (t.kind == CHART_TEXT_AXIS) labelled.push_back(t.item);
+        if (t.kind != CHART_TEXT_LEGEND_VALUE) continue;
+        const bool share = t.text.back() == '%';
+        const double start = share ? values_x + g.legend_value_w + 18 : values_x + 12;
+        const double end = share ? start + g.legend_rate_w : start + g.legend_value_w;
+        EXPECT_GE(t.box.x, start);
+        EXPECT_LE(t.box.x + t.box.w, end);
+      }
+      // A legend shows at least one item, never "..." alone.
+      const auto legend_lines = std::count_if(texts.begin(), texts.end(), [](const ChartText &t) {
+        return t.kind == CHART_TEXT_LEGEND && t.item >= 0;
+      });
+      EXPECT_EQ(w.p()->legend_shown, legend_lines > 0);
+      if (c.source == MONTHS) {
+        for (size_t i = 2; i < labelled.size(); i++) EXPECT_EQ(labelled[i] - labelled[i - 1], labelled[1] - labelled[0]);
+      }
+      if (c.type == CHART_TYPE_COL || c.source == MONTHS || size.width == 900) chart_shot(w.window, "chart-texts-" + name);
+    }
+}
+
 // A stack chart of `ncols` monthly columns sized so that exactly 12 fit.
 struct TwelveFit {
   TimeData data;

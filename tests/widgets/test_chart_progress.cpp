@@ -2,10 +2,16 @@
 // interaction, drill-down and printing over several pages.
 #include "test_chart_data.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <regex>
 
 #include <glib/gstdio.h>
+
+#include "core/gown.h"
 
 namespace {
 
@@ -140,6 +146,38 @@ TEST_F(ChartProgressTest, ColumnsAreAsWideAsTheirWidestTexts) {
   EXPECT_EQ(w.g().budget_w, budget);
   EXPECT_EQ(w.g().result_w, result);
   EXPECT_EQ(w.g().status_w, status);
+}
+
+// A spent amount too wide for its fill goes after it only when it fits in
+// the track, else it is left out: at no size does a text run into another.
+TEST_F(ChartProgressTest, TextsNeverOverlapAtAnySize) {
+  g_autoptr(GtkTreeStore) store = budget_store_new();
+  budget_row(store, nullptr, 0, "Groceries and household", -12345, -20000, " left");
+  budget_row(store, nullptr, 1, "Transport", -270, -300, " left");
+  budget_row(store, nullptr, 2, "Dining out", -260, -200, " over");
+  budget_row(store, nullptr, 3, "Gifts", -35, 0, " over");
+  budget_row(store, nullptr, 4, "Small", -5, -9000, " left");
+  budget_row(store, nullptr, 5, "Salary", 3150, 3000, " over");
+  const struct {
+    int width, height;
+  } sizes[] = {{420, 200}, {260, 110}, {600, 300}, {900, 400}, {200, 420}};
+  for (const auto &size : sizes) {
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(name);
+    ProgressWindow w(size.width, size.height);
+    load(w, store);
+    const ProgressGeometry &g = w.g();
+    const auto texts = texts_on_surface(w.chart, g, progress_texts);
+    EXPECT_EQ(overlapping_texts(texts), "");
+    for (const ProgressText &t : texts) {
+      SCOPED_TRACE(t.text);
+      if (t.kind == PROGRESS_TEXT_SPENT || t.kind == PROGRESS_TEXT_SPENT_INSIDE) {
+        EXPECT_GE(t.box.x, g.bar_x());
+        EXPECT_LE(t.box.x + t.box.w, g.bar_x() + g.bar_w);  // within the track
+      }
+    }
+    chart_shot(w.window, "progress-" + name);
+  }
 }
 
 TEST_F(ChartProgressTest, ScrollingStaysWithinTheRows) {
@@ -280,6 +318,52 @@ TEST_F(ChartProgressTest, PrintsEveryRowOnLandscapePages) {
   EXPECT_EQ(static_cast<int>(boxes.size()), pages);
   for (const auto &[width, height] : boxes) EXPECT_GT(width, height);
 
+}
+
+// What a call writes to standard output.
+std::string stdout_of(const std::function<void()> &run) {
+  fflush(stdout);
+  gchar *path = nullptr;
+  const int fd = g_file_open_tmp("jv-stdout-XXXXXX", &path, nullptr);
+  if (fd < 0) return "<no file>";
+  const int saved = dup(1);
+  dup2(fd, 1);
+  run();
+  fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  close(fd);
+  std::string out = read_file(path);
+  g_remove(path);
+  g_free(path);
+  return out;
+}
+
+// A print tells on standard output its pages, rows and rows per page, then
+// the first row of each page.
+TEST_F(ChartProgressTest, PrintWritesItsPagesToStandardOutput) {
+  for (int rows : {45, 7, 0}) {
+    SCOPED_TRACE(rows);
+    g_autoptr(GtkTreeStore) store = rows_store(rows);
+    ProgressWindow w(700, 400);
+    load(w, store);
+    const std::string pdf = chart_shot_dir() + "/progress-print-log.pdf";
+    PrintCapture capture(pdf);
+    const std::string out = stdout_of([&] { gtk_chart_progress_print(w.chart, GTK_WINDOW(w.window), nullptr, nullptr); });
+    g_remove(pdf.c_str());
+
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex(" nb pages: [0-9]+, nbitems [0-9]+ / visi ([0-9]+) = "))) << out;
+    const int visible = std::stoi(m[1]);
+    const int pages = progress_page_count(rows, visible);
+    std::string expected = "\n[chartprogress] print\n" +
+                           take_string(g_strdup_printf(" nb pages: %d, nbitems %d / visi %d = %.2f\n", pages, rows,
+                                                       visible, visible ? static_cast<double>(rows) / visible : 0.0));
+    for (int page = 0; page < pages; page++)
+      expected += " draw page " + std::to_string(page) + ", with first=" + std::to_string(page * visible) + "\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(PrintCapture::n_pages, pages);
+  }
 }
 
 TEST_F(ChartProgressTest, EmptyChartPrintsOneBlankPage) {

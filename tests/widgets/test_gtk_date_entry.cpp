@@ -5,6 +5,9 @@
 #include <gtk/gtk.h>
 
 #include <clocale>
+#include <iostream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,9 @@ struct TypedCase {
 
 constexpr uint32_t KEEP = 0;
 
+#define IN_LOCALE_OR_SKIP(locale) \
+  if (!make(locale)) GTEST_SKIP() << "locale " << (locale) << " cannot be made here (localedef)"
+
 class DateEntryTest : public GtkWalletTest {
  protected:
   GtkWidget *window = nullptr;
@@ -68,9 +74,10 @@ class DateEntryTest : public GtkWalletTest {
   GtkWidget *entry = nullptr;
   GtkWidget *arrow = nullptr;
 
-  // Makes the locale current, then builds the widget in a shown window.
-  void make(const char *locale) {
-    ASSERT_TRUE(test_locale_use(locale)) << locale;
+  // Makes the locale current, then builds the widget in a shown window;
+  // false when the locale cannot be made here.
+  bool make(const char *locale) {
+    if (!test_locale_use(locale)) return false;
     widget = gtk_date_entry_new(nullptr);
     de = GTK_DATE_ENTRY(widget);
     GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
@@ -78,6 +85,11 @@ class DateEntryTest : public GtkWalletTest {
     arrow = GTK_WIDGET(g_list_nth_data(children, 1));
     g_list_free(children);
     window = test_window_with(widget);
+    return true;
+  }
+  void drop() {
+    if (window) gtk_widget_destroy(window);
+    window = nullptr;
   }
   void TearDown() override {
     if (window) gtk_widget_destroy(window);
@@ -113,7 +125,7 @@ class DateEntryTest : public GtkWalletTest {
 }  // namespace
 
 TEST_F(DateEntryTest, DayFirstLocaleWithTwoDigitYears) {
-  make("en_GB");
+  IN_LOCALE_OR_SKIP("en_GB");
   const int y = this_year();
   std::vector<TypedCase> cases = {
       {"4/7", julian(4, 7, y)},
@@ -124,8 +136,8 @@ TEST_F(DateEntryTest, DayFirstLocaleWithTwoDigitYears) {
       {"40", KEEP},
       {"abc", KEEP},
       {"", KEEP},
-      {"1/1/1850", julian(1, 1, 1900)},
-      {"1/1/3000", julian(31, 12, 2200)},
+      {"1/1/1850", KEEP},  // out of the range: never another date
+      {"1/1/3000", KEEP},
       {"1/1/59", julian(1, 1, 2059)},
       {"1/1/60", julian(1, 1, 1960)},
       {"1/1/2075", julian(1, 1, 2075)},  // a four-digit year is kept
@@ -139,7 +151,7 @@ TEST_F(DateEntryTest, DayFirstLocaleWithTwoDigitYears) {
 }
 
 TEST_F(DateEntryTest, MonthFirstLocale) {
-  make("en_US");
+  IN_LOCALE_OR_SKIP("en_US");
   const int y = this_year();
   check_typed({
       {"4/7", julian(7, 4, y)},
@@ -153,7 +165,7 @@ TEST_F(DateEntryTest, MonthFirstLocale) {
 }
 
 TEST_F(DateEntryTest, YearFirstLocaleReadsMonthThenDay) {
-  make("sv_SE");
+  IN_LOCALE_OR_SKIP("sv_SE");
   const int y = this_year();
   check_typed({
       {"7-4", julian(4, 7, y)},
@@ -167,26 +179,126 @@ TEST_F(DateEntryTest, YearFirstLocaleReadsMonthThenDay) {
 }
 
 TEST_F(DateEntryTest, DayFirstLocaleWithFourDigitYears) {
-  make("de_DE");
+  IN_LOCALE_OR_SKIP("de_DE");
   const int y = this_year();
   check_typed({
       {"4.7", julian(4, 7, y)},
       {"04.07.2075", julian(4, 7, 2075)},
       {"1.1.24", julian(1, 1, 2024)},
-      {"1.1.1899", julian(1, 1, 1900)},
+      {"1.1.1899", KEEP},
       {"32.1", KEEP},
   });
 }
 
+// The locales the typed texts are tried in, by the order of their short
+// date.
+enum class Order { DMY, MDY, YMD };
+struct LocaleOfOrder {
+  const char *name;
+  Order order;
+};
+constexpr LocaleOfOrder TYPING_LOCALES[] = {
+    {"de_DE", Order::DMY}, {"en_GB", Order::DMY}, {"nl_NL", Order::DMY}, {"fr_FR", Order::DMY},
+    {"es_ES", Order::DMY}, {"en_US", Order::MDY}, {"sv_SE", Order::YMD}, {"hu_HU", Order::YMD},
+    {"ja_JP", Order::YMD}, {"ko_KR", Order::YMD},
+};
+
+// A text typed in every locale: the date it gives in each order of the
+// short date, or KEEP for the warning.
+struct TypedEverywhere {
+  const char *typed;
+  uint32_t dmy, mdy, ymd;
+};
+
+TEST_F(DateEntryTest, TypedTextsGiveTheMeantDateOrTheWarningInEveryLocale) {
+  const int y = this_year();
+  const TypedEverywhere everywhere[] = {
+      // Day and month with an empty or no year: the current year.
+      {"4.7.", julian(4, 7, y), julian(7, 4, y), julian(7, 4, y)},
+      {"4/7/", julian(4, 7, y), julian(7, 4, y), julian(7, 4, y)},
+      {"4-7", julian(4, 7, y), julian(7, 4, y), julian(7, 4, y)},
+      // A month name is the month, the number the day.
+      {"4 July", julian(4, 7, y), julian(4, 7, y), julian(4, 7, y)},
+      {"July 4", julian(4, 7, y), julian(4, 7, y), julian(4, 7, y)},
+      {"Jul 4 2076", julian(4, 7, 2076), julian(4, 7, 2076), julian(4, 7, 2076)},
+      {"July", KEEP, KEEP, KEEP},
+      {"4 Julyy", KEEP, KEEP, KEEP},
+      {"July 4 2076 5", KEEP, KEEP, KEEP},
+      // Full dates. A year-first locale reads a year at the end only when
+      // day and month cannot be swapped.
+      {"4/7/2076", julian(4, 7, 2076), julian(7, 4, 2076), KEEP},
+      {"25/7/2076", julian(25, 7, 2076), KEEP, julian(25, 7, 2076)},
+      {"7/25/2076", KEEP, julian(25, 7, 2076), julian(25, 7, 2076)},
+      {"4/4/2076", julian(4, 4, 2076), julian(4, 4, 2076), julian(4, 4, 2076)},
+      {"2076-07-04", julian(4, 7, 2076), julian(4, 7, 2076), julian(4, 7, 2076)},
+      {"4/7/24", julian(4, 7, 2024), julian(7, 4, 2024), KEEP},
+      {"24/7/4", KEEP, KEEP, julian(4, 7, 2024)},
+      {"04/07/24", julian(4, 7, 2024), julian(7, 4, 2024), julian(24, 7, 2004)},
+      // Two-digit years follow the pivot, 00 included.
+      {"1/1/00", julian(1, 1, 2000), julian(1, 1, 2000), julian(1, 1, 2000)},
+      {"1/1/01", julian(1, 1, 2001), julian(1, 1, 2001), julian(1, 1, 2001)},
+      {"4/7/59", julian(4, 7, 2059), julian(7, 4, 2059), KEEP},
+      {"4/7/60", julian(4, 7, 1960), julian(7, 4, 1960), KEEP},
+      // Out of the range, or no date at all.
+      {"1/1/1850", KEEP, KEEP, KEEP},
+      {"31/12/2200", julian(31, 12, 2200), KEEP, julian(31, 12, 2200)},
+      {"1/1/2201", KEEP, KEEP, KEEP},
+      {"4/7/5", KEEP, KEEP, KEEP},
+      {"4/7/123", KEEP, KEEP, KEEP},
+      {"1/2/3/4", KEEP, KEEP, KEEP},
+      {"20760704", KEEP, KEEP, KEEP},
+      {"abc", KEEP, KEEP, KEEP},
+      {"", KEEP, KEEP, KEEP},
+  };
+  // Each locale's own way of writing a day and a month, with or without
+  // the year.
+  const std::vector<std::pair<const char *, std::vector<TypedCase>>> own = {
+      {"de_DE", {{"4. Juli", julian(4, 7, y)}, {"4. Jul. 2076", julian(4, 7, 2076)}, {"1.1.00", julian(1, 1, 2000)},
+                 {"3. März", julian(3, 3, y)}, {"Di 04.03.2025", julian(4, 3, 2025)}}},
+      {"en_GB", {{"4 Jul 76", julian(4, 7, 1976)}, {"Sept 4", julian(4, 9, y)}, {"Ju 4", KEEP}}},
+      {"nl_NL", {{"4 juli", julian(4, 7, y)}, {"4 mei 2076", julian(4, 5, 2076)}}},
+      {"fr_FR", {{"4 juil.", julian(4, 7, y)}, {"4 mars", julian(4, 3, y)}, {"1 févr. 2076", julian(1, 2, 2076)},
+                 {"4 mar", julian(4, 3, y)}, {"mar. 04/03/2025", julian(4, 3, 2025)}, {"4 jui", KEEP}}},
+      {"es_ES", {{"4 julio", julian(4, 7, y)}, {"4 mar", julian(4, 3, y)}, {"mar 04/03/2025", julian(4, 3, 2025)}}},
+      {"en_US", {{"July 4, 2076", julian(4, 7, 2076)}, {"7/4/76", julian(4, 7, 1976)}}},
+      {"sv_SE", {{"4 juli", julian(4, 7, y)}, {"4 juli 2076", julian(4, 7, 2076)}}},
+      {"hu_HU", {{"július 4.", julian(4, 7, y)}, {"2076. július 4.", julian(4, 7, 2076)}}},
+      {"ja_JP", {{"7月4日", julian(4, 7, y)}, {"2076年7月4日", julian(4, 7, 2076)}}},
+      {"ko_KR", {{"7월 4일", julian(4, 7, y)}, {"2076년 7월 4일", julian(4, 7, 2076)}}},
+  };
+  std::vector<std::string> missing;
+  for (const LocaleOfOrder &locale : TYPING_LOCALES) {
+    SCOPED_TRACE(locale.name);
+    if (!make(locale.name)) {
+      missing.push_back(locale.name);
+      continue;
+    }
+    std::vector<TypedCase> cases;
+    for (const TypedEverywhere &c : everywhere)
+      cases.push_back({c.typed, locale.order == Order::DMY ? c.dmy : locale.order == Order::MDY ? c.mdy : c.ymd});
+    for (const auto &[name, list] : own)
+      if (std::string(name) == locale.name) cases.insert(cases.end(), list.begin(), list.end());
+    if (uint32_t d = this_month_day(15)) cases.push_back({"15", d});
+    check_typed(cases);
+    drop();
+  }
+  if (missing.size() == std::size(TYPING_LOCALES)) GTEST_SKIP() << "no locale can be made here (localedef)";
+  for (const std::string &name : missing) std::cout << "[  SKIPPED ] locale " << name << " cannot be made here\n";
+}
+
 TEST_F(DateEntryTest, ShownTextReadsBackAsTheSameDate) {
-  const char *locales[] = {"en_GB", "en_US", "sv_SE", "de_DE"};
-  const uint32_t dates[] = {julian(1, 1, 1900), julian(15, 6, 1950), julian(4, 7, 1976), julian(29, 2, 2000),
-                            julian(31, 12, 2059), julian(1, 1, 2060), julian(4, 7, 2075), julian(31, 12, 2200)};
-  for (const char *locale : locales) {
-    SCOPED_TRACE(locale);
-    make(locale);
+  // Every weekday of a week (4 March 2025 is a Tuesday, "mar" in French and
+  // Spanish, also a month), and the ends of the range and of the pivot.
+  std::vector<uint32_t> dates = {julian(1, 1, 1900), julian(15, 6, 1950), julian(4, 7, 1976), julian(29, 2, 2000),
+                                 julian(31, 12, 2059), julian(1, 1, 2060), julian(4, 7, 2075), julian(31, 12, 2200)};
+  for (int d = 3; d <= 9; d++) dates.push_back(julian(d, 3, 2025));
+  int made = 0;
+  for (const LocaleOfOrder &locale : TYPING_LOCALES) {
+    SCOPED_TRACE(locale.name);
+    if (!make(locale.name)) continue;
+    made++;
     for (uint32_t d : dates) {
-      SCOPED_TRACE(d);
+      SCOPED_TRACE(text());
       gtk_date_entry_set_date(de, d);
       SignalCount changed(widget, "changed");
       test_focus_change(entry, true);
@@ -196,13 +308,13 @@ TEST_F(DateEntryTest, ShownTextReadsBackAsTheSameDate) {
       EXPECT_EQ(changed.count, 0);
       EXPECT_FALSE(warning());
     }
-    gtk_widget_destroy(window);
-    window = nullptr;
+    drop();
   }
+  if (made == 0) GTEST_SKIP() << "no locale can be made here (localedef)";
 }
 
 TEST_F(DateEntryTest, ShowsWeekdayAndFourDigitYear) {
-  make("en_GB");
+  IN_LOCALE_OR_SKIP("en_GB");
   const uint32_t d = julian(4, 7, 2075);
   gtk_date_entry_set_date(de, d);
   EXPECT_EQ(text(), weekday(d) + " 04/07/2075");
@@ -211,13 +323,13 @@ TEST_F(DateEntryTest, ShowsWeekdayAndFourDigitYear) {
   gtk_widget_destroy(window);
   window = nullptr;
 
-  make("sv_SE");
+  IN_LOCALE_OR_SKIP("sv_SE");
   gtk_date_entry_set_date(de, d);
   EXPECT_EQ(text(), weekday(d) + " 2075-07-04");
 }
 
 TEST_F(DateEntryTest, ChangedFollowsTheDay) {
-  make("en_GB");
+  IN_LOCALE_OR_SKIP("en_GB");
   SignalCount changed(widget, "changed");
   gtk_date_entry_set_date(de, julian(1, 2, 2020));  // the first date always reports
   EXPECT_EQ(changed.count, 1);
@@ -243,7 +355,7 @@ TEST_F(DateEntryTest, ChangedFollowsTheDay) {
 }
 
 TEST_F(DateEntryTest, ArrowKeysStepTheStoredDate) {
-  make("en_GB");
+  IN_LOCALE_OR_SKIP("en_GB");
   struct Case {
     uint32_t from;
     guint key;
@@ -285,7 +397,7 @@ TEST_F(DateEntryTest, ArrowKeysStepTheStoredDate) {
 }
 
 TEST_F(DateEntryTest, CalendarPopoverPicksAndClamps) {
-  make("en_GB");
+  IN_LOCALE_OR_SKIP("en_GB");
   gtk_date_entry_set_date(de, julian(15, 3, 2021));
   gtk_button_clicked(GTK_BUTTON(arrow));
   GtkWidget *cal = calendar();

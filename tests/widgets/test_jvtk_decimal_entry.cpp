@@ -77,7 +77,8 @@ TEST_F(DecimalEntryTest, TypedTextIsEvaluatedOnEnter) {
       {"1..5", "1..5", false, "1..5", 99, 0},
       {"3*/2", "3*/2", false, "3*/2", 99, 0},
       {"1.2.3", "1.2.3", false, "1.2.3", 99, 0},
-      {"-", "-", false, "-", 99, 0},
+      {"-", "-", true, "0.00", 0, 1},  // the first key of "-5"
+      {".", ".", true, "0.00", 0, 0},
       {"*5", "*5", false, "*5", 99, 0},
   };
   for (const Case &c : cases) {
@@ -97,6 +98,31 @@ TEST_F(DecimalEntryTest, TypedTextIsEvaluatedOnEnter) {
       EXPECT_EQ(jvtk_decimal_entry_get_forcedsign(entry), c.forced);
     }
     EXPECT_EQ(error_shown(), !c.valid);
+  }
+}
+
+// The field is marked only when the text typed so far can no longer become
+// a number or a sum: a sign or a point that begins one is no error.
+TEST_F(DecimalEntryTest, EachKeyTypedKeepsTheFieldUnmarkedWhileANumberCanFollow) {
+  struct Case {
+    const char *keys;
+    const char *marked;  // per key: '.' unmarked, 'x' marked
+  };
+  const Case cases[] = {
+      {"-5", ".."},       {".5", ".."},     {"-.5", "..."},   {"+7", ".."},
+      {"5+-3", "...."},   {"5*.5", "...."}, {"12.50", "....."}, {"1..5", "..xx"},
+      {"1.234", "....x"}, {"3*/2", "..xx"}, {"-*", ".x"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.keys);
+    gtk_editable_delete_text(GTK_EDITABLE(widget), 0, -1);
+    for (size_t i = 0; c.keys[i]; i++) {
+      SCOPED_TRACE(std::string(c.keys, i + 1));
+      const char key[2] = {c.keys[i], '\0'};
+      test_type_text(widget, key);
+      EXPECT_EQ(error_shown(), c.marked[i] == 'x');
+      EXPECT_EQ(jvtk_decimal_entry_get_valid(entry), c.marked[i] == 'x' ? 0 : 1);
+    }
   }
 }
 
@@ -183,8 +209,11 @@ TEST_F(DecimalEntryTest, OperandsAreStrictNumbers) {
       {" 5", 2, false, 0, false},
       {"inf", 2, false, 0, false},
       {"nan", 2, false, 0, false},
-      {".", 2, false, 0, false},
-      {"+", 2, false, 0, false},
+      {".", 2, true, 0, false},
+      {"+", 2, true, 0, false},
+      {"-.", 2, true, 0, false},
+      {"5*-", 2, true, 0, true},
+      {"..", 2, false, 0, false},
       {"5/0", 2, false, 0, true},
       {"5/0.00", 2, false, 0, true},
       {"1/3", 2, true, 1.0 / 3, true},

@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <algorithm>
 #include <cstring>
@@ -305,6 +306,114 @@ TEST_F(PrintListGtkTest, DrawnPageShowsTitleHeaderBodyAndFooter) {
   EXPECT_GT(dark_in((int)H - 12, (int)H), 0);
   EXPECT_GT(dark_in(65, 200), 0);
   cairo_surface_destroy(surface);
+}
+
+// Answers the print dialog as a person printing to a file does: picks the
+// "Print to File" printer in the list, keeps the file the dialog then shows
+// and presses Print.
+struct PrintDialogAnswer {
+  std::string output_uri;
+  bool answered = false;
+  int polls = 0;  // a dialog that never offers the printer is cancelled
+
+  static void find_views(GtkWidget *widget, gpointer data) {
+    if (GTK_IS_TREE_VIEW(widget)) static_cast<std::vector<GtkTreeView *> *>(data)->push_back(GTK_TREE_VIEW(widget));
+    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), find_views, data);
+  }
+
+  // Selects the row of the file printer in the dialog's printer list.
+  static void file_printer_select(GtkPrintUnixDialog *dialog) {
+    std::vector<GtkTreeView *> views;
+    find_views(GTK_WIDGET(dialog), &views);
+    for (GtkTreeView *view : views) {
+      GtkTreeModel *model = gtk_tree_view_get_model(view);
+      if (!model) continue;
+      GtkTreeIter iter;
+      for (bool ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter))
+        for (int c = 0; c < gtk_tree_model_get_n_columns(model); c++) {
+          if (!g_type_is_a(gtk_tree_model_get_column_type(model, c), G_TYPE_OBJECT)) continue;
+          g_autoptr(GObject) object = nullptr;
+          gtk_tree_model_get(model, &iter, c, &object, -1);
+          if (GTK_IS_PRINTER(object) && gtk_printer_is_virtual(GTK_PRINTER(object))) {
+            gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view), &iter);
+            return;
+          }
+        }
+    }
+  }
+
+  static gboolean poll(gpointer data) {
+    auto *self = static_cast<PrintDialogAnswer *>(data);
+    GList *toplevels = gtk_window_list_toplevels();
+    GtkPrintUnixDialog *dialog = nullptr;
+    for (GList *l = toplevels; l; l = l->next)
+      if (GTK_IS_PRINT_UNIX_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+        dialog = GTK_PRINT_UNIX_DIALOG(l->data);
+    g_list_free(toplevels);
+    if (!dialog) return G_SOURCE_CONTINUE;
+    GtkPrinter *printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+    if (!printer || !gtk_printer_is_virtual(printer)) {
+      if (++self->polls > 1000) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+      }
+      file_printer_select(dialog);
+      return G_SOURCE_CONTINUE;
+    }
+    g_autoptr(GtkPrintSettings) settings = gtk_print_unix_dialog_get_settings(dialog);
+    const char *uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+    self->output_uri = uri ? uri : "";
+    self->answered = true;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    return G_SOURCE_REMOVE;
+  }
+};
+
+// The words of a PDF file's text, as pdftotext reads them.
+std::string pdf_text(const std::string &path) {
+  const gchar *argv[] = {"pdftotext", "-layout", path.c_str(), "-", nullptr};
+  g_autofree gchar *out = nullptr;
+  gint status = -1;
+  if (!g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr,
+                    &status, nullptr) ||
+      !g_spawn_check_wait_status(status, nullptr))
+    return {};
+  return out ? out : "";
+}
+
+TEST_F(PrintListGtkTest, PrintingToAFileWritesThePdfInTheExportFolder) {
+  g_autofree gchar *pdftotext = g_find_program_in_path("pdftotext");
+  if (!pdftotext) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  // Only the file printer: no printing system is asked.
+  g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
+  PREFS->ExportPath = dir;
+  GtkWidget *parent = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(parent);
+
+  const std::string title = "Checking";
+  const std::string text = "Date\tPayee\tAmount\n01/02/2024\tBakery Smith\t-12.50\n03/02/2024\tSalary\t2450.00\n";
+  PrintDialogAnswer answer;
+  const guint source = g_timeout_add(20, &PrintDialogAnswer::poll, &answer);
+  {
+    UiDialogScript script;  // a failure would be reported here
+    print_list_text_run(GTK_WINDOW(parent), text.c_str(), nullptr, title.c_str(), nullptr,
+                        (print_list_output_basename(title.c_str()) + ".pdf").c_str(), 0);
+    EXPECT_TRUE(script.seen().empty()) << script.seen()[0].secondary;
+  }
+  if (!answer.answered && answer.polls <= 1000) g_source_remove(source);
+  ASSERT_TRUE(answer.answered) << "no print dialog with the file printer";
+
+  // The dialog proposes the list's name in the export folder, and Print
+  // writes it there.
+  const std::string path = dir + "/jv-Checking.pdf";
+  g_autofree gchar *expected_uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  EXPECT_EQ(answer.output_uri, expected_uri);
+  ASSERT_TRUE(g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) << path;
+  const std::string printed = pdf_text(path);
+  EXPECT_NE(printed.find("Checking"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Bakery Smith"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("-12.50"), std::string::npos) << printed;
+  gtk_widget_destroy(parent);
 }
 
 TEST_F(PrintListGtkTest, FailedPrintToFileNamesTheFile) {
