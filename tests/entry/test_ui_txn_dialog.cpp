@@ -277,6 +277,9 @@ TEST_F(TxnDialogTest, EnterInAnyFieldAnswersWithTheMainAction) {
     Transaction txn = txn_of(checking, -10, GLOBALS->today);
     TxnDialog *d = open(c.kind, c.type, &txn);
     dialog_show_settled(dialog);
+    if (c.kind == TXN_DLG_ADD && c.type == TXN_DLG_TYPE_TXN) {
+      EXPECT_TRUE(gui_shot_write(dialog, "txn-dialog-add-enter").written);
+    }
     test_focus_change(dialog, true);  // the window has the keyboard
     std::vector<int> answers;
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog *, int r, gpointer p) {

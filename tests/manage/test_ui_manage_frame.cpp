@@ -178,6 +178,9 @@ TEST_F(ManageFrameTest, PlusPutsTheCursorInTheQuickAddEntry) {
   // What is typed now lands in the entry.
   test_type_text(gtk_window_get_focus(GTK_WINDOW(kind.dialog)), "bills");
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(qa())), "bills");
+  GuiShot shot = gui_shot_screen(kind.dialog, "manage-frame-quick-add-typed");
+  EXPECT_TRUE(shot.written);
+  EXPECT_FALSE(shot.blank);
 }
 
 TEST_F(ManageFrameTest, EscapeInSearchClearsItAndKeepsTheDialogOpen) {

@@ -21,6 +21,7 @@
 #include "platform/secret.h"
 #include "shell/app.h"
 #include "shell_test_files.h"
+#include "support/gui_shot.h"
 #include "widgets/ui-dialogs.h"
 #include "jv-paths.h"
 
@@ -464,6 +465,7 @@ TEST_F(GtkAppTest, SplashKeepsItsSecondWhileTheStartGoesOn) {
   GtkWidget *splash = app_splash_new();
   ASSERT_NE(splash, nullptr);
   EXPECT_TRUE(gtk_widget_get_visible(splash));
+  EXPECT_TRUE(gui_shot_write(splash, "splash").written);
   GtkWidget *watch = splash;
   g_object_add_weak_pointer(G_OBJECT(splash), reinterpret_cast<gpointer *>(&watch));
   // Work the start queues on the main loop runs while the splash shows.

@@ -591,6 +591,7 @@ TEST_F(MainWinTest, WelcomeOffersTheLastFileOnlyWhenThereIsOne) {
     g_remove(store.c_str());
     if (!c.stored.empty()) write_file(store, "[Jarvelle]\nLastOpenedFile=" + c.stored + "\n");
     script->answer(GTK_RESPONSE_CLOSE, [&c](GtkDialog *d) {
+      if (!c.offered) mainwin_shot(GTK_WIDGET(d), "welcome-without-last-file");
       for (GtkWidget *b : widgets_of_type(GTK_WIDGET(d), GTK_TYPE_BUTTON)) {
         if (g_strcmp0(gtk_button_get_label(GTK_BUTTON(b)), "Open _last opened file") == 0) {
           EXPECT_EQ(gtk_widget_get_sensitive(b), c.offered) << c.name;
