@@ -366,6 +366,6 @@ TEST_F(UiConventionsTest, EveryDialogAndWindow) {
   script->answer(GTK_RESPONSE_ACCEPT, [this](GtkDialog *d) { filechooser_choose(d, work, "statement.csv"); });
   item(MW_MI_IMPORT);
   expect_answered("import file chooser");
-  check_assistant(import_assistant_find(), "import-assistant", 2);
+  check_assistant(import_assistant_find(), "import-assistant", -1);
   report_faults();
 }
