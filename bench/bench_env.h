@@ -1,17 +1,29 @@
-// What the plain benchmark programs share: a clock, the peak memory and a
-// live empty wallet.
+// What the plain benchmark programs share: a clock, the peak memory, the
+// bare parse of a data file and a live empty wallet.
 #pragma once
 
 #include <sys/resource.h>
 
 #include <chrono>
+#include <ctime>
+
+#include <glib.h>
 
 #include "core/prefs.h"
 #include "core/records.h"
 #include "core/wallet.h"
 
+// Seconds of the wall clock; with JV_BENCH_CPU set in the environment, of
+// the process's processor time, which other work on a shared machine does
+// not inflate (time the display server spends is then left out).
 inline double now_s() {
   using namespace std::chrono;
+  static const bool cpu = g_getenv("JV_BENCH_CPU") != nullptr;
+  if (cpu) {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  }
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
@@ -20,6 +32,30 @@ inline long peak_kb() {
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);
   return ru.ru_maxrss;
+}
+
+// The file read into memory, then parsed by GMarkup with no handler but an
+// empty element start: the least a reader of the file costs.
+struct BareParse {
+  double read = -1, parse = -1;  // seconds; -1 when the file cannot be read
+};
+inline BareParse bare_parse(const char *path) {
+  BareParse b;
+  const double t0 = now_s();
+  gchar *data = nullptr;
+  gsize len = 0;
+  if (!g_file_get_contents(path, &data, &len, nullptr)) return b;
+  const double t1 = now_s();
+  GMarkupParser p = {+[](GMarkupParseContext *, const gchar *, const gchar **, const gchar **, gpointer, GError **) {},
+                     nullptr, nullptr, nullptr, nullptr};
+  GMarkupParseContext *c = g_markup_parse_context_new(&p, static_cast<GMarkupParseFlags>(0), nullptr, nullptr);
+  g_markup_parse_context_parse(c, data, static_cast<gssize>(len), nullptr);
+  g_markup_parse_context_end_parse(c, nullptr);
+  g_markup_parse_context_free(c);
+  b.read = t1 - t0;
+  b.parse = now_s() - t1;
+  g_free(data);
+  return b;
 }
 
 // GLOBALS and PREFS point at an empty wallet with the default settings.

@@ -1,6 +1,7 @@
 // What the display benchmarks share besides bench_env.h: the start on one
-// core with a configuration folder of their own, medians, running the main
-// loop dry, waiting for a window's next frame and counting a list's rows.
+// core with a configuration folder of their own, a wallet loaded as the
+// program opens it, medians and laps, running the main loop dry, waiting for
+// a window's next frame and counting a list's rows.
 #pragma once
 
 #include <sched.h>
@@ -13,7 +14,10 @@
 #include <gtk/gtk.h>
 
 #include "bench_env.h"
+#include "core/account.h"
 #include "core/gown.h"
+#include "core/xml-file.h"
+#include "shell/app.h"
 
 // Keeps the process to one core, points XDG_CONFIG_HOME at a new folder
 // made from the pattern (the benchmark leaves the user's alone) and opens
@@ -33,6 +37,21 @@ inline std::string bench_gui_start(int &argc, char **&argv, const char *pattern)
   return home;
 }
 
+// The program's folders and icons, then the wallet read, its queues sorted
+// and its balances computed; false when the file cannot be loaded.
+inline bool bench_gui_wallet_load(const char *path) {
+  app_dirs_setup(false);
+  gtk_icon_theme_prepend_search_path(gtk_icon_theme_get_default(), app_icons_dir_get().c_str());
+  if (xml_file_load(path) != XML_LOAD_OK) {
+    fprintf(stderr, "cannot load %s\n", path);
+    return false;
+  }
+  app_today_refresh();
+  account_txn_queues_sort();
+  account_balances_compute(false);
+  return true;
+}
+
 inline int top_rows(GtkWidget *view) {
   return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(view)), nullptr);
 }
@@ -41,6 +60,23 @@ inline double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
+
+// The steps of a round, timed one after the other: each take() gives the
+// time since the last one (or the start) to its figure.
+class Laps {
+ public:
+  Laps() : last_(now_s()) {}
+  void take(std::vector<double> &figure) {
+    const double t = now_s();
+    figure.push_back(t - last_);
+    last_ = t;
+  }
+  // The time since the last take() is left out of every figure.
+  void skip() { last_ = now_s(); }
+
+ private:
+  double last_;
+};
 
 inline void settle() {
   while (gtk_events_pending()) gtk_main_iteration();

@@ -3,19 +3,26 @@
 // sorted by amount.
 //   gui_ledger FILE [ROUNDS]   FILE made by `wallet_io generate 100000 FILE`
 // Run it under a display (xvfb-run). The process keeps to one core. Each
-// figure is the median of the rounds, measured until the window has drawn
-// the result, first as the ledger opens (its list focused, so GTK keeps an
-// accessibility object for it and tells it of every cell of each new
-// model), then with a list that never takes the focus:
+// round starts from the default preferences (a closed ledger keeps its sort
+// and columns in them). Each figure is the median of the rounds, measured
+// until the window has drawn the result, first as the ledger opens (its
+// list focused, so GTK keeps an accessibility object for it and tells it of
+// every cell of each new model), then with a list that never takes the
+// focus:
 //   open     ledger_window_new (the window built and shown, empty)
 //   fill     ledger_window_init: every transaction collected, listed, sorted
-//   key      one keystroke of the search text "Memo 12" (the mean of its
-//            keystrokes from the second character on, where the search runs)
-//   clear    the search emptied again
+//   key      one keystroke of the search text "Memo 12" as the entry makes
+//            it: the text set, then from the entry's own "search-changed"
+//            (after its typing delay, which is not counted) to the frame;
+//            the mean of the keystrokes from the second character on
+//   narrow   the keystroke of these that removes the most rows
+//   clear    the search emptied again (the entry reports it at once)
 //   quick    the type combo set to Expense, then back to Any Type (mean)
+//   same     a keystroke that changes no rows: one character typed into the
+//            empty search and taken away again (mean), in date order
 //   sort     the list sorted by amount
-#include <sched.h>
-
+//   same/amt the keystroke that changes no rows in amount order
+// and the peak memory of the process after the rounds with the list focused.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,30 +32,44 @@
 
 #include <gtk/gtk.h>
 
-#include "core/account.h"
-#include "core/gown.h"
 #include "core/prefs.h"
 #include "core/records.h"
-#include "core/wallet.h"
-#include "core/xml-file.h"
-#include "bench_env.h"
 #include "bench_gui.h"
-#include "shell/app.h"
 #include "shell/ledger.h"
 #include "shell/list-operation.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
 
-int rows(const LedgerWindow *l) {
-  return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(l->list)), nullptr);
+int rows(const LedgerWindow *l) { return top_rows(l->list); }
+
+// The time the entry last began to emit "search-changed".
+double g_search_emitted = 0;
+
+gboolean on_search_emission(GSignalInvocationHint *, guint, const GValue *, gpointer) {
+  g_search_emitted = now_s();
+  return TRUE;
 }
 
-// Types the text into the search entry as the entry reports it: one
-// "search-changed" per keystroke, without the entry's typing delay.
-void search_set(LedgerWindow *l, const char *text) {
+// Types the text into the search entry as a user does and gives the time
+// it costs: setting the text, then from the entry's "search-changed" (a
+// delay after the keystroke, at once for an empty text) to the next frame.
+double type_text(LedgerWindow *l, const char *text) {
+  if (g_strcmp0(gtk_entry_get_text(GTK_ENTRY(l->en_search)), text) == 0) return 0;
+  g_search_emitted = 0;
+  const double t0 = now_s();
   gtk_entry_set_text(GTK_ENTRY(l->en_search), text);
-  g_signal_emit_by_name(l->en_search, "search-changed");
+  const double set = now_s() - t0;
+  while (g_search_emitted == 0) gtk_main_iteration();
+  const double emitted = std::max(g_search_emitted, t0 + set);
+  wait_drawn(l->window);
+  return set + (now_s() - emitted);
+}
+
+// One character typed into the empty search and taken away again: the
+// mean of both, neither of which changes the rows.
+double type_same(LedgerWindow *l) {
+  return (type_text(l, "M") + type_text(l, "")) / 2;
 }
 
 }  // namespace
@@ -63,22 +84,18 @@ int main(int argc, char **argv) {
   const std::string home = bench_gui_start(argc, argv, "jv-gui-ledger-XXXXXX");
   if (home.empty()) return 1;
   Env env;
-  app_dirs_setup(false);
-  gtk_icon_theme_prepend_search_path(gtk_icon_theme_get_default(), app_icons_dir_get().c_str());
-  if (xml_file_load(argv[1]) != XML_LOAD_OK) {
-    std::fprintf(stderr, "cannot load %s\n", argv[1]);
-    return 1;
-  }
-  app_today_refresh();
-  account_txn_queues_sort();
-  account_balances_compute(false);
-  PREFS->Acc = {0, 0, 1260, 860, 0};
+  if (!bench_gui_wallet_load(argv[1])) return 1;
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_SEARCH_ENTRY));
+  g_signal_add_emission_hook(g_signal_lookup("search-changed", GTK_TYPE_SEARCH_ENTRY), 0, on_search_emission, nullptr,
+                             nullptr);
 
   const std::string text = "Memo 12";
   auto measure = [&](bool focusable) {
-    std::vector<double> open, fill, key, clear, quick, sort;
+    std::vector<double> open, fill, key, narrow, clear, quick, same, sort, same_amount;
     int filled = 0, found = 0, expenses = 0;
     for (int r = 0; r < rounds; ++r) {
+      prefs_defaults_set();
+      PREFS->Acc = {0, 0, 1260, 860, 0};
       double t0 = now_s();
       GtkWidget *window = ledger_window_new(nullptr);
       wait_drawn(window);
@@ -94,21 +111,25 @@ int main(int argc, char **argv) {
       fill.push_back(t2 - t1);
       filled = rows(l);
 
-      double typed = 0;
-      int keys = 0;
+      double typed = 0, narrowest = 0;
+      int keys = 0, removed = -1, before = rows(l);
+      type_text(l, text.substr(0, 1).c_str());
       for (size_t n = 2; n <= text.size(); ++n) {
-        const double k0 = now_s();
-        search_set(l, text.substr(0, n).c_str());
-        wait_drawn(window);
-        typed += now_s() - k0;
+        const double t = type_text(l, text.substr(0, n).c_str());
+        const int now = rows(l);
+        if (r == 0) std::printf("  \"%s\": %d rows in %.3f s\n", text.substr(0, n).c_str(), now, t);
+        if (before - now > removed) {
+          removed = before - now;
+          narrowest = t;
+        }
+        before = now;
+        typed += t;
         keys++;
       }
       key.push_back(typed / keys);
+      narrow.push_back(narrowest);
       found = rows(l);
-      double c0 = now_s();
-      search_set(l, "");
-      wait_drawn(window);
-      clear.push_back(now_s() - c0);
+      clear.push_back(type_text(l, ""));
 
       double q0 = now_s();
       ui_combo_set_active_id(l->cy_type, 2);
@@ -117,12 +138,14 @@ int main(int argc, char **argv) {
       ui_combo_set_active_id(l->cy_type, 0);
       wait_drawn(window);
       quick.push_back((now_s() - q0) / 2);
+      same.push_back(type_same(l));
 
       double s0 = now_s();
       gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(list_txn_view_get_store(l->list)), LIST_TXN_COL_AMOUNT,
                                            GTK_SORT_ASCENDING);
       wait_drawn(window);
       sort.push_back(now_s() - s0);
+      same_amount.push_back(type_same(l));
       if (r == 0) {
         GtkTreeModel *m = gtk_tree_view_get_model(GTK_TREE_VIEW(l->list));
         GtkTreeIter first, last;
@@ -138,11 +161,13 @@ int main(int argc, char **argv) {
     std::printf("%s: %d rows; search \"%s\" %d rows; expenses %d rows\n",
                 focusable ? "list focused (as opened)" : "list never focused", filled, text.c_str(), found,
                 expenses);
-    std::printf("  open %.3f s   fill %.3f s   key %.3f s   clear %.3f s   quick %.3f s   sort amount %.3f s   "
-                "(medians)\n",
-                median(open), median(fill), median(key), median(clear), median(quick), median(sort));
+    std::printf("  open %.3f s   fill %.3f s   key %.3f s   narrow %.3f s   clear %.3f s   quick %.3f s   "
+                "same %.3f s   sort amount %.3f s   same/amt %.3f s   (medians)\n",
+                median(open), median(fill), median(key), median(narrow), median(clear), median(quick), median(same),
+                median(sort), median(same_amount));
   };
   measure(true);
+  std::printf("peak memory %.1f MiB\n", peak_kb() / 1024.0);
   measure(false);
   return 0;
 }

@@ -12,6 +12,8 @@
 //          panel computed (mainwin_open_file through app_start_open)
 //   draw   until the window has drawn itself
 //   total  window + open + draw
+//   parse  the data file read and parsed bare (no records made), and the
+//          ratio of total to it
 // and, for the first round, its phases and the time from the start of the
 // process, which adds the toolkit's start and the first window's styles and
 // icons.
@@ -69,7 +71,7 @@ int main(int argc, char **argv) {
   if (!g_application_register(G_APPLICATION(app), nullptr, nullptr)) return 1;
   GLOBALS->application = G_OBJECT(app);
 
-  std::vector<double> load, window_new, open, draw, total;
+  std::vector<double> load, window_new, open, draw, total, parse;
   double first_frame = 0;
   int status = 0;
   for (int r = 0; r < rounds; ++r) {
@@ -107,6 +109,9 @@ int main(int argc, char **argv) {
     wallet_cleanup(true);
     wallet_setup(1);
 
+    const BareParse bare = bare_parse(file.c_str());
+    parse.push_back(bare.read + bare.parse);
+
     // The wallet alone.
     t0 = now_s();
     const int rc = xml_file_load(file.c_str());
@@ -128,6 +133,7 @@ int main(int argc, char **argv) {
     printf("open   %.3f s\n", median(open));
     printf("draw   %.3f s\n", median(draw));
     printf("total  %.3f s\n", median(total));
+    printf("parse  %.3f s (read + bare parse); total %.2fx that\n", median(parse), median(total) / median(parse));
     printf("first round from the process start: %.3f s\n", first_frame);
   }
 

@@ -1,22 +1,27 @@
-// Statistics report benchmark: the statistics window by category over all
-// dates on a wallet named on the command line.
-//   gui_report FILE [ROUNDS]   FILE made by `wallet_io generate 100000 FILE`
-// Run it under a display (xvfb-run). The process keeps to one core. Figures,
-// each the median of the rounds:
-//   open     repstat_window_open up to the end of the first map's set-up and
-//            computation (both result lists, the charts' data)
+// Report window benchmark: the report windows opened over all dates on a
+// wallet named on the command line.
+//   gui_report FILE [ROUNDS] [WINDOW...]   FILE made by `wallet_io generate`
+// WINDOW is stats, trend, balance, budget or vehicle (all of them when none
+// is named). Run it under a display (xvfb-run). The process keeps to one
+// core. Figures, each the median of the rounds:
+//   open     the window opened up to the end of its first computation (it
+//            computes when it maps)
 //   draw     until the window has drawn itself
-//   compute  one Refresh of the open window (repstat_compute)
-//   detail   the detail list filled for the largest category
-//   time     the switch to time mode drawn (no computation)
-//   back     the switch back to total mode drawn and one Refresh there
+//   refresh  one Refresh (its toolbar button), up to the end of its
+//            computation (the frame after it is not counted)
+//   mode     the window's other presentation drawn: the statistics time
+//            mode, the trend and balance lists by week, the budget by month
 //   close    the window closed and destroyed
-#include <sched.h>
-
+// and for the statistics window (by category):
+//   table    the computation alone (repstat_result_compute), to compare
+//            with open and refresh
+//   detail   the detail list filled for the largest category
+//   back     the switch back to total mode and one Refresh there, drawn
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,15 +29,21 @@
 #include <gtk/gtk.h>
 
 #include "core/callouts.h"
+#include "core/datatable.h"
 #include "core/filter.h"
 #include "core/gown.h"
 #include "core/prefs.h"
 #include "core/records.h"
 #include "core/wallet.h"
 #include "core/xml-file.h"
+#include "reports/rep-balance.h"
+#include "reports/rep-budget.h"
 #include "reports/rep-stats.h"
+#include "reports/rep-time.h"
+#include "reports/rep-vehicle.h"
 #include "shell/list-report.h"
 #include "widgets/jvtk-switcher.h"
+#include "widgets/ui-widgets.h"
 #include "bench_gui.h"
 
 namespace {
@@ -49,15 +60,120 @@ int largest_key(StatReportWindow *d) {
   return key;
 }
 
+void switcher_set(GtkWidget *sw, int mode) {
+  jvtk_switcher_set_active(JVTK_SWITCHER(sw), mode);
+  g_signal_emit_by_name(sw, "changed");
+}
+
+void close_window(GtkWidget *window) {
+  gtk_window_close(GTK_WINDOW(window));
+  settle();
+  if (GTK_IS_WIDGET(window)) gtk_widget_destroy(window);
+  settle();
+}
+
+// How a window is driven. `mode` is empty for a window with one
+// presentation.
+struct WindowDrive {
+  const char *name;
+  std::function<GtkWidget *()> open;
+  std::function<bool(GtkWidget *)> mapped;
+  std::function<GtkWidget *(GtkWidget *)> refresh_button;
+  std::function<void(GtkWidget *)> mode;
+};
+
+template <class W>
+WindowDrive drive(const char *name, std::function<GtkWidget *()> open, W *(*get)(GtkWidget *),
+                  std::function<void(W *)> mode) {
+  WindowDrive w;
+  w.name = name;
+  w.open = std::move(open);
+  w.mapped = [get](GtkWidget *window) { return get(window)->mapped != 0; };
+  w.refresh_button = [get](GtkWidget *window) { return get(window)->bt_refresh; };
+  if (mode) w.mode = [get, mode](GtkWidget *window) { mode(get(window)); };
+  return w;
+}
+
+void run_window(const WindowDrive &w, int rounds) {
+  std::vector<double> open, draw, refresh, mode, close;
+  for (int r = 0; r < rounds; ++r) {
+    Laps lap;
+    GtkWidget *window = w.open();
+    while (!w.mapped(window)) gtk_main_iteration();
+    lap.take(open);
+    wait_drawn(window);
+    lap.take(draw);
+    g_signal_emit_by_name(w.refresh_button(window), "clicked");
+    lap.take(refresh);
+    wait_drawn(window);
+    lap.skip();
+    if (w.mode) {
+      w.mode(window);
+      wait_drawn(window);
+    }
+    lap.take(mode);
+    close_window(window);
+    lap.take(close);
+  }
+  printf("%-8s open %.3f s, draw %.3f s, refresh %.3f s, mode %s, close %.3f s\n", w.name, median(open),
+         median(draw), median(refresh), w.mode ? (std::to_string(median(mode)).substr(0, 5) + " s").c_str() : "-",
+         median(close));
+}
+
+void run_stats(int rounds) {
+  std::vector<double> open, draw, table, compute, detail, time, back, close;
+  for (int r = 0; r < rounds; ++r) {
+    Laps lap;
+    GtkWidget *window = repstat_window_open();
+    StatReportWindow *d = repstat_window_get(window);
+    while (!d->mapped) gtk_main_iteration();
+    lap.take(open);
+    wait_drawn(window);
+    lap.take(draw);
+    { RepStatResult res = repstat_result_compute(d->filter.get(), repstat_options_get(d)); }
+    lap.take(table);
+    g_signal_emit_by_name(d->bt_refresh, "clicked");
+    lap.take(compute);
+    wait_drawn(window);
+    lap.skip();
+    repstat_detail_fill(window, largest_key(d));
+    lap.take(detail);
+    const int detail_rows = top_rows(d->lv_detail);
+    switcher_set(d->sw_mode, REPSTAT_MODE_TIME);
+    wait_drawn(window);
+    lap.take(time);
+    switcher_set(d->sw_mode, REPSTAT_MODE_TOTAL);
+    g_signal_emit_by_name(d->bt_refresh, "clicked");
+    wait_drawn(window);
+    lap.take(back);
+    if (r == 0)
+      printf("stats: %zu category rows (%d top level), queue %zu transactions, time list %u rows x %u columns, "
+             "detail %d rows\n",
+             d->result.total_rows.size(), top_rows(d->lv_stat), d->result.queue.size(), d->result.time_nbrows,
+             d->result.time_nbcols, detail_rows);
+    close_window(window);
+    lap.take(close);
+  }
+  printf("stats    open %.3f s, draw %.3f s, refresh %.3f s, mode %.3f s, close %.3f s; table %.4f s, detail %.3f s, "
+         "back %.3f s\n",
+         median(open), median(draw), median(compute), median(time), median(close), median(table), median(detail),
+         median(back));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: gui_report FILE [ROUNDS]\n");
+    fprintf(stderr, "usage: gui_report FILE [ROUNDS] [stats|trend|balance|budget|vehicle]...\n");
     return 2;
   }
   const std::string file = argv[1];
   const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+  std::vector<std::string> names;
+  for (int i = 3; i < argc; ++i) names.emplace_back(argv[i]);
+  auto wanted = [&](const char *name) {
+    return names.empty() || std::find(names.begin(), names.end(), name) != names.end();
+  };
 
   const std::string home = bench_gui_start(argc, argv, "jv-gui-report-XXXXXX");
   if (home.empty()) return 1;
@@ -69,7 +185,8 @@ int main(int argc, char **argv) {
   prefs_defaults_set();
   PREFS->DateRangeRep = FLT_RANGE_ALL_DATE;
   PREFS->StatDetail = true;
-  PREFS->Sta = WindowGeometry{0, 0, 1260, 860, 0};
+  for (WindowGeometry *g : {&PREFS->Sta, &PREFS->Tme, &PREFS->Ove, &PREFS->Bud, &PREFS->Car})
+    *g = WindowGeometry{0, 0, 1260, 860, 0};
   wallet_setup(1);
   const double t_load = now_s();
   if (xml_file_load(file.c_str()) != XML_LOAD_OK) {
@@ -79,53 +196,21 @@ int main(int argc, char **argv) {
   GLOBALS->today = 739000;  // the day wallet_io generates against
   size_t ntxn = 0;
   for (auto &[k, a] : GLOBALS->account_table) ntxn += a->txn_queue.size();
-  printf("wallet: %zu transactions, loaded in %.3f s\n", ntxn, now_s() - t_load);
+  printf("wallet: %zu transactions, loaded in %.3f s; median of %d rounds:\n", ntxn, now_s() - t_load, rounds);
 
-  std::vector<double> open, draw, compute, detail, time, back, close;
-  for (int r = 0; r < rounds; ++r) {
-    const double t0 = now_s();
-    GtkWidget *window = repstat_window_open();
-    StatReportWindow *d = repstat_window_get(window);
-    while (!d->mapped) gtk_main_iteration();
-    const double t1 = now_s();
-    wait_drawn(window);
-    const double t2 = now_s();
-    repstat_compute(window, nullptr);
-    const double t3 = now_s();
-    const int key = largest_key(d);
-    repstat_detail_fill(window, key);
-    const double t4 = now_s();
-    jvtk_switcher_set_active(JVTK_SWITCHER(d->sw_mode), REPSTAT_MODE_TIME);
-    g_signal_emit_by_name(d->sw_mode, "changed");
-    wait_drawn(window);
-    const double t5 = now_s();
-    jvtk_switcher_set_active(JVTK_SWITCHER(d->sw_mode), REPSTAT_MODE_TOTAL);
-    g_signal_emit_by_name(d->sw_mode, "changed");
-    repstat_compute(window, nullptr);
-    wait_drawn(window);
-    const double t5b = now_s();
-    if (r == 0)
-      printf("result: %zu category rows (%d top level), queue %zu transactions, time list %u rows x %u columns, "
-             "detail %d rows\n",
-             d->result.total_rows.size(), top_rows(d->lv_stat), d->result.queue.size(), d->result.time_nbrows,
-             d->result.time_nbcols, top_rows(d->lv_detail));
-    gtk_window_close(GTK_WINDOW(window));
-    settle();
-    if (GTK_IS_WIDGET(window)) gtk_widget_destroy(window);
-    settle();
-    const double t6 = now_s();
-    open.push_back(t1 - t0);
-    draw.push_back(t2 - t1);
-    compute.push_back(t3 - t2);
-    detail.push_back(t4 - t3);
-    time.push_back(t5 - t4);
-    back.push_back(t5b - t5);
-    close.push_back(t6 - t5b);
-  }
-  printf("median of %d rounds: open %.3f s, draw %.3f s, compute %.3f s, detail %.3f s, time %.3f s, back %.3f s, "
-         "close %.3f s\n",
-         rounds, median(open), median(draw), median(compute), median(detail), median(time), median(back),
-         median(close));
+  if (wanted("stats")) run_stats(rounds);
+  const auto week = [](GtkWidget *combo) { ui_combo_set_active_id(combo, DT_INTVL_WEEK); };
+  const WindowDrive others[] = {
+      drive<TrendReportWindow>("trend", [] { return reptime_window_open(0); }, reptime_window_get,
+                               [week](TrendReportWindow *d) { week(d->cy_intvl); }),
+      drive<BalanceReportWindow>("balance", [] { return repbalance_window_open(0); }, repbalance_window_get,
+                                 [week](BalanceReportWindow *d) { week(d->cy_intvl); }),
+      drive<BudgetReportWindow>("budget", repbudget_window_open, repbudget_window_get,
+                                [](BudgetReportWindow *d) { switcher_set(d->sw_mode, 1); }),
+      drive<VehicleReportWindow>("vehicle", repvehicle_window_open, repvehicle_window_get, nullptr),
+  };
+  for (const WindowDrive &w : others)
+    if (wanted(w.name)) run_window(w, rounds);
   wallet_cleanup(true);
   prefs_cleanup();
   return 0;

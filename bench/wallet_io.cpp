@@ -182,23 +182,6 @@ void generate(long n) {
   g_rand_free(r);
 }
 
-void start_element(GMarkupParseContext *, const gchar *, const gchar **, const gchar **, gpointer, GError **) {}
-
-double bare_parse_seconds(const char *path) {
-  gchar *data = nullptr;
-  gsize len = 0;
-  if (!g_file_get_contents(path, &data, &len, nullptr)) return -1;
-  double t0 = now_s();
-  GMarkupParser p = {start_element, nullptr, nullptr, nullptr, nullptr};
-  GMarkupParseContext *c = g_markup_parse_context_new(&p, (GMarkupParseFlags)0, nullptr, nullptr);
-  g_markup_parse_context_parse(c, data, (gssize)len, nullptr);
-  g_markup_parse_context_end_parse(c, nullptr);
-  g_markup_parse_context_free(c);
-  double t = now_s() - t0;
-  g_free(data);
-  return t;
-}
-
 int usage() {
   fprintf(stderr, "usage: wallet_io generate N FILE | wallet_io roundtrip IN OUT\n");
   return 2;
@@ -221,7 +204,7 @@ int main(int argc, char **argv) {
     return rc == XML_SAVE_OK ? 0 : 1;
   }
   if (strcmp(argv[1], "roundtrip") == 0) {
-    double bare = bare_parse_seconds(argv[2]);
+    double bare = bare_parse(argv[2]).parse;
     Env env;
     double t0 = now_s();
     int lr = xml_file_load(argv[2]);

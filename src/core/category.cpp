@@ -127,6 +127,7 @@ void category_table_destroy() {
 }
 
 uint32_t category_count() { return GLOBALS->category_table.count(); }
+uint32_t category_get_max_key() { return jv_table_max_key(GLOBALS->category_table); }
 
 void category_fullname_update(Category *cat) {
   if (!cat) return;

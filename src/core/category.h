@@ -16,6 +16,8 @@ void category_free(std::unique_ptr<Category> cat);
 void category_table_new();
 void category_table_destroy();
 uint32_t category_count();
+// Largest key; 0 when only the key-0 category exists.
+uint32_t category_get_max_key();
 
 // Under its own key; empty name fixed, full name and label built.
 Category *category_insert(std::unique_ptr<Category> cat);

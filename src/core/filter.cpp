@@ -533,9 +533,8 @@ void filter_group_import(Filter *flt, int index, const char *value) {
   if (!bar) return;
   std::string head(value, (size_t)(bar - value));
   std::string data(bar + 1);
-  long mode = parse_long(head.c_str());
-  if (mode < FLT_OFF || mode > FLT_EXCLUDE) return;
-  flt->option[(size_t)index] = (uint16_t)mode;
+  // Any mode is kept; one that is neither off nor exclude matches as include.
+  flt->option[(size_t)index] = (uint16_t)parse_long(head.c_str());
   switch (index) {
     case FLT_GRP_DATE: {
       auto p = split_all(data, ",", 3);

@@ -647,9 +647,7 @@ bool prefs_load() {
   g_autoptr(GKeyFile) kf = g_key_file_new();
   g_autoptr(GError) err = nullptr;
   bool loaded = g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, &err);
-  // a first run has no file yet: nothing to tell
-  if (err && !g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_NOENT))
-    g_warning("unable to load file %s: %s", path.c_str(), err->message);
+  if (err) g_warning("unable to load file %s: %s", path.c_str(), err->message);
   if (loaded) {
     KeyReader r{kf};
     uint32_t v = 0;

@@ -224,8 +224,8 @@ int tag_file_import(const char *path, std::string *error, int *added) {
   for (std::string &line : lines) {
     std::string name = jv_string_trimmed(line.c_str());
     sanitize(name);
-    if (name.empty()) continue;
-    if (!index_find(name)) {
+    // Every line counts; an empty one names the key-0 tag and creates nothing.
+    if (!name.empty() && !index_find(name)) {
       tag_create(name);
       ++created;
     }

@@ -583,7 +583,6 @@ GtkWidget *ui_split_view_dialog_new(GtkWindow *parent, Transaction *txn) {
   ui_box_pack_start(content, split_header_new(txn->wording, txn->date, nullptr, nullptr));
   GtkWidget *scrolled = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
   GtkWidget *view = split_list_new(txn->kcur);
-  gtk_tree_view_set_reorderable(GTK_TREE_VIEW(view), FALSE);
   for (Split &split : txn->splits) split_list_append(view, &split);
   ui_scrolled_set_child(scrolled, view);
   ui_box_pack_start_expand(content, scrolled);

@@ -118,11 +118,13 @@ void caption_set_plain(GtkWidget *label, const char *mnemonic) {
 }
 
 // Money going out goes "_To:" the other account, money coming in "_From:" it.
-// The other side's date shows the same word; its letter stays with the
-// account, which one press of it reaches.
+// The captions name an account here, not a date as in the filters and
+// reports, so translations take them in their own context. The other side's
+// date shows the same word; its letter stays with the account, which one
+// press of it reaches.
 void dst_caption_update(TxnDialog *d) {
   const bool from = is_xfer(d) && jvtk_decimal_entry_get_value(decimal(d->ed_amount)) > 0;
-  const char *caption = from ? _("_From:") : _("_To:");
+  const char *caption = from ? C_("transfer", "_From:") : C_("transfer", "_To:");
   gtk_label_set_text_with_mnemonic(GTK_LABEL(d->lb_dstacc), caption);
   if (d->lb_dstdate) caption_set_plain(d->lb_dstdate, caption);
 }
@@ -467,7 +469,7 @@ void build_accounts(TxnDialog *d, FormGrid &g) {
   g.row_gap();
   g.row++;
 
-  d->lb_dstacc = g.caption(_("_To:"));
+  d->lb_dstacc = g.caption(C_("transfer", "_To:"));
   d->hb_dstacc = hbox(12);
   d->pk_dstacc = ui_acc_comboentry_new(d->lb_dstacc);
   ui_box_pack_start_expand(d->hb_dstacc, d->pk_dstacc);

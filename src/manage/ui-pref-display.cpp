@@ -32,10 +32,7 @@ void pref_cb_icons_apply(GtkWidget *, gpointer data) {
   auto *rec = static_cast<PrefDialog *>(data);
   GtkSettings *settings = gtk_settings_get_default();
   const char *theme = gtk_combo_box_get_active_id(GTK_COMBO_BOX(rec->CY_icon_theme));
-  if (settings && theme) {
-    if (std::strcmp(theme, "Default") == 0) gtk_settings_reset_property(settings, "gtk-icon-theme-name");
-    else g_object_set(settings, "gtk-icon-theme-name", theme, nullptr);
-  }
+  if (settings && theme) g_object_set(settings, "gtk-icon-theme-name", theme, nullptr);
   prefs_icon_symbolic_apply(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->CM_icon_symbolic)));
 }
 

@@ -144,11 +144,23 @@ void stat_list_fill(StatReportWindow *d, const RepStatResult &res) {
   gtk_tree_view_column_set_title(gtk_tree_view_get_column(tv(d->lv_stat), 0), view_label(d));
 }
 
-void time_list_fill(StatReportWindow *d, const RepStatResult &res) {
-  TreeFill fill(d->lv_time);
-  list_report_time_set_columns(d->lv_time, fill.store(), res.time_table.get(),
+// The time list's columns for the last result. A list of hundreds of
+// intervals costs a build, a realization and a measure of every header, so
+// the columns are made only while the list is shown (time mode).
+void time_columns_build(StatReportWindow *d, GtkTreeStore *store) {
+  list_report_time_set_columns(d->lv_time, store, d->result.time_table.get(),
                                !repstat_balance_applies(repstat_options_get(d)));
   gtk_tree_view_column_set_title(gtk_tree_view_get_column(tv(d->lv_time), 0), view_label(d));
+  d->time_columns_stale = false;
+}
+
+void time_list_fill(StatReportWindow *d, const RepStatResult &res) {
+  TreeFill fill(d->lv_time);
+  d->time_columns_stale = true;
+  if (mode_get(d) == REPSTAT_MODE_TIME)
+    time_columns_build(d, fill.store());
+  else
+    list_report_time_sort_funcs_set(fill.store(), res.time_table.get());
   fill.rows_insert(res.time_rows, [&](GtkTreeIter *iter, const RepStatRow &r) {
     gtk_tree_store_set(fill.store(), iter, LST_REPTIME_POS, r.pos, LST_REPTIME_KEY, r.key, LST_REPTIME_NAME,
                        r.name.c_str(), LST_REPTIME_LABEL, markup_or_null(r), LST_REPTIME_ROW,
@@ -184,6 +196,27 @@ int selected_key(GtkWidget *view) {
 }
 
 int stat_selected_key(StatReportWindow *d) { return selected_key(d->lv_stat); }
+
+// The stacked chart takes its column titles from the time list, so it is
+// given the result again once the columns are there.
+void stack_chart_update(StatReportWindow *d, const std::string &title, const std::string &subtitle) {
+  GtkChart *stack = GTK_CHART(d->chart_stack);
+  gtk_chart_set_color_scheme(stack, PREFS->ColorScheme);
+  gtk_chart_show_xval(stack, TRUE);
+  gtk_chart_set_datas_time(stack, tv(d->lv_time), d->result.time_table.get(), d->result.time_nbrows,
+                           d->result.time_nbcols, title.c_str(), subtitle.c_str());
+}
+
+// The time list's columns built when it is about to be shown after a
+// computation in total mode.
+void time_columns_show(StatReportWindow *d) {
+  if (!d->time_columns_stale || !d->result.time_table) return;
+  time_columns_build(d, GTK_TREE_STORE(gtk_tree_view_get_model(tv(d->lv_time))));
+  const std::string title = repstat_title_get(REPSTAT_MODE_TIME, static_cast<uint32_t>(ui_combo_get_active_id(d->cy_view)),
+                                              static_cast<uint32_t>(ui_combo_get_active_id(d->cy_type)),
+                                              static_cast<uint32_t>(ui_combo_get_active_id(d->cy_intvl)));
+  stack_chart_update(d, title, filter_daterange_text_get(d->filter.get()));
+}
 
 // ---------------------------------------------------------------- filter and dates
 
@@ -660,6 +693,7 @@ void repstat_update(GtkWidget *widget) {
   const uint32_t view = static_cast<uint32_t>(ui_combo_get_active_id(d->cy_view));
   const bool total = mode == REPSTAT_MODE_TOTAL;
 
+  if (!total) time_columns_show(d);
   result_list_show(d->sw_stat, total);
   result_list_show(d->sw_time, !total);
   for (GtkWidget *w : {d->lb_type, d->cy_type, d->cm_byamount, d->bt_column, d->bt_donut}) ui_widget_set_visible(w, total);
@@ -718,12 +752,7 @@ void repstat_update_chart(GtkWidget *widget) {
   }
   gtk_chart_set_datas_total(col, model, c1, c2, title.c_str(), subtitle.c_str());
 
-  GtkChart *stack = GTK_CHART(d->chart_stack);
-  gtk_chart_set_color_scheme(stack, PREFS->ColorScheme);
-  gtk_chart_show_xval(stack, TRUE);
-  gtk_chart_set_datas_time(stack, tv(d->lv_time), d->result.time_table.get(), d->result.time_nbrows,
-                           d->result.time_nbcols, time_title.c_str(), subtitle.c_str());
-
+  stack_chart_update(d, time_title, subtitle);
   rep_filter_box_refresh(d->fbox, d->filter.get());
 }
 

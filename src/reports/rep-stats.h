@@ -37,6 +37,7 @@ struct StatReportWindow {
   int detail = 0, legend = 1, rate = 0;
   int time_column = -1;  // sort id of the time column last clicked
   int charttype = REPSTAT_VIEW_LIST;
+  bool time_columns_stale = false;  // the time list's columns are not those of the result
   double total_expense = 0, total_income = 0;
   GSimpleActionGroup *actions = nullptr;
 

@@ -33,15 +33,51 @@ void main_refresh_if(int before) {
 
 }  // namespace
 
+namespace {
+
+// Object data of a tracked selection: whether it may hold rows. Reading the
+// selected rows walks every row of the list, even when none is selected.
+constexpr const char *kSelectionState = "selection_state";
+enum : int { SELECTION_UNTRACKED = 0, SELECTION_MAYBE = 1, SELECTION_EMPTY = 2 };
+
+// A view being destroyed has no selection any more.
+void selection_state_set(GtkTreeSelection *sel, int state) {
+  if (GTK_IS_TREE_SELECTION(sel)) g_object_set_data(G_OBJECT(sel), kSelectionState, GINT_TO_POINTER(state));
+}
+
+int selection_state(GtkTreeSelection *sel) {
+  return GTK_IS_TREE_SELECTION(sel) ? GPOINTER_TO_INT(g_object_get_data(G_OBJECT(sel), kSelectionState))
+                                    : SELECTION_UNTRACKED;
+}
+
+}  // namespace
+
+void ledger_selection_track(GtkWidget *list) {
+  GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(list));
+  selection_state_set(sel, SELECTION_MAYBE);
+  // Every change of the selection says "changed"; a new model starts with
+  // nothing selected.
+  g_signal_connect(sel, "changed", G_CALLBACK(+[](GtkTreeSelection *s, gpointer) {
+                     selection_state_set(s, SELECTION_MAYBE);
+                   }), nullptr);
+  g_signal_connect(list, "notify::model", G_CALLBACK(+[](GObject *view, GParamSpec *, gpointer) {
+                     selection_state_set(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), SELECTION_EMPTY);
+                   }), nullptr);
+}
+
 std::vector<Transaction *> ledger_selected_txns(GtkWidget *list) {
   std::vector<Transaction *> out;
+  GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(list));
+  const int state = selection_state(sel);
+  if (state == SELECTION_EMPTY) return out;
   GtkTreeModel *model = nullptr;
-  GList *rows = gtk_tree_selection_get_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(list)), &model);
+  GList *rows = gtk_tree_selection_get_selected_rows(sel, &model);
   for (GList *r = rows; r; r = r->next) {
     GtkTreeIter iter;
     if (!gtk_tree_model_get_iter(model, &iter, static_cast<GtkTreePath *>(r->data))) continue;
     if (Transaction *txn = list_txn_model_get_txn(model, &iter)) out.push_back(txn);
   }
+  if (!rows && state == SELECTION_MAYBE) selection_state_set(sel, SELECTION_EMPTY);
   g_list_free_full(rows, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
   return out;
 }
@@ -268,7 +304,7 @@ void ledger_action_status(GSimpleAction *action, GVariant *, gpointer data) {
 void ledger_action_flag(GSimpleAction *action, GVariant *, gpointer data) {
   LedgerWindow *l = rec_of(data);
   const char *name = g_action_get_name(G_ACTION(action));
-  if (!name || strlen(name) < 4) return;
+  if (!name || strlen(name) < 3) return;
   std::vector<Transaction *> sel = ledger_selected_txns(l->list);
   if (sel.empty()) return;
   const char c = name[3];

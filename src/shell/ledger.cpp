@@ -445,6 +445,7 @@ void ledger_connect(LedgerWindow *l) {
                      gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->list)));
                      return FALSE;
                    }), l);
+  ledger_selection_track(l->list);
   l->hid_selection = g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list)), "changed",
                                       G_CALLBACK(+[](GtkTreeSelection *, gpointer data) {
                                         ledger_update(static_cast<LedgerWindow *>(data)->window, LEDGER_UPD_SENSITIVE);

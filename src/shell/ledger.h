@@ -139,8 +139,11 @@ void ledger_action_clip(GSimpleAction *, GVariant *, gpointer data);
 void ledger_row_activated(GtkTreeView *view, GtkTreePath *path, GtkTreeViewColumn *column, gpointer data);
 void ledger_multiedit_run(GtkWidget *widget, Transaction *txn, int column);
 void ledger_selection_merge(GtkWidget *list, Transaction *txn);
-// The transactions of the selected rows, first to last.
+// The transactions of the selected rows, first to last. For a list whose
+// selection is tracked, a selection known to be empty costs no walk over
+// the rows.
 std::vector<Transaction *> ledger_selected_txns(GtkWidget *list);
+void ledger_selection_track(GtkWidget *list);
 void ledger_row_status_apply(GtkTreeModel *model, GtkTreePath *path, GtkTreeIter *iter, int op);
 // The text "copyamt" puts on the clipboard, empty when there is none.
 std::string ledger_raw_amount_text(const Transaction *txn);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/datatable.h"
@@ -13,6 +14,7 @@
 #include "core/prefs.h"
 #include "core/records.h"
 #include "shell/list-operation.h"
+#include "widgets/ui-widgets.h"
 
 namespace {
 
@@ -288,10 +290,27 @@ struct TimeFitKey {
   bool operator==(const TimeFitKey &) const = default;
 };
 
+// What the interval columns of a table show: each column's label and
+// whether it is drawn oblique.
+using TimeIntervals = std::vector<std::pair<std::string, bool>>;
+
+TimeIntervals time_intervals(const DataTable *table) {
+  TimeIntervals out;
+  const uint32_t n = table ? table->nbcols : 0;
+  for (uint32_t i = 0; i < n; ++i)
+    if (const DataCol *col = datatable_col_get(table, static_cast<int>(i)))
+      out.emplace_back(col->label, (col->flags & DT_COL_FUTURE) != 0);
+    else
+      out.emplace_back(std::string(), false);
+  return out;
+}
+
 struct ListReportTimeData {
   bool show_average = false;
   bool fitted = false;
   TimeFitKey fit_key;
+  bool built = false;  // the columns below exist
+  TimeIntervals intervals;
 };
 
 TimeFitKey time_fit_key(GtkWidget *view) {
@@ -318,6 +337,14 @@ class AmountWidths {
   ~AmountWidths() { g_object_unref(probe_); }
   AmountWidths(const AmountWidths &) = delete;
   AmountWidths &operator=(const AmountWidths &) = delete;
+
+  // The natural height of a cell of one line of bold text, padding included.
+  int height() {
+    g_object_set(probe_, "text", "0", "weight", PANGO_WEIGHT_BOLD, "style", PANGO_STYLE_NORMAL, nullptr);
+    int nat = 0;
+    gtk_cell_renderer_get_preferred_height(probe_, view_, nullptr, &nat);
+    return nat;
+  }
 
   // The natural width of the cell showing the text, its padding included.
   int width(const char *text, bool bold, bool oblique) {
@@ -422,6 +449,7 @@ void time_columns_fit(GtkTreeView *tv) {
 
   AmountWidths widths(widget);
   GtkCellRenderer *name_cell_r = name ? column_cell(name) : nullptr;
+  if (name_cell_r) gtk_cell_renderer_set_fixed_size(name_cell_r, -1, -1);  // measured below
   auto visit = [&](auto &&self, GtkTreeIter *parent, int depth) -> void {
     GtkTreeIter iter;
     for (gboolean ok = gtk_tree_model_iter_children(model, &iter, parent); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
@@ -448,6 +476,13 @@ void time_columns_fit(GtkTreeView *tv) {
   }
   if (name) gtk_tree_view_column_set_fixed_width(name, std::max(name_width, gtk_tree_view_column_get_min_width(name)));
   for (const Fit &f : amounts) gtk_tree_view_column_set_fixed_width(f.column, f.width);
+  // Every cell has the height of one line, so that the view, which asks the
+  // cells of every column of a row for their size before it shows the row,
+  // needs no text laid out for it.
+  const int height = widths.height();
+  if (name_cell_r) gtk_cell_renderer_set_fixed_size(name_cell_r, std::max(1, name_width - pad), height);
+  for (const Fit &f : amounts)
+    if (GtkCellRenderer *cell = column_cell(f.column)) gtk_cell_renderer_set_fixed_size(cell, std::max(1, f.width - pad), height);
 }
 
 void time_columns_fit_realized(GtkWidget *view) {
@@ -570,14 +605,38 @@ GtkWidget *list_report_time_view_new() {
   return view;
 }
 
+void list_report_time_sort_funcs_set(GtkTreeStore *store, const DataTable *table) {
+  g_return_if_fail(GTK_IS_TREE_STORE(store));
+  const uint32_t n = table ? table->nbcols : 0;
+  for (uint32_t i = 0; i < n; ++i)
+    if (datatable_col_get(table, static_cast<int>(i)))
+      gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), static_cast<int>(i), time_compare,
+                                      GINT_TO_POINTER(static_cast<int>(i)), nullptr);
+}
+
 void list_report_time_set_columns(GtkWidget *view, GtkTreeStore *store, const DataTable *table, bool show_average) {
   g_return_if_fail(GTK_IS_TREE_VIEW(view));
   GtkTreeView *tv = GTK_TREE_VIEW(view);
+  auto *rec = static_cast<ListReportTimeData *>(g_object_get_data(G_OBJECT(view), kInstData));
+  if (store) list_report_time_sort_funcs_set(store, table);
+  // The same intervals keep their columns: a view of hundreds of them
+  // would otherwise build, realize and measure every header again.
+  TimeIntervals intervals = time_intervals(table);
+  if (rec && rec->built && rec->intervals == intervals) {
+    rec->show_average = show_average;
+    if (GtkTreeViewColumn *average = ui_treeview_get_column_by_sortid(tv, LST_REPTIME_SORT_AVERAGE))
+      gtk_tree_view_column_set_visible(average, show_average);
+    time_columns_fit_realized(view);
+    return;
+  }
   GList *old = gtk_tree_view_get_columns(tv);
   for (GList *l = old; l; l = l->next) gtk_tree_view_remove_column(tv, GTK_TREE_VIEW_COLUMN(l->data));
   g_list_free(old);
-  if (auto *rec = static_cast<ListReportTimeData *>(g_object_get_data(G_OBJECT(view), kInstData)))
+  if (rec) {
     rec->show_average = show_average;
+    rec->built = true;
+    rec->intervals = std::move(intervals);
+  }
 
   gtk_tree_view_append_column(tv, column_fixed(name_column_new(time_name, LST_REPTIME_SORT_NAME, nullptr)));
   const uint32_t n = table ? table->nbcols : 0;
@@ -591,8 +650,6 @@ void list_report_time_set_columns(GtkWidget *view, GtkTreeStore *store, const Da
       g_object_set(cells->data, "style", PANGO_STYLE_OBLIQUE, nullptr);
       g_list_free(cells);
     }
-    if (store)
-      gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), id, time_compare, GINT_TO_POINTER(id), nullptr);
     gtk_tree_view_append_column(tv, column_fixed(column));
   }
   GtkTreeViewColumn *average = amount_column_new(_("Average"), time_amount, nullptr, LST_REPTIME_SORT_AVERAGE);

@@ -64,7 +64,13 @@ GString *list_report_stat_to_text(int mode, GtkWidget *view, bool by_category, c
 // view), and again when the amount format or the font has changed; a caller
 // that adds rows to the attached model of a realized view calls
 // list_report_time_columns_fit afterwards.
+//
+// list_report_time_set_columns keeps the columns it built last when the
+// table's intervals have the same labels and future marks (a table may
+// have hundreds of them); it registers the sort function of each interval
+// on the store, which list_report_time_sort_funcs_set does alone.
 GtkWidget *list_report_time_view_new();
 void list_report_time_set_columns(GtkWidget *view, GtkTreeStore *store, const DataTable *table, bool show_average);
+void list_report_time_sort_funcs_set(GtkTreeStore *store, const DataTable *table);
 void list_report_time_columns_fit(GtkWidget *view);
 GString *list_report_time_to_text(int mode, GtkWidget *view, bool by_category);

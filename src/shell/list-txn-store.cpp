@@ -311,43 +311,54 @@ bool top_level_sort_by_keys(ListTxnStore *store) {
   Impl &impl = *store->impl;
   Rows &level = impl.rows;
   if (!impl.key_func || impl.sort_id < 0) return false;
-  // The keys themselves are sorted: a merge over a contiguous array reads
-  // it in order, where sorting indices into it would jump for every pair.
+  // Keys without text (dates, amounts, ranks of names) sort as plain
+  // numbers, which take less room and move faster than keys holding a
+  // string; the keys themselves are sorted, as a merge over a contiguous
+  // array reads it in order, where sorting indices into it would jump for
+  // every pair.
+  struct Number {
+    int64_t num;
+    double amount;
+    uint32_t date;
+    gint index;
+    double tie;
+  };
   struct Entry {
     ListTxnSortKey key;
     gint index;
   };
-  std::vector<Entry> entries(level.size());
+  std::vector<Number> plain;
+  std::vector<Entry> entries;  // once a key has text
+  plain.reserve(level.size());
   std::unique_ptr<ListTxnSortContext> context;
+  ListTxnSortKey key;
   for (size_t i = 0; i < level.size(); ++i) {
-    if (!impl.key_func(level[i]->txn, impl.sort_id, &entries[i].key, &context)) return false;
-    entries[i].index = static_cast<gint>(i);
+    key = ListTxnSortKey{};
+    if (!impl.key_func(level[i]->txn, impl.sort_id, &key, &context)) return false;
+    const gint index = static_cast<gint>(i);
+    if (entries.empty() && key.text.empty()) {
+      plain.push_back(Number{key.num, key.amount, key.date, index, key.tie});
+      continue;
+    }
+    if (entries.empty()) {
+      entries.reserve(level.size());
+      for (const Number &n : plain) entries.push_back(Entry{ListTxnSortKey{n.num, n.amount, {}, n.date, n.tie}, n.index});
+      std::vector<Number>().swap(plain);
+    }
+    entries.push_back(Entry{std::move(key), index});
   }
   if (level.size() < 2) return true;
   const bool descending = impl.order == GTK_SORT_DESCENDING;
   std::vector<gint> new_order;
-  // Keys without text (dates, amounts, ranks of names) sort as plain
-  // numbers, which move faster than keys holding a string.
-  const bool numbers = std::all_of(entries.begin(), entries.end(), [](const Entry &e) { return e.key.text.empty(); });
-  if (numbers) {
-    struct Number {
-      int64_t num;
-      double amount;
-      uint32_t date;
-      gint index;
-      double tie;
-    };
-    std::vector<Number> plain(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const ListTxnSortKey &k = entries[i].key;
-      plain[i] = Number{k.num, k.amount, k.date, entries[i].index, k.tie};
-    }
+  if (entries.empty()) {
     auto compare = [](const Number &a, const Number &b) { return key_fields_compare(a, b, [] { return 0; }); };
     if (!entries_order(plain, descending, compare, new_order)) return true;
   } else {
     auto compare = [](const Entry &a, const Entry &b) { return list_txn_sort_key_compare(a.key, b.key); };
     if (!entries_order(entries, descending, compare, new_order)) return true;
   }
+  std::vector<Number>().swap(plain);
+  std::vector<Entry>().swap(entries);
   bool changed = false;
   for (size_t i = 0; i < new_order.size() && !changed; ++i) changed = new_order[i] != static_cast<gint>(i);
   if (!changed) return true;

@@ -56,10 +56,9 @@ void prefs_gtk_settings_apply() {
 
   prefs_dark_theme_apply();
 
-  // "Default" (or nothing) means the desktop's own theme: naming a theme
-  // that does not exist would leave the standard icons unfound.
-  if (p->IconTheme.empty() || p->IconTheme == "Default") gtk_settings_reset_property(s, "gtk-icon-theme-name");
-  else g_object_set(s, "gtk-icon-theme-name", p->IconTheme.c_str(), nullptr);
+  // A theme that is not installed ("Default") still finds the standard icons:
+  // the toolkit falls back to its own theme and hicolor.
+  g_object_set(s, "gtk-icon-theme-name", p->IconTheme.c_str(), nullptr);
 
   prefs_icon_symbolic_apply(p->IconSymbolic);
 }

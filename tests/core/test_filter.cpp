@@ -522,7 +522,15 @@ TEST_F(FilterTest, GroupImportIgnoresBadValues) {
        }},
       {FLT_GRP_TEXT, "1|nothing", [](const Filter &f) { EXPECT_TRUE(f.memo_text.empty()); }},
       {FLT_GRP_STATUS, "1|1,1", [](const Filter &f) { EXPECT_EQ(f.sta_non, 0); }},
-      {FLT_GRP_TYPE, "9|1,1,1,1", [](const Filter &f) { EXPECT_EQ(f.option[FLT_GRP_TYPE], FLT_OFF); }},
+      // the mode is the number before the bar, whatever it is
+      {FLT_GRP_TYPE, "9|1,1,1,1", [](const Filter &f) {
+         EXPECT_EQ(f.option[FLT_GRP_TYPE], 9);
+         EXPECT_EQ(f.typ_xinc, 1);
+       }},
+      {FLT_GRP_ACCOUNT, "3|0", [](const Filter &f) {
+         EXPECT_EQ(f.option[FLT_GRP_ACCOUNT], 3);
+         EXPECT_TRUE(f.acc_sel.empty());
+       }},
       {FLT_GRP_ACCOUNT, "1|0", [](const Filter &f) { EXPECT_TRUE(f.acc_sel.empty()); }},  // no account 0
       {FLT_GRP_PAYEE, "1|0,9", [](const Filter &f) { EXPECT_EQ(f.pay_sel, std::set<uint32_t>{0}); }},
       {FLT_GRP_DATE, "1|1,5", [](const Filter &f) {

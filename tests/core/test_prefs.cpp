@@ -267,10 +267,11 @@ TEST_F(PrefsFileTest, RoundTripOfEveryGroup) {
   EXPECT_EQ(p->DoAutoAssign, saved.DoAutoAssign);
 }
 
-TEST_F(PrefsFileTest, MissingFileKeepsDefaults) {
+TEST_F(PrefsFileTest, MissingFileKeepsDefaultsWithOneWarning) {
   EXPECT_FALSE(prefs_load());
   EXPECT_EQ(PREFS->BarStyle, 4);
   EXPECT_EQ(PREFS->IconTheme, "Default");
+  EXPECT_EQ(warnings_naming_file(), 1u);
 }
 
 TEST_F(PrefsFileTest, AbsentKeysKeepCurrentValues) {

@@ -190,6 +190,27 @@ TEST_F(TagTest, ListFileRoundTrip) {
   EXPECT_EQ(GLOBALS->changes_count, 2);
 }
 
+TEST_F(TagTest, ImportCountsAChangePerLineAndEmptyLinesCreateNothing) {
+  const struct {
+    const char *text;
+    int changes, added;
+  } cases[] = {
+      {"one\n\ntwo\n", 3, 2},
+      {"\n", 1, 0},
+      {"one\r\n\r\none\r\n", 3, 1},
+  };
+  for (const auto &c : cases) {
+    env_ = nullptr;
+    env_ = std::make_unique<WalletEnv>();
+    std::string err;
+    int added = -1;
+    ASSERT_EQ(tag_file_import(tmp_.write("lines.txt", c.text).c_str(), &err, &added), 1);
+    EXPECT_EQ(GLOBALS->changes_count, c.changes) << c.text;
+    EXPECT_EQ(added, c.added) << c.text;
+    EXPECT_EQ(tag_count(), static_cast<uint32_t>(c.added) + 1) << c.text;  // the key-0 tag stays alone
+  }
+}
+
 TEST_F(TagTest, ImportEncodingsAndBadPaths) {
   std::string err;
   int added = 0;

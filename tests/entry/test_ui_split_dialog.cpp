@@ -13,6 +13,7 @@
 #include "entry/txn_dialog_test_util.h"
 #include "entry/ui-split-dialog.h"
 #include "manage/ui-pickers.h"
+#include "support/dialog_test_util.h"
 #include "support/gui_shot.h"
 #include "widgets/jvtk-decimal-entry.h"
 #include "widgets/ui-dialogs.h"
@@ -257,6 +258,11 @@ TEST_F(SplitDialogTest, ViewerShowsTheLinesOfATransactionThatHasThem) {
   GtkWidget *close = gtk_dialog_get_widget_for_response(GTK_DIALOG(viewer), GTK_RESPONSE_ACCEPT);
   ASSERT_NE(close, nullptr);
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(close)), "_Close");
+  // The viewer's list is the editor's: its rows can be dragged too.
+  std::vector<GtkWidget *> lists = widgets_of_type(viewer, GTK_TYPE_TREE_VIEW);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_TRUE(gtk_tree_view_get_reorderable(GTK_TREE_VIEW(lists[0])));
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(lists[0])), nullptr), 2);
   gtk_widget_destroy(viewer);
 }
 

@@ -93,10 +93,14 @@ TEST_F(PrefDialogTest, IconThemeActsAtOnceAndAnUnknownThemeIsKept) {
   GtkSettings *settings = gtk_settings_get_default();
   run_dialog(GTK_RESPONSE_REJECT, [&](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
+    auto theme = [settings] {
+      g_autofree gchar *name = nullptr;
+      g_object_get(settings, "gtk-icon-theme-name", &name, nullptr);
+      return std::string(name ? name : "");
+    };
+    EXPECT_EQ(theme(), "Default");  // loading the controls applies the row's id
     gtk_combo_box_set_active_id(GTK_COMBO_BOX(rec->CY_icon_theme), "hicolor");
-    g_autofree gchar *name = nullptr;
-    g_object_get(settings, "gtk-icon-theme-name", &name, nullptr);
-    EXPECT_STREQ(name, "hicolor");
+    EXPECT_EQ(theme(), "hicolor");
     toggle_set(rec->CM_icon_symbolic, true);
     EXPECT_NE(GLOBALS->icon_css_provider, nullptr);
     toggle_set(rec->CM_icon_symbolic, false);
@@ -284,7 +288,7 @@ TEST_F(PrefLanguageTest, ListShowsInstalledCataloguesSorted) {
 }
 
 TEST_F(PrefLanguageTest, ALanguageNotInstalledShowsAndStoresTheSystemLanguage) {
-  PREFS->Language = "de";
+  PREFS->Language = "it";  // no catalogue of it ships
   std::string shown;
   script.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *d) {
     GtkComboBox *combo = GTK_COMBO_BOX(pref_rec(d)->CY_language);

@@ -27,6 +27,7 @@
 #include "support/gui_shot_screen.h"
 #include "entry/entry-services.h"
 #include "entry/ui-filter-internal.h"
+#include "widgets/gtk-chart-private.h"
 #include "widgets/gtk-date-entry.h"
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
@@ -55,6 +56,10 @@ class RepStatWindowTest : public ReportWindowTest<StatReportWindow, repstat_wind
   }
   static bool close(GtkWidget *win) { return report_close(win); }
   static void set_view(StatReportWindow *d, int view) { ui_combo_set_active_id(d->cy_view, view); }
+  static void set_mode(StatReportWindow *d, int mode) {
+    jvtk_switcher_set_active(JVTK_SWITCHER(d->sw_mode), mode);
+    g_signal_emit_by_name(d->sw_mode, "changed");
+  }
 
   static void rows_of(GtkTreeModel *model, GtkTreeIter *parent, int depth, std::vector<StatRowSeen> &out) {
     GtkTreeIter it;
@@ -524,7 +529,9 @@ TEST_F(RepStatWindowTest, ForecastAddsScheduledOccurrencesToTheTimeListOnly) {
   EXPECT_DOUBLE_EQ(datatable_row_cell_value_get(rent, 3), -50);  // April
   EXPECT_TRUE(d->result.time_table->cols[3].flags & DT_COL_FUTURE);
   EXPECT_DOUBLE_EQ(row_key(stat_rows(d), 3)->expense, -570);  // the total list is unchanged
-  // The future columns are drawn oblique.
+  // The future columns are drawn oblique (the time list has its columns
+  // once it is shown).
+  set_mode(d, REPSTAT_MODE_TIME);
   GtkTreeViewColumn *april = ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(d->lv_time), 3);
   GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(april));
   int style = 0;
@@ -535,6 +542,54 @@ TEST_F(RepStatWindowTest, ForecastAddsScheduledOccurrencesToTheTimeListOnly) {
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_forecast), FALSE);
   EXPECT_EQ(d->result.time_nbcols, 3u);
   EXPECT_DOUBLE_EQ(d->result.time_table->total.expense_total, -700);
+}
+
+// The time list's column titles and the stacked chart's, after the name
+// column up to Average and Total.
+std::vector<std::string> time_titles(StatReportWindow *d) {
+  std::vector<std::string> out;
+  GList *cols = gtk_tree_view_get_columns(GTK_TREE_VIEW(d->lv_time));
+  for (GList *l = cols; l; l = l->next) {
+    const int id = gtk_tree_view_column_get_sort_column_id(GTK_TREE_VIEW_COLUMN(l->data));
+    if (id >= 0 && id < LST_REPTIME_SORT_NAME) out.push_back(gtk_tree_view_column_get_title(GTK_TREE_VIEW_COLUMN(l->data)));
+  }
+  g_list_free(cols);
+  return out;
+}
+
+std::vector<std::string> table_labels(StatReportWindow *d) {
+  std::vector<std::string> out;
+  if (d->result.time_table)
+    for (const DataCol &c : d->result.time_table->cols) out.push_back(c.label);
+  return out;
+}
+
+TEST_F(RepStatWindowTest, TimeListColumnsFollowTheIntervalsComputedInTotalMode) {
+  StatReportWindow *d = open();
+  set_mode(d, REPSTAT_MODE_TIME);
+  const std::vector<std::string> months = table_labels(d);
+  ASSERT_GT(months.size(), 3u);
+  EXPECT_EQ(time_titles(d), months);
+
+  // Computed again in total mode by quarter: time mode shows the quarters,
+  // and so does the stacked chart it draws from the list.
+  set_mode(d, REPSTAT_MODE_TOTAL);
+  ui_combo_set_active_id(d->cy_intvl, DT_INTVL_QUARTER);
+  const std::vector<std::string> quarters = table_labels(d);
+  ASSERT_FALSE(quarters.empty());
+  ASSERT_LT(quarters.size(), months.size());
+  set_mode(d, REPSTAT_MODE_TIME);
+  EXPECT_EQ(time_titles(d), quarters);
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_stack), TRUE);
+  EXPECT_EQ(GTK_CHART(d->chart_stack)->priv->cols.at(0).title, quarters[0]);
+
+  // Back to months, a Refresh keeps the columns of the same intervals.
+  ui_combo_set_active_id(d->cy_intvl, DT_INTVL_MONTH);
+  EXPECT_EQ(time_titles(d), months);
+  GtkTreeViewColumn *first = ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(d->lv_time), 0);
+  g_signal_emit_by_name(d->bt_refresh, "clicked");
+  EXPECT_EQ(ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(d->lv_time), 0), first);
+  EXPECT_EQ(time_titles(d), months);
 }
 
 TEST_F(RepStatWindowTest, PresentationTogglesChangeNoData) {

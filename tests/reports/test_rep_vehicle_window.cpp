@@ -98,6 +98,9 @@ TEST_F(RepVehicleWindowTest, AnotherCategoryAndNone) {
 
 TEST_F(RepVehicleWindowTest, DatesCollectAgainAndKeepTheCategory) {
   VehicleReportWindow *d = open();
+  // "All Date": from the first transaction's day to the last one's.
+  EXPECT_EQ(d->filter->mindate, J(2024, 1, 5));
+  EXPECT_EQ(d->filter->maxdate, J(2024, 3, 10));
   choose(d, "Car");
   gtk_date_entry_set_date(GTK_DATE_ENTRY(d->dates.from), J(2024, 2, 1));
   EXPECT_EQ(d->filter->mindate, J(2024, 2, 1));

@@ -263,6 +263,49 @@ TEST_F(LedgerTest, RefillClearsTheSelectionAndTheRefreshFollows) {
   EXPECT_TRUE(enabled(l, "txnedit"));
 }
 
+TEST_F(LedgerTest, SelectedTransactionsFollowEveryChangeOfTheSelection) {
+  Account *acc = add_account("Picks");
+  std::vector<Transaction *> t;
+  for (double amount : {-10.0, -20.0, 30.0}) t.push_back(put(acc, GLOBALS->today - 3, amount));
+  LedgerWindow *l = open(acc);
+  ASSERT_NE(l, nullptr);
+  GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list));
+  auto quick = [&](int type) {
+    ui_combo_set_active_id(l->cy_type, type);
+    settle();
+  };
+  const struct {
+    const char *what;
+    std::function<void()> change;
+    std::vector<Transaction *> selected;
+  } cases[] = {
+      {"after the fill", [] {}, {}},
+      {"two rows picked", [&] { select(l, {t[0], t[2]}); }, {t[0], t[2]}},
+      {"all unselected", [&] { gtk_tree_selection_unselect_all(sel); }, {}},
+      {"one row picked again", [&] { select(l, {t[1]}); }, {t[1]}},
+      {"a refill", [&] { quick(2); }, {}},
+      {"all selected", [&] { gtk_tree_selection_select_all(sel); }, {t[0], t[1]}},
+      {"the search entry focused", [&] { gtk_widget_grab_focus(l->en_search); settle(); }, {}},
+      {"the first row by path", [&] {
+         g_autoptr(GtkTreePath) first = gtk_tree_path_new_first();
+         gtk_tree_selection_select_path(sel, first);
+       }, {t[0]}},
+      {"back to every type", [&] { quick(0); }, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    std::vector<Transaction *> got = ledger_selected_txns(l->list);
+    std::vector<Transaction *> want = c.selected;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    // The commands follow the same facts.
+    EXPECT_EQ(enabled(l, "txnview"), want.size() == 1);
+    EXPECT_EQ(enabled(l, "txncopy"), !want.empty());
+  }
+}
+
 TEST_F(LedgerTest, SummaryLineKeepsMarkupOutOfNames) {
   // The counts are the only arguments: nothing of the user reaches the
   // markup parser unescaped, so the line always parses.

@@ -192,6 +192,19 @@ TEST_F(LedgerTest, FlagsCountOnlyRealChanges) {
   act(l, "flgn");
   EXPECT_EQ(rows_open[0]->grpflg, 0);
   EXPECT_EQ(GLOBALS->changes_count, 4);
+
+  // The handler reads the fourth character of its action's name; a name of
+  // fewer than three characters does nothing.
+  const struct {
+    const char *name;
+    int flag;
+  } names[] = {{"flg5", 5}, {"fl", 5}, {"flg", 0}, {"flg6", 6}, {"flgx", 0}};
+  for (const auto &c : names) {
+    g_autoptr(GSimpleAction) action = g_simple_action_new(c.name, nullptr);
+    ledger_action_flag(action, nullptr, l);
+    EXPECT_EQ(rows_open[0]->grpflg, c.flag) << c.name;
+    EXPECT_EQ(rows_open[1]->grpflg, c.flag) << c.name;
+  }
 }
 
 TEST_F(LedgerTest, MoveSwapsTwoTransactionsOfOneDay) {

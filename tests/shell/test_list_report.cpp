@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <functional>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "core/records.h"
 #include "list_test_util.h"
 #include "shell/list-report.h"
+#include "widgets/ui-widgets.h"
 
 namespace {
 
@@ -326,6 +329,58 @@ TEST_F(ListReportTest, TimeColumnsHoldTheirWidestTextAndHeader) {
   gui_shot_settle(window);
   EXPECT_GE(width(2), needed_width(view, column(view, 2), amount(-7777777777.75), false));
   gtk_widget_destroy(window);
+}
+
+TEST_F(ListReportTest, TimeColumnsAreKeptForTheSameIntervalsOnly) {
+  GtkWidget *view = GTK_WIDGET(g_object_ref_sink(list_report_time_view_new()));
+  GtkTreeStore *store = GTK_TREE_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view)));
+  TimeTable t(3, {{-1, -2, -3}}, {{0, 0, 0}});
+  list_report_time_set_columns(view, store, &t.table, true);
+  GtkTreeViewColumn *first = column(view, 1);
+  auto average_visible = [&] {
+    return gtk_tree_view_column_get_visible(ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(view), LST_REPTIME_SORT_AVERAGE));
+  };
+  auto oblique = [&](int index) {
+    GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column(view, index)));
+    int style = 0;
+    g_object_get(cells->data, "style", &style, nullptr);
+    g_list_free(cells);
+    return style == PANGO_STYLE_OBLIQUE;
+  };
+  const struct {
+    const char *what;
+    std::function<void(DataTable &)> change;
+    bool rebuilt;
+  } cases[] = {
+      {"same intervals", [](DataTable &) {}, false},
+      {"a label", [](DataTable &tb) { tb.cols[0].label = "Q1"; }, true},
+      {"a future mark", [](DataTable &tb) { tb.cols[1].flags = DT_COL_FUTURE; }, true},
+      {"one interval more", [](DataTable &tb) {
+         tb.nbcols = 4;
+         tb.cols.resize(4);
+         tb.cols[3].label = "M4";
+       }, true},
+  };
+  bool average = true;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TimeTable next(3, {{-1, -2, -3}}, {{0, 0, 0}});
+    c.change(next.table);
+    average = !average;
+    list_report_time_set_columns(view, store, &next.table, average);
+    EXPECT_EQ(column(view, 1) != first, c.rebuilt);
+    first = column(view, 1);
+    EXPECT_EQ(average_visible(), average);
+    // The columns are those of the table: titles, future marks, sort ids.
+    for (uint32_t i = 0; i < next.table.nbcols; ++i) {
+      GtkTreeViewColumn *col = ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(view), static_cast<int>(i));
+      ASSERT_NE(col, nullptr);
+      EXPECT_EQ(gtk_tree_view_column_get_title(col), next.table.cols[i].label);
+      EXPECT_EQ(oblique(static_cast<int>(i) + 1), (next.table.cols[i].flags & DT_COL_FUTURE) != 0);
+    }
+    EXPECT_EQ(ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(view), static_cast<int>(next.table.nbcols)), nullptr);
+  }
+  g_object_unref(view);
 }
 
 TEST_F(ListReportTest, SortIdsNeverCollide) {

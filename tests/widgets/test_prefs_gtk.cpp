@@ -81,15 +81,17 @@ TEST_F(PrefsGtkTest, DarkThemeFollowsPreferenceAndOverride) {
   }
 }
 
-TEST_F(PrefsGtkTest, IconTheme) {
-  PREFS->IconTheme = "HighContrast";
-  prefs_gtk_settings_apply();
-  EXPECT_EQ(setting_text("gtk-icon-theme-name"), "HighContrast");
-  // "Default" hands the choice back to the desktop
-  PREFS->IconTheme = "Default";
-  prefs_gtk_settings_apply();
-  EXPECT_NE(setting_text("gtk-icon-theme-name"), "Default");
-  EXPECT_NE(setting_text("gtk-icon-theme-name"), "HighContrast");
+TEST_F(PrefsGtkTest, IconThemeIsSetAsNamed) {
+  for (const char *name : {"HighContrast", "Default", "hicolor"}) {
+    PREFS->IconTheme = name;
+    prefs_gtk_settings_apply();
+    EXPECT_EQ(setting_text("gtk-icon-theme-name"), name);
+    // a theme that is not installed still finds the standard icons
+    g_autoptr(GtkIconInfo) info =
+        gtk_icon_theme_lookup_icon(gtk_icon_theme_get_default(), "document-open", 16, GtkIconLookupFlags{});
+    EXPECT_NE(info, nullptr) << name;
+  }
+  gtk_settings_reset_property(gtk_settings_get_default(), "gtk-icon-theme-name");
 }
 
 TEST_F(PrefsGtkTest, SymbolicIconStyle) {
