@@ -97,7 +97,7 @@ double import_qif_amount_parse(const char *text) {
 void import_csv_file_read(ImportContext *ctx, ImportFile *file) {
   g_return_if_fail(ctx != NULL && file != NULL);
   std::string bytes;
-  if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return;
+  if (!import_file_bytes_get(file, bytes)) return;
   ImportAccount *acc = import_account_get_or_create(ctx, IMPORT_FORMAT_CSV, nullptr, nullptr);
   file->encoding = import_charset_detect(bytes);
   const std::string text = import_text_decode(bytes, file->encoding);

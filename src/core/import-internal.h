@@ -11,6 +11,9 @@
 // Reads at most IMPORT_FILE_MAX_BYTES of the file into `out`. On failure the
 // file (when given) gets IMPORT_FILE_UNREADABLE or IMPORT_FILE_TOO_LARGE.
 bool import_file_bytes_read(const char *path, std::string &out, ImportFile *file);
+// The bytes of a file to be read: the statement given in memory, else those
+// of its path as import_file_bytes_read reads them.
+bool import_file_bytes_get(ImportFile *file, std::string &out);
 
 // "UTF-8" for valid UTF-8, else the charset that converts the bytes (an
 // ISO-8859-1 guess holding C1 control bytes becomes WINDOWS-1252 when that

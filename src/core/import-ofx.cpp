@@ -242,9 +242,11 @@ void import_ofx_file_read(ImportContext *ctx, ImportFile *file) {
   // libofx reads the file itself; this read bounds its size, finds the
   // charset shown for the file and lets a long list be read in parts.
   std::string bytes;
-  if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return;
+  if (!import_file_bytes_get(file, bytes)) return;
   file->encoding = import_charset_detect(bytes);
   std::vector<std::string> parts = ofx_parts(bytes);
+  // A statement in memory reaches libofx through a temporary file.
+  if (parts.empty() && file->bytes) parts.push_back(std::move(bytes));
   bytes.clear();
   bytes.shrink_to_fit();
 

@@ -210,7 +210,7 @@ int import_qif_header_type_get(const char *line) {
 void import_qif_file_read(ImportContext *ctx, ImportFile *file) {
   g_return_if_fail(ctx != NULL && file != NULL);
   std::string bytes;
-  if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return;
+  if (!import_file_bytes_get(file, bytes)) return;
   file->encoding = import_charset_detect(bytes);
   const std::string text = import_text_decode(bytes, file->encoding);
   bytes.clear();

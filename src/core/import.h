@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ struct ImportFile {
   std::string status_detail;  // system error text of an unreadable file
   int ofx_result = 0;         // result of the OFX library's read (0 success)
   std::string canonical;      // absolute path, symbolic links resolved when it exists
+  // The statement itself when it was given in memory (import_file_add_bytes);
+  // read instead of the file at path.
+  std::optional<std::string> bytes;
 };
 
 struct ImportAccount {
@@ -144,6 +148,10 @@ struct ImportContext {
 // IMPORT_FILE_MAX_BYTES, with *error (when given) naming it. A file of no
 // known format is kept with status IMPORT_FILE_UNRECOGNISED.
 ImportFile *import_file_add(ImportFileList &files, const char *path, std::string *error = nullptr);
+// Appends a statement held in memory, read as a file of those bytes in that
+// format (IMPORT_FORMAT_*) would be; `name` stands for its path in messages
+// and account names. nullptr, list unchanged, for the data file format.
+ImportFile *import_file_add_bytes(ImportFileList &files, const char *name, int format, std::string bytes);
 void import_file_free(std::unique_ptr<ImportFile> file);
 // Takes the file of that key out of the list and frees it; false when none.
 bool import_file_remove(ImportFileList &files, uint32_t key);
