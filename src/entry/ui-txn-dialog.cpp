@@ -104,9 +104,11 @@ void ui_txn_dialog_sign_warning_update(TxnDialog *d) {
 }
 
 // Money going out goes "_To:" the other account, money coming in "_From:" it.
+// The captions name an account here, not a date as in the filters and
+// reports, so translations take them in their own context.
 void dst_caption_update(TxnDialog *d) {
   const bool from = is_xfer(d) && jvtk_decimal_entry_get_value(decimal(d->ed_amount)) > 0;
-  const char *caption = from ? _("_From:") : _("_To:");
+  const char *caption = from ? C_("transfer", "_From:") : C_("transfer", "_To:");
   gtk_label_set_text_with_mnemonic(GTK_LABEL(d->lb_dstacc), caption);
   if (d->lb_dstdate) gtk_label_set_text_with_mnemonic(GTK_LABEL(d->lb_dstdate), caption);
 }
@@ -444,7 +446,7 @@ void build_accounts(TxnDialog *d, FormGrid &g) {
   g.row_gap();
   g.row++;
 
-  d->lb_dstacc = g.caption(_("_To:"));
+  d->lb_dstacc = g.caption(C_("transfer", "_To:"));
   d->hb_dstacc = hbox(12);
   d->pk_dstacc = ui_acc_comboentry_new(d->lb_dstacc);
   ui_box_pack_start_expand(d->hb_dstacc, d->pk_dstacc);

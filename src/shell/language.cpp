@@ -243,6 +243,12 @@ void app_gettext_setup(const char *locale_dir) {
     bindtextdomain(GETTEXT_PACKAGE, native ? native : locale_dir);
   }
   bind_textdomain_codeset(GETTEXT_PACKAGE, "UTF-8");
+  // GLib decides once, at its first translation, whether the toolkit's own
+  // texts are translated, and says no for good when the default domain has
+  // no catalogue for the locale at that moment, which comes before the
+  // Language preference is applied. Asked while the default domain is still
+  // the system's, it says yes, so the toolkit follows the chosen language.
+  g_dgettext(GETTEXT_PACKAGE, "");
   textdomain(GETTEXT_PACKAGE);
 }
 

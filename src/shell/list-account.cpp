@@ -219,11 +219,6 @@ GtkWidget *chooser_menu_new(GtkWidget *view) {
   return menu;
 }
 
-// A right press outside the rows (on the header) opens the chooser.
-gboolean button_press(GtkWidget *view, GdkEventButton *event, gpointer data) {
-  return list_header_menu_popup(view, event, static_cast<ListAccData *>(data)->menu);
-}
-
 // ---------------------------------------------------------------- tooltips
 
 std::string limit_lines(const Account *acc, double limit, bool is_minimum) {
@@ -396,8 +391,8 @@ GtkWidget *list_acc_view_new() {
 
   columns_visibility_apply(view);
   rec->menu = chooser_menu_new(view);  // destroyed with the view
+  list_header_menu_connect(view, rec->menu);
   g_signal_connect(view, "destroy", G_CALLBACK(view_destroy), rec);
-  g_signal_connect(view, "button-press-event", G_CALLBACK(button_press), rec);
   g_signal_connect(view, "query-tooltip", G_CALLBACK(query_tooltip), nullptr);
   g_signal_connect(view, "row-expanded", G_CALLBACK(row_expanded_changed), nullptr);
   g_signal_connect(view, "row-collapsed", G_CALLBACK(row_expanded_changed), nullptr);

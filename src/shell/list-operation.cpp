@@ -754,11 +754,34 @@ bool list_tooltip_row_get(GtkWidget *widget, gint x, gint y, gboolean keyboard, 
   return true;
 }
 
-bool list_header_menu_popup(GtkWidget *view, GdkEventButton *event, GtkWidget *menu) {
-  if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_SECONDARY) return false;
-  if (event->window == gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view))) return false;
-  gtk_menu_popup_at_pointer(GTK_MENU(menu), reinterpret_cast<GdkEvent *>(event));
-  return true;
+namespace {
+
+void header_right_pressed(GtkGestureMultiPress *press, gint, gdouble, gdouble, gpointer menu) {
+  GtkGesture *gesture = GTK_GESTURE(press);
+  const GdkEvent *event =
+      gtk_gesture_get_last_event(gesture, gtk_gesture_single_get_current_sequence(GTK_GESTURE_SINGLE(press)));
+  gtk_gesture_set_state(gesture, GTK_EVENT_SEQUENCE_CLAIMED);
+  gtk_menu_popup_at_pointer(GTK_MENU(menu), event);
+}
+
+}  // namespace
+
+void list_header_menu_connect(GtkWidget *view, GtkWidget *menu) {
+  g_return_if_fail(GTK_IS_TREE_VIEW(view) && GTK_IS_MENU(menu));
+  // The header buttons of columns that are not clickable keep every press
+  // from the view, so each button gets its own gesture; it runs before the
+  // button's handlers.
+  GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  for (GList *l = columns; l; l = l->next) {
+    GtkWidget *button = gtk_tree_view_column_get_button(GTK_TREE_VIEW_COLUMN(l->data));
+    if (!button) continue;
+    GtkGesture *press = gtk_gesture_multi_press_new(button);
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), GDK_BUTTON_SECONDARY);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_TARGET);
+    g_signal_connect_object(press, "pressed", G_CALLBACK(header_right_pressed), menu, GConnectFlags(0));
+    g_object_set_data_full(G_OBJECT(button), "header-menu-press", press, g_object_unref);
+  }
+  g_list_free(columns);
 }
 
 int list_column_width_get(GtkTreeViewColumn *column) {

@@ -146,9 +146,10 @@ struct ListTooltipRow {
 // False when there is no row there.
 bool list_tooltip_row_get(GtkWidget *view, gint x, gint y, gboolean keyboard, ListTooltipRow &row);
 
-// For a press of the right button outside the rows (on the header): pops
-// the menu up at the pointer and gives true; false for any other press.
-bool list_header_menu_popup(GtkWidget *view, GdkEventButton *event, GtkWidget *menu);
+// A press of the right button on the title of any of the view's columns
+// pops the menu up at the pointer and is consumed; presses on the rows pass.
+// Call once the columns are appended; the menu stays the caller's.
+void list_header_menu_connect(GtkWidget *view, GtkWidget *menu);
 
 // ---------------------------------------------------------------- text export and selection
 

@@ -291,10 +291,6 @@ GtkWidget *upcoming_menu_new(GtkWidget *view) {
   return menu;
 }
 
-gboolean upcoming_button_press(GtkWidget *view, GdkEventButton *event, gpointer data) {
-  return list_header_menu_popup(view, event, static_cast<ListSchedData *>(data)->menu);
-}
-
 void upcoming_destroy(GtkWidget *view, gpointer data) {
   auto *rec = static_cast<ListSchedData *>(data);
   upcoming_columns_save(view);
@@ -450,7 +446,7 @@ GtkWidget *list_sched_upcoming_view_new() {
   upcoming_columns_apply(view);
   list_sched_columns_apply_order(view);
   rec->menu = upcoming_menu_new(view);  // destroyed with the view
-  g_signal_connect(view, "button-press-event", G_CALLBACK(upcoming_button_press), rec);
+  list_header_menu_connect(view, rec->menu);
   g_signal_connect(view, "destroy", G_CALLBACK(upcoming_destroy), rec);
   return view;
 }

@@ -303,13 +303,65 @@ TEST_F(CategoryTest, PresetFileLookup) {
   EXPECT_EQ(lang, last);
 }
 
-TEST_F(CategoryTest, ShippedPresetImports) {
-  std::string p = std::string(JV_SOURCE_SHARE) + "/jarvelle/datas/jv-categories-en.csv";
-  std::string err;
-  int added = 0;
-  ASSERT_EQ(category_file_import(p.c_str(), &err, &added), 1) << err;
-  EXPECT_GT(added, 20);
-  EXPECT_NE(category_get_by_fullname("Food:Groceries"), nullptr);
+// The shipped presets hold the same tree in each language (levels and
+// types line by line); every path of a file is distinct, so an import adds
+// one category per line.
+TEST_F(CategoryTest, ShippedPresetsImportTheSameTree) {
+  const std::string dir = std::string(JV_SOURCE_SHARE) + "/jarvelle/datas/";
+  auto shape = [](const std::string &path) {
+    g_autofree gchar *text = nullptr;
+    std::vector<std::string> out;
+    if (!g_file_get_contents(path.c_str(), &text, nullptr, nullptr)) return out;
+    g_auto(GStrv) lines = g_strsplit(text, "\n", -1);
+    for (gchar **l = lines; *l; ++l)
+      if (**l) out.emplace_back(*l, std::min<size_t>(4, strlen(*l)));
+    return out;
+  };
+  const std::vector<std::string> english = shape(dir + "jv-categories-en.csv");
+  ASSERT_GT(english.size(), 20u);
+  const struct {
+    const char *lang, *expense, *income;
+  } cases[] = {{"en", "Food:Groceries", "Salary:Bonus"},
+               {"fr", "Alimentation:Courses", "Salaire:Prime"},
+               {"de", "Essen:Lebensmittel", "Gehalt:Prämie"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.lang);
+    const std::string path = dir + "jv-categories-" + c.lang + ".csv";
+    EXPECT_EQ(shape(path), english);
+    std::string err;
+    int added = 0;
+    ASSERT_EQ(category_file_import(path.c_str(), &err, &added), 1) << err;
+    EXPECT_EQ(static_cast<size_t>(added), english.size());
+    const Category *expense = category_get_by_fullname(c.expense), *income = category_get_by_fullname(c.income);
+    ASSERT_TRUE(expense && income);
+    EXPECT_EQ(category_key_get_type(expense->key), -1);
+    EXPECT_EQ(category_key_get_type(income->key), 1);
+    category_usage_compute();
+    category_delete_unused();
+    EXPECT_EQ(category_count(), 1u);
+  }
+}
+
+// The preset of the interface language is found among the shipped ones,
+// also from a language with its territory.
+TEST_F(CategoryTest, ShippedPresetOfTheLanguage) {
+  const std::string dir = std::string(JV_SOURCE_SHARE) + "/jarvelle/datas";
+  core_callouts().datas_dir = [dir] { return dir; };
+  const char *old = g_getenv("LANGUAGE");
+  const std::string kept = old ? old : "";
+  const struct {
+    const char *language, *found;
+  } cases[] = {{"fr", "fr"}, {"de", "de"}, {"de_AT:en", "de"}, {"fr_CA", "fr"}, {"en_GB", "en"}};
+  for (const auto &c : cases) {
+    g_setenv("LANGUAGE", c.language, TRUE);
+    std::string lang;
+    EXPECT_EQ(category_default_file_find(&lang), dir + "/jv-categories-" + c.found + ".csv") << c.language;
+    EXPECT_EQ(lang, c.found) << c.language;
+  }
+  if (old)
+    g_setenv("LANGUAGE", kept.c_str(), TRUE);
+  else
+    g_unsetenv("LANGUAGE");
 }
 
 }  // namespace

@@ -288,7 +288,7 @@ TEST_F(PrefLanguageTest, ListShowsInstalledCataloguesSorted) {
 }
 
 TEST_F(PrefLanguageTest, ALanguageNotInstalledShowsAndStoresTheSystemLanguage) {
-  PREFS->Language = "de";
+  PREFS->Language = "it";  // no catalogue of it ships
   std::string shown;
   script.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *d) {
     GtkComboBox *combo = GTK_COMBO_BOX(pref_rec(d)->CY_language);

@@ -86,6 +86,59 @@ inline bool right_press(GtkWidget *target, GtkWidget *receiver) {
   return handled != FALSE;
 }
 
+// The input window that GTK gives a column's header button; presses on the
+// header arrive there.
+inline GdkWindow *header_event_window(GtkTreeViewColumn *column) {
+  GtkWidget *button = gtk_tree_view_column_get_button(column);
+  if (!button || !gtk_widget_get_realized(button)) return nullptr;
+  for (GList *l = gdk_window_peek_children(gtk_widget_get_window(button)); l; l = l->next) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(l->data), &owner);
+    if (owner == button) return GDK_WINDOW(l->data);
+  }
+  return nullptr;
+}
+
+// The visible popup menu, or nullptr.
+inline GtkWidget *shown_menu() {
+  GtkWidget *menu = nullptr;
+  GList *toplevels = gtk_window_list_toplevels();
+  for (GList *l = toplevels; l && !menu; l = l->next) {
+    GtkWidget *child = gtk_bin_get_child(GTK_BIN(l->data));
+    if (GTK_IS_MENU(child) && gtk_widget_get_visible(child)) menu = child;
+  }
+  g_list_free(toplevels);
+  return menu;
+}
+
+// A press of the right button in `window`, delivered the way the display
+// delivers it (through every handler GTK runs for it); the popup menu shown
+// afterwards, or nullptr.
+inline GtkWidget *right_press_menu(GdkWindow *window) {
+  if (!window) return nullptr;
+  // Grabs of a menu just closed are settled with the server first.
+  gdk_display_sync(gdk_display_get_default());
+  while (gtk_events_pending()) gtk_main_iteration();
+  GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(window));
+  event->button.button = GDK_BUTTON_SECONDARY;
+  event->button.x = event->button.y = 2;
+  event->button.time = GDK_CURRENT_TIME;
+  GdkDevice *pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  gdk_event_set_device(event, pointer);
+  gdk_event_set_source_device(event, pointer);
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+  gdk_display_sync(gdk_display_get_default());
+  while (gtk_events_pending()) gtk_main_iteration();
+  return shown_menu();
+}
+
+// The same on the column's header.
+inline GtkWidget *header_right_press_menu(GtkTreeViewColumn *column) {
+  return right_press_menu(header_event_window(column));
+}
+
 // The titles of the view's visible columns in display order.
 inline std::vector<std::string> visible_titles(GtkWidget *view) {
   std::vector<std::string> out;

@@ -176,6 +176,17 @@ TEST_F(ListAccTest, TextModes) {
       << clip;
 }
 
+// The chooser opens from a right press on every header title; a press on
+// the rows passes.
+TEST_F(ListAccTest, ChooserFromEveryHeader) {
+  for (int index : {0, 1, 2, 5}) {
+    GtkWidget *menu = header_right_press_menu(column(index));
+    ASSERT_NE(menu, nullptr) << "header of column " << index;
+    gtk_menu_popdown(GTK_MENU(menu));
+  }
+  EXPECT_EQ(right_press_menu(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view))), nullptr) << "a press on the rows";
+}
+
 TEST_F(ListAccTest, ColumnSettingsRoundTrip) {
   PREFS->AccColumns = {0, 1, 2, -3, 4, 5};
   GtkWidget *other = list_acc_view_new();

@@ -223,16 +223,7 @@ TEST_F(ListSchedTest, UpcomingColumnSettingsAndReset) {
   // "Reset" of the chooser restores the defaults at once.
   view = list_sched_upcoming_view_new();
   GtkWidget *window = list_window(view);
-  GtkWidget *header = gtk_tree_view_column_get_button(gtk_tree_view_get_column(GTK_TREE_VIEW(view), 0));
-  const bool handled = right_press(header, view);
-  EXPECT_TRUE(handled);
-  GtkWidget *menu = nullptr;
-  GList *toplevels = gtk_window_list_toplevels();
-  for (GList *l = toplevels; l && !menu; l = l->next) {
-    GtkWidget *child = gtk_bin_get_child(GTK_BIN(l->data));
-    if (GTK_IS_MENU(child) && gtk_widget_get_visible(child)) menu = child;
-  }
-  g_list_free(toplevels);
+  GtkWidget *menu = header_right_press_menu(gtk_tree_view_get_column(GTK_TREE_VIEW(view), 0));
   ASSERT_NE(menu, nullptr);
   GList *items = gtk_container_get_children(GTK_CONTAINER(menu));
   std::vector<std::string> labels;
@@ -249,6 +240,32 @@ TEST_F(ListSchedTest, UpcomingColumnSettingsAndReset) {
   EXPECT_TRUE(gtk_tree_view_column_get_visible(by_uid(view, LST_SCH_COL_PAYEE)));
   EXPECT_FALSE(gtk_tree_view_column_get_visible(by_uid(view, LST_SCH_COL_CATEGORY)));
   EXPECT_EQ(PREFS->UpcColMemW, -1);
+  gtk_widget_destroy(window);
+}
+
+// The chooser opens from a right press on any header title, not only the
+// gear's, and not from the rows.
+TEST_F(ListSchedTest, UpcomingChooserFromEveryHeader) {
+  GtkWidget *view = list_sched_upcoming_view_new();
+  upcoming_add(view, tpl("rent", -500, 738000), 738000, -500, 0, 0);
+  GtkWidget *window = list_window(view);
+  GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  GtkTreeViewColumn *gear = GTK_TREE_VIEW_COLUMN(columns->data), *last = GTK_TREE_VIEW_COLUMN(g_list_last(columns)->data);
+  g_list_free(columns);
+  const std::pair<const char *, GtkTreeViewColumn *> headers[] = {
+      {"gear", gear},
+      {"Next date", by_uid(view, LST_SCH_COL_NEXTDATE)},
+      {"Payee", by_uid(view, LST_SCH_COL_PAYEE)},
+      {"Memo", by_uid(view, LST_SCH_COL_MEMO)},
+      {"Expense", by_uid(view, LST_SCH_COL_EXPENSE)},
+      {"empty last", last},
+  };
+  for (const auto &[name, column] : headers) {
+    GtkWidget *menu = header_right_press_menu(column);
+    ASSERT_NE(menu, nullptr) << name;
+    gtk_menu_popdown(GTK_MENU(menu));
+  }
+  EXPECT_EQ(right_press_menu(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view))), nullptr) << "a press on the rows";
   gtk_widget_destroy(window);
 }
 
