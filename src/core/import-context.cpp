@@ -140,10 +140,21 @@ bool import_file_bytes_read(const char *path, std::string &out, ImportFile *file
   return true;
 }
 
+bool import_file_bytes_get(ImportFile *file, std::string &out) {
+  if (!file->bytes) return import_file_bytes_read(file->path.c_str(), out, file);
+  if (file->bytes->size() >= IMPORT_FILE_MAX_BYTES) {
+    file->status = IMPORT_FILE_TOO_LARGE;
+    out.clear();
+    return false;
+  }
+  out = *file->bytes;
+  return true;
+}
+
 bool import_file_text_read(ImportFile *file, std::string &text, std::string &log) {
   std::string bytes;
   text.clear();
-  if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return false;
+  if (!import_file_bytes_get(file, bytes)) return false;
   // A NUL has no place in a text: it would end a line early and keep the
   // charset from being found.
   const size_t nul = bytes.find('\0');
@@ -268,6 +279,23 @@ int import_file_format_sniff(const char *path) { return format_sniff(path, nullp
 
 // ---------------------------------------------------------------- files
 
+namespace {
+
+// Appends a new file of that path and format (key = largest key + 1).
+ImportFile *file_append(ImportFileList &files, const char *path, int format) {
+  uint32_t key = 0;
+  for (const auto &f : files) key = std::max(key, f->key);
+  auto file = std::make_unique<ImportFile>();
+  file->key = key + 1;
+  file->path = path;
+  file->format = format;
+  if (format == IMPORT_FORMAT_UNKNOWN) file->status = IMPORT_FILE_UNRECOGNISED;
+  files.push_back(std::move(file));
+  return files.back().get();
+}
+
+}  // namespace
+
 ImportFile *import_file_add(ImportFileList &files, const char *path, std::string *error) {
   if (!path || !*path) return nullptr;
   GStatBuf st;
@@ -282,20 +310,20 @@ ImportFile *import_file_add(ImportFileList &files, const char *path, std::string
   std::string canonical = canonical_path(path);
   for (const auto &f : files)
     if (f->canonical == canonical) return nullptr;
-  uint32_t key = 0;
-  for (const auto &f : files) key = std::max(key, f->key);
-  auto file = std::make_unique<ImportFile>();
-  file->key = key + 1;
-  file->path = path;
+  ImportFile *file = file_append(files, path, format);
   file->canonical = std::move(canonical);
-  file->format = format;
   if (format == IMPORT_FORMAT_UNKNOWN) {
-    file->status = IMPORT_FILE_UNRECOGNISED;
     file->status_detail = std::move(first);
     file->status_line = first_number;
   }
-  files.push_back(std::move(file));
-  return files.back().get();
+  return file;
+}
+
+ImportFile *import_file_add_bytes(ImportFileList &files, const char *name, int format, std::string bytes) {
+  if (!name || format == IMPORT_FORMAT_DATAFILE) return nullptr;
+  ImportFile *file = file_append(files, name, format);
+  file->bytes = std::move(bytes);
+  return file;
 }
 
 void import_file_free(std::unique_ptr<ImportFile> file) { file.reset(); }

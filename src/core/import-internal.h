@@ -13,6 +13,9 @@
 // Reads at most IMPORT_FILE_MAX_BYTES of the file into `out`. On failure the
 // file (when given) gets IMPORT_FILE_UNREADABLE or IMPORT_FILE_TOO_LARGE.
 bool import_file_bytes_read(const char *path, std::string &out, ImportFile *file);
+// The bytes of a file to be read: the statement given in memory, else those
+// of its path as import_file_bytes_read reads them.
+bool import_file_bytes_get(ImportFile *file, std::string &out);
 
 // Reads a statement file as UTF-8 text: bounded, NUL bytes dropped (a
 // message naming the line of the first goes to `log` and counts as an

@@ -280,7 +280,7 @@ void import_ofx_file_read(ImportContext *ctx, ImportFile *file) {
   OfxScreen screen;
   {
     std::string bytes;
-    if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return;
+    if (!import_file_bytes_get(file, bytes)) return;
     file->encoding = import_charset_detect(bytes);
     screen = import_ofx_screen(bytes);
   }

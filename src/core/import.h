@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,7 +41,7 @@ enum : int {
   IMPORT_FILE_OK = 0,
   IMPORT_FILE_UNRECOGNISED = 1,  // no line of a known format
   IMPORT_FILE_UNREADABLE = 2,    // cannot be opened or read
-  IMPORT_FILE_TOO_LARGE = 3,     // over IMPORT_FILE_MAX_BYTES
+  IMPORT_FILE_TOO_LARGE = 3,     // IMPORT_FILE_MAX_BYTES or more
   IMPORT_FILE_INCOMPLETE = 4,    // the OFX library stopped with an error
   IMPORT_FILE_REFUSED = 5,       // a shape no statement has (status_detail says which)
 };
@@ -69,6 +70,9 @@ struct ImportFile {
   int status_line = 0;
   int ofx_result = 0;         // result of the OFX library's read (0 success)
   std::string canonical;      // absolute path, symbolic links resolved when it exists
+  // The statement itself when it was given in memory (import_file_add_bytes);
+  // read instead of the file at path.
+  std::optional<std::string> bytes;
 };
 
 struct ImportAccount {
@@ -175,6 +179,10 @@ struct ImportContext {
 // IMPORT_FILE_MAX_BYTES, with *error (when given) naming it. A file of no
 // known format is kept with status IMPORT_FILE_UNRECOGNISED.
 ImportFile *import_file_add(ImportFileList &files, const char *path, std::string *error = nullptr);
+// Appends a statement held in memory, read as a file of those bytes in that
+// format (IMPORT_FORMAT_*) would be; `name` stands for its path in messages
+// and account names. nullptr, list unchanged, for the data file format.
+ImportFile *import_file_add_bytes(ImportFileList &files, const char *name, int format, std::string bytes);
 void import_file_free(std::unique_ptr<ImportFile> file);
 // Takes the file of that key out of the list and frees it; false when none.
 bool import_file_remove(ImportFileList &files, uint32_t key);
