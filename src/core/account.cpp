@@ -5,6 +5,7 @@
 #include <glib.h>
 
 #include "core/currency.h"
+#include "core/filter.h"
 #include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/name-index.h"
@@ -104,7 +105,9 @@ Account *account_append(std::unique_ptr<Account> &acc) {
 }
 
 void account_remove(uint32_t key) {
-  if (GLOBALS->account_table.remove(key)) positions_renumber();
+  if (!GLOBALS->account_table.remove(key)) return;
+  positions_renumber();
+  filter_saved_key_move(FLT_GRP_ACCOUNT, key, 0);
 }
 
 bool account_rename(Account *acc, const char *name) {

@@ -8,6 +8,7 @@
 #include <glib/gi18n.h>
 
 #include "core/callouts.h"
+#include "core/filter.h"
 #include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/name-index.h"
@@ -106,6 +107,14 @@ void count_use(uint32_t key, bool txn) {
   }
 }
 
+// Keys that went leave the saved filters and the vehicle category.
+void refs_drop(const std::vector<uint32_t> &removed) {
+  if (removed.empty()) return;
+  auto gone = [&removed](uint32_t key) { return std::find(removed.begin(), removed.end(), key) != removed.end(); };
+  filter_saved_keys_move(FLT_GRP_CATEGORY, gone, 0);
+  if (gone(GLOBALS->car_category)) GLOBALS->car_category = 0;
+}
+
 }  // namespace
 
 std::unique_ptr<Category> category_new() { return std::make_unique<Category>(); }
@@ -173,7 +182,7 @@ Category *category_insert(std::unique_ptr<Category> cat) {
 Category *category_append(std::unique_ptr<Category> &cat) {
   if (!cat) return nullptr;
   std::string name = jv_string_trimmed(cat->name.c_str());
-  if (name.empty() || index_find(cat->parent, name)) return nullptr;
+  if (name.empty() || name.find(':') != std::string::npos || index_find(cat->parent, name)) return nullptr;
   if (cat->parent != 0 && !category_get(cat->parent)) return nullptr;
   cat->name = std::move(name);
   return category_add(cat);
@@ -184,6 +193,7 @@ void category_remove(uint32_t key) {
   auto removed =
       GLOBALS->category_table.remove_where([key](const Category &cat) { return cat.key == key || cat.parent == key; });
   for (uint32_t k : removed) GLOBALS->category_names.remove(k);
+  refs_drop(removed);
 }
 
 Category *category_get_by_fullname(const char *path) {
@@ -222,6 +232,8 @@ std::string category_get_fullname(const Category *cat) {
 bool category_rename(Category *cat, const char *name) {
   if (!cat || cat->key == 0) return false;
   std::string s = jv_string_trimmed(name);
+  // ':' separates the two levels of a path: no name holds one.
+  if (s.find(':') != std::string::npos) return false;
   Category *other = index_find(cat->parent, s);
   if (other && other != cat) return false;
   cat->name = std::move(s);
@@ -323,6 +335,7 @@ int category_delete_unused() {
   // them removes nothing in use.
   auto removed = GLOBALS->category_table.remove_where([](const Category &cat) { return cat.nb_use_all == 0; });
   for (uint32_t key : removed) GLOBALS->category_names.remove(key);
+  refs_drop(removed);
   return static_cast<int>(removed.size());
 }
 
@@ -356,6 +369,10 @@ void category_move(uint32_t kold, uint32_t knew, bool with_sub) {
     if (matches(pay->category)) pay->category = knew;
   for (auto &[key, rule] : GLOBALS->rule_table)
     if (matches(rule->category)) rule->category = knew;
+  // Saved filters and the vehicle category follow too (to none: they drop
+  // the key).
+  filter_saved_keys_move(FLT_GRP_CATEGORY, matches, knew);
+  if (GLOBALS->car_category != 0 && matches(GLOBALS->car_category)) GLOBALS->car_category = knew;
 }
 
 std::vector<Category *> category_list_sorted_get(int order) {
@@ -404,42 +421,40 @@ void category_anonymize(Category *cat) {
   names_update(cat);
 }
 
-int category_file_import(const char *path, std::string *error, int *added) {
-  if (added) *added = 0;
+int category_file_import(const char *path, std::string *error, int *added, int *applied) {
+  int created = 0, used = 0;
+  auto done = [&](int result) {
+    if (added) *added = created;
+    if (applied) *applied = used;
+    return result;
+  };
   std::vector<std::string> lines;
-  if (!list_file_lines_read(path, lines, error)) return 0;
+  if (!list_file_lines_read(path, lines, error)) return done(CAT_IMPORT_UNREADABLE);
   std::string top;
-  int created = 0;
   for (const std::string &line : lines) {
     g_auto(GStrv) fields = g_strsplit(line.c_str(), ";", 3);
-    bool ok = g_strv_length(fields) == 3;
-    std::string catpath;
-    if (ok) {
-      if (fields[0][0] == '1') {
-        catpath = fields[2];
-        top = jv_string_trimmed(fields[2]);
-      } else if (fields[0][0] == '2' && !top.empty()) {
-        catpath = top + ":" + fields[2];
-      } else {
-        ok = false;
-      }
-    }
-    Category *cat = nullptr;
-    if (ok) {
-      size_t before = GLOBALS->category_table.size();
-      cat = category_get_or_create(catpath.c_str());
-      ok = cat != nullptr;
-      if (ok && GLOBALS->category_table.size() > before) created += static_cast<int>(GLOBALS->category_table.size() - before);
-    }
-    if (ok) category_type_set(cat, fields[1][0] == '+', false);
-    if (!ok) {
+    if (g_strv_length(fields) != 3) {
       if (error) *error = _("invalid CSV format");
-      if (added) *added = created;
-      return 0;
+      return done(CAT_IMPORT_FORMAT);
     }
+    std::string catpath;
+    if (fields[0][0] == '1') {
+      catpath = fields[2];
+      top = jv_string_trimmed(fields[2]);
+    } else if (fields[0][0] == '2' && !top.empty()) {
+      catpath = top + ":" + fields[2];
+    }
+    // Another level, or a subcategory before any top-level line, names no
+    // category: the line is skipped.
+    if (catpath.empty()) continue;
+    const size_t before = GLOBALS->category_table.size();
+    Category *cat = category_get_or_create(catpath.c_str());
+    if (!cat) continue;
+    const int made = static_cast<int>(GLOBALS->category_table.size() - before);
+    created += made;
+    if (category_type_set(cat, fields[1][0] == '+', false) > 0 || made > 0) used++;
   }
-  if (added) *added = created;
-  return 1;
+  return done(CAT_IMPORT_OK);
 }
 
 int category_file_export(const char *path, std::string *error) {

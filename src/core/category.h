@@ -21,8 +21,9 @@ uint32_t category_get_max_key();
 
 // Under its own key; empty name fixed, full name and label built.
 Category *category_insert(std::unique_ptr<Category> cat);
-// Refused (nullptr, cat left with the caller) when the trimmed name is empty
-// or its full path is in use; else key = largest + 1.
+// Refused (nullptr, cat left with the caller) when the trimmed name is empty,
+// holds ':' (the separator of paths) or its full path is in use; else key =
+// largest + 1.
 Category *category_append(std::unique_ptr<Category> &cat);
 // Removes the category and its subcategories.
 void category_remove(uint32_t key);
@@ -35,6 +36,7 @@ Category *category_get_or_create(const char *path);
 // "(no category)" for key 0; empty for NULL.
 std::string category_get_name(const Category *cat);
 std::string category_get_fullname(const Category *cat);
+// Refused (false) when another category has the path or the name holds ':'.
 bool category_rename(Category *cat, const char *name);
 void category_fullname_update(Category *cat);
 void category_label_update(Category *cat);
@@ -62,9 +64,15 @@ std::vector<Category *> category_list_sorted_get(int order);
 void category_consistency_check(Category *cat);
 void category_anonymize(Category *cat);
 
-// 1 on success; 0 with *error set for an unreadable file or an invalid line
-// (what came before it stays). *added gets the number of categories created.
-int category_file_import(const char *path, std::string *error, int *added = nullptr);
+// Results of category_file_import.
+enum : int { CAT_IMPORT_FORMAT = 0, CAT_IMPORT_OK = 1, CAT_IMPORT_UNREADABLE = 2 };
+// CAT_IMPORT_OK; CAT_IMPORT_FORMAT with *error set at a line without three
+// fields (what came before it stays); CAT_IMPORT_UNREADABLE with *error
+// naming the file when it cannot be read or its character set is unknown.
+// A line of another level than 1 or 2, or one that names no category, is
+// skipped. *added gets the number of categories created, *applied the number
+// of lines that changed the wallet (created a category or changed a type).
+int category_file_import(const char *path, std::string *error, int *added = nullptr, int *applied = nullptr);
 int category_file_export(const char *path, std::string *error = nullptr);
 // Path of "jv-categories-%s.csv" in the data folder for the first of the
 // user's languages that has one; empty when none (language then empty too).

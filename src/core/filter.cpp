@@ -304,6 +304,37 @@ Filter *filter_saved_get_by_name(const char *name) {
   return nullptr;
 }
 
+namespace {
+
+std::set<uint32_t> *criterion_selection(Filter &flt, FilterCriterion criterion) {
+  switch (criterion) {
+    case FLT_GRP_CATEGORY: return &flt.cat_sel;
+    case FLT_GRP_PAYEE: return &flt.pay_sel;
+    case FLT_GRP_ACCOUNT: return &flt.acc_sel;
+    case FLT_GRP_TAG: return &flt.tag_sel;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void filter_saved_keys_move(FilterCriterion criterion, const std::function<bool(uint32_t)> &gone, uint32_t knew) {
+  for (auto &[key, flt] : GLOBALS->filter_table) {
+    std::set<uint32_t> *sel = flt ? criterion_selection(*flt, criterion) : nullptr;
+    if (!sel) continue;
+    const size_t before = sel->size();
+    std::erase_if(*sel, gone);
+    if (sel->size() == before) continue;
+    if (knew != 0) sel->insert(knew);
+    if (sel->empty()) flt->option[criterion] = FLT_OFF;
+    filter_counts_refresh(flt.get());
+  }
+}
+
+void filter_saved_key_move(FilterCriterion criterion, uint32_t kold, uint32_t knew) {
+  filter_saved_keys_move(criterion, [kold](uint32_t k) { return k == kold; }, knew);
+}
+
 // ---------------------------------------------------------------- presets
 
 void filter_set_date_bounds(Filter *flt, uint32_t kacc) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,12 @@ void filter_saved_rename(uint32_t key, const char *name);
 uint32_t filter_saved_get_max_key();
 std::vector<Filter *> filter_saved_list_sorted_get();
 Filter *filter_saved_get_by_name(const char *name);
+// Saved filters follow records that go or merge: in the selection of the
+// criterion, every key that `gone` holds leaves it and, when `knew` is not 0,
+// knew takes its place. A criterion left with an empty selection is switched
+// off.
+void filter_saved_keys_move(FilterCriterion criterion, const std::function<bool(uint32_t)> &gone, uint32_t knew);
+void filter_saved_key_move(FilterCriterion criterion, uint32_t kold, uint32_t knew);
 
 // ---------------------------------------------------------------- presets
 

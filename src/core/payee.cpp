@@ -7,6 +7,7 @@
 
 #include "core/category.h"
 #include "core/encoding.h"
+#include "core/filter.h"
 #include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/name-index.h"
@@ -158,7 +159,9 @@ bool payee_rename(Payee *pay, const char *name) {
 }
 
 void payee_remove(uint32_t key) {
-  if (key != 0 && GLOBALS->payee_table.remove(key)) GLOBALS->payee_names.remove(key);
+  if (key == 0 || !GLOBALS->payee_table.remove(key)) return;
+  GLOBALS->payee_names.remove(key);
+  filter_saved_key_move(FLT_GRP_PAYEE, key, 0);
 }
 
 void payee_usage_compute() {
@@ -180,6 +183,8 @@ int payee_delete_unused() {
   payee_usage_compute();
   auto removed = GLOBALS->payee_table.remove_where([](const Payee &pay) { return pay.nb_use_all == 0; });
   for (uint32_t key : removed) GLOBALS->payee_names.remove(key);
+  filter_saved_keys_move(
+      FLT_GRP_PAYEE, [&removed](uint32_t k) { return std::binary_search(removed.begin(), removed.end(), k); }, 0);
   return static_cast<int>(removed.size());
 }
 
@@ -194,6 +199,7 @@ void payee_move(uint32_t kold, uint32_t knew) {
     if (tpl->payee == kold) tpl->payee = knew;
   for (auto &[key, rule] : GLOBALS->rule_table)
     if (rule->payee == kold) rule->payee = knew;
+  filter_saved_key_move(FLT_GRP_PAYEE, kold, knew);
 }
 
 std::vector<Payee *> payee_list_sorted_get(int order) {

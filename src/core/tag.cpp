@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <glib/gi18n.h>
 
+#include "core/filter.h"
 #include "core/jv-utils.h"
 #include "core/payee.h"
 
@@ -63,6 +64,7 @@ void tag_remove(uint32_t key) {
   if (key == 0 || !GLOBALS->tag_table.remove(key)) return;
   GLOBALS->tag_names.remove(key);
   tag_key_remove_in_txns(key);
+  filter_saved_key_move(FLT_GRP_TAG, key, 0);
 }
 
 Tag *tag_insert(std::unique_ptr<Tag> tag) {
@@ -130,12 +132,15 @@ int tag_delete_unused() {
   tag_usage_compute();
   auto removed = GLOBALS->tag_table.remove_where([](const Tag &tag) { return tag.nb_use_all == 0; });
   for (uint32_t key : removed) GLOBALS->tag_names.remove(key);
+  filter_saved_keys_move(
+      FLT_GRP_TAG, [&removed](uint32_t k) { return std::binary_search(removed.begin(), removed.end(), k); }, 0);
   return static_cast<int>(removed.size());
 }
 
 void tag_key_replace_in_txns(uint32_t kold, uint32_t knew) {
   // Templates and rules too: a merged tag must leave no reference behind.
   for_each_tag_array([&](TagArray &tags, bool) { tag_array_key_replace(tags, kold, knew); });
+  filter_saved_key_move(FLT_GRP_TAG, kold, knew);
 }
 
 void tag_key_remove_in_txns(uint32_t key) {

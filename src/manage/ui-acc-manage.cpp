@@ -331,6 +331,8 @@ void ui_acc_manage_listview_populate(AccManageDialog *rec) {
 
 void ui_acc_manage_dialog_update(AccManageDialog *rec) {
   g_return_if_fail(rec != nullptr);
+  // The list's refill detaches its model: the refill's end updates again.
+  if (!gtk_tree_view_get_model(GTK_TREE_VIEW(rec->view))) return;
   const Neighbours n = selected_neighbours(rec->view);
   gtk_widget_set_sensitive(rec->notebook, n.selected);
   gtk_widget_set_sensitive(rec->bt_rename, n.selected);

@@ -216,6 +216,8 @@ std::string AsgManageDialog::selected_name() {
 
 void ui_asg_manage_dialog_update(AsgManageDialog *rec) {
   g_return_if_fail(rec != nullptr);
+  // The list's refill detaches its model: the refill's end updates again.
+  if (!gtk_tree_view_get_model(GTK_TREE_VIEW(rec->view))) return;
   const bool selected = rec->selected_key() != 0;
   for (GtkWidget *w : {rec->bt_delete, rec->bt_edit, rec->bt_duplicate, rec->bt_move})
     gtk_widget_set_sensitive(w, selected);
@@ -229,7 +231,9 @@ void ui_asg_manage_dialog_update(AsgManageDialog *rec) {
 void ui_asg_manage_dialog_add(AsgManageDialog *rec) {
   g_return_if_fail(rec != nullptr);
   auto rule = assign_new();
-  rule->name = take_string(g_strdup_printf(_("(rule %d)"), static_cast<int>(assign_count()) + 1));
+  // The next number, or the first after it that no rule's text holds.
+  for (int n = static_cast<int>(assign_count()) + 1; rule->name.empty() || assign_get_by_name(rule->name.c_str()); ++n)
+    rule->name = take_string(g_strdup_printf(_("(rule %d)"), n));
   if (!edit_rule(rec, rule.get())) return;  // the rule goes with its owner
   Assignment *kept = rule.get();
   if (!assign_append(rule)) return;

@@ -31,7 +31,8 @@ void search_validate(AsgDialog *rec) {
   if (!*text) {
     message = _("Search cannot be empty");
     error = true;
-  } else if (rec->rule->name != text) {
+  } else if (rec->rule->name != text || assign_get(rec->rule->key) != rec->rule) {
+    // A new rule is not in the table yet: its proposed text is checked too.
     if (const Assignment *other = assign_get_by_name(text)) {
       g_autofree gchar *m = g_strdup_printf(_("This search text already exists at position %d"),
                                             static_cast<int>(other->pos));

@@ -140,9 +140,10 @@ void inputs_write_back(BudDialog *rec, Category *cat) {
   double new_sum = 0;
   spins_block(rec, true);
   for (int i = 0; i < 13; ++i) {
-    gtk_spin_button_update(GTK_SPIN_BUTTON(rec->spins[i]));
-    const double value = std::abs(gtk_spin_button_get_value(GTK_SPIN_BUTTON(rec->spins[i])));
-    cat->budget[i] = income ? value : -value;
+    // An amount the user left as shown keeps its stored precision (the
+    // budget table and the CSV files hold more than two decimals).
+    const double typed = ui_spin_value_or_stored(rec->spins[i], cat->budget[i]);
+    if (typed != cat->budget[i]) cat->budget[i] = income ? std::abs(typed) : -std::abs(typed);
     new_sum += cat->budget[i];
     if (cat->budget[i] != 0) cat->flags |= CAT_BUDGET;
   }

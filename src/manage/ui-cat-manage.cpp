@@ -2,6 +2,7 @@
 
 #include <glib/gi18n.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/category.h"
@@ -18,6 +19,9 @@
 namespace {
 
 const char *const kTypeLabels[] = {N_("Expense"), N_("Income"), nullptr};
+
+// The pickers read ':' as the step from a category to its subcategory.
+const char *colon_refused() { return _("A category name cannot contain ':', which separates a category from its subcategory."); }
 
 bool check_active(GtkWidget *check) { return check && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check)); }
 
@@ -173,7 +177,12 @@ void ui_cat_manage_dialog_update(CatManageDialog *rec) {
 }
 
 void ui_cat_manage_dialog_filter_colon(GtkEditable *editable, gchar *text, gint length, gint *position, gpointer) {
+  const size_t size = length < 0 ? strlen(text) : static_cast<size_t>(length);
+  if (!memchr(text, ':', size)) return;
   ui_manage_insert_without(editable, text, length, position, ':', G_CALLBACK(ui_cat_manage_dialog_filter_colon));
+  // After the insertion: its "changed" puts the hint back.
+  if (CatManageDialog *rec = ui_cat_manage_dialog_get_record(GTK_WIDGET(editable)))
+    ui_manage_frame_quick_add_refused(rec, GTK_WIDGET(editable), colon_refused());
 }
 
 // ---------------------------------------------------------------- quick add
@@ -225,7 +234,9 @@ void CatManageDialog::edit() {
 
   if (ui_dialog_run(GTK_DIALOG(ed.dialog)) == GTK_RESPONSE_ACCEPT) {
     const std::string typed = gtk_entry_get_text(GTK_ENTRY(ed.name));
-    if (!typed.empty() && typed != cat->name) {
+    if (typed.find(':') != std::string::npos) {
+      ui_dialog_message(GTK_WINDOW(ed.dialog), GTK_MESSAGE_ERROR, _("Error"), "%s", colon_refused());
+    } else if (!typed.empty() && typed != cat->name) {
       const std::string from = category_get_fullname(cat);
       if (category_rename(cat, typed.c_str())) {
         ui_manage_frame_renamed(this);
@@ -349,20 +360,14 @@ void CatManageDialog::usage_columns_show(bool show) { ui_manage_usage_columns_sh
 int CatManageDialog::delete_unused() { return category_delete_unused(); }
 
 bool CatManageDialog::import_file(const char *path) {
-  // The lines the import applies: up to the first line without three
-  // fields, those of level 1 or 2 (the core does not count them).
-  std::vector<std::string> lines;
-  int applied = 0;
-  if (list_file_lines_read(path, lines, nullptr))
-    for (const std::string &line : lines) {
-      g_auto(GStrv) fields = g_strsplit(line.c_str(), ";", 3);
-      if (g_strv_length(fields) != 3) break;
-      if (fields[0][0] == '1' || fields[0][0] == '2') applied++;
-    }
+  // The core does not count: one change per line applied.
   std::string error;
-  const bool ok = category_file_import(path, &error) == 1;
+  int applied = 0;
+  const int result = category_file_import(path, &error, nullptr, &applied);
   if (GLOBALS) GLOBALS->changes_count += applied;
-  return ok;
+  // A file that cannot be read is named, as the payee and tag imports do.
+  if (result == CAT_IMPORT_UNREADABLE) ui_manage_file_error(dialog, error);
+  return result != CAT_IMPORT_FORMAT;
 }
 
 void CatManageDialog::export_file(const char *path) {

@@ -63,5 +63,6 @@ void ui_cat_manage_dialog_hide(CatManageDialog *rec);
 void ui_cat_manage_dialog_delete_unused(CatManageDialog *rec);
 void ui_cat_manage_dialog_import(CatManageDialog *rec);
 void ui_cat_manage_dialog_export(CatManageDialog *rec);
-// The "insert-text" filter of the quick-add entries: drops every ':'.
+// The "insert-text" filter of the quick-add entries: drops every ':' and says
+// why in the hint (':' separates a category from its subcategory).
 void ui_cat_manage_dialog_filter_colon(GtkEditable *editable, gchar *text, gint length, gint *position, gpointer data);

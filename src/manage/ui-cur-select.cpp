@@ -2,24 +2,30 @@
 
 #include <glib/gi18n.h>
 
+#include <cstring>
+#include <string>
+
 #include "core/currency.h"
 #include "core/gown.h"
 #include "core/jv-utils.h"
+#include "core/prefs.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
 
-enum : int { COL_ROW = 0, COL_LABEL, NUM_COLS };
+enum : int { COL_NAME = 0, COL_ISO, COL_LABEL, COL_ROW, NUM_COLS };
 
 struct CurSelectDialog {
   GtkWidget *dialog = nullptr;
   GtkWidget *search = nullptr;
   GtkWidget *list = nullptr;
-  GtkTreeModel *filter = nullptr;  // over the store, owned by the list
+  GtkTreeModel *filter = nullptr;  // over the store
+  GtkTreeModel *sort = nullptr;    // over the filter, shown by the list
   GtkWidget *custom = nullptr;
-  GtkWidget *name = nullptr;
-  GtkWidget *iso = nullptr;
+  GtkWidget *lb_name = nullptr, *name = nullptr;
+  GtkWidget *lb_iso = nullptr, *iso = nullptr;
+  GtkWidget *reason = nullptr;  // why OK is refused for the custom currency
   int mode = 0;
 };
 
@@ -35,21 +41,65 @@ gboolean row_visible(GtkTreeModel *model, GtkTreeIter *iter, gpointer data) {
   if (!needle || !*needle) return TRUE;
   g_autofree gchar *label = nullptr;
   gtk_tree_model_get(model, iter, COL_LABEL, &label, -1);
-  return jv_string_contains(label, needle, false);
+  g_autofree gchar *hay = g_ascii_strdown(label ? label : "", -1);
+  g_autofree gchar *low = g_ascii_strdown(needle, -1);
+  return strstr(hay, low) != nullptr;
 }
 
-void cell_iso(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *model, GtkTreeIter *iter, gpointer) {
-  gpointer row = nullptr;
-  gtk_tree_model_get(model, iter, COL_ROW, &row, -1);
-  g_object_set(cell, "text", row ? static_cast<const IsoCurrency *>(row)->iso : nullptr, nullptr);
+bool custom_on(const CurSelectDialog *rec) {
+  return rec->custom && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->custom));
 }
 
-void custom_toggled(GtkToggleButton *button, gpointer data) {
+// Why the typed custom currency cannot be added; empty when it can. A code
+// is empty or three capital letters that neither an ISO currency nor a
+// currency of the wallet has: a second currency of a code would take the
+// other's rate and keep the real one from being added.
+std::string custom_refusal(const char *name, const char *iso) {
+  if (strlen(name) < 3) return _("The name needs at least 3 characters.");
+  if (!*iso) return {};
+  const bool letters = strlen(iso) == 3 && g_ascii_isupper(iso[0]) && g_ascii_isupper(iso[1]) && g_ascii_isupper(iso[2]);
+  if (!letters) return _("The code must be three capital letters A to Z, or empty.");
+  if (currency_iso_row_get(iso))
+    return take_string(g_strdup_printf(_("%s is the code of an ISO currency: choose it in the list."), iso));
+  if (currency_get_by_iso(iso))
+    return take_string(g_strdup_printf(_("The wallet already has a currency coded %s."), iso));
+  return {};
+}
+
+void ok_update(CurSelectDialog *rec) {
+  std::string refusal;
+  if (custom_on(rec))
+    refusal = custom_refusal(gtk_entry_get_text(GTK_ENTRY(rec->name)), gtk_entry_get_text(GTK_ENTRY(rec->iso)));
+  gtk_dialog_set_response_sensitive(GTK_DIALOG(rec->dialog), GTK_RESPONSE_ACCEPT, refusal.empty());
+  if (rec->reason) {
+    gtk_label_set_text(GTK_LABEL(rec->reason), refusal.c_str());
+    ui_widget_set_visible(rec->reason, !refusal.empty());
+  }
+}
+
+void custom_toggled(GtkToggleButton *, gpointer data) {
   auto *rec = static_cast<CurSelectDialog *>(data);
-  const bool on = gtk_toggle_button_get_active(button);
-  gtk_widget_set_sensitive(rec->name, on);
-  gtk_widget_set_sensitive(rec->iso, on);
+  const bool on = custom_on(rec);
+  gtk_widget_set_sensitive(rec->search, !on);
   gtk_widget_set_sensitive(rec->list, !on);
+  for (GtkWidget *w : {rec->lb_name, rec->name, rec->lb_iso, rec->iso}) ui_widget_set_visible(w, on);
+  if (on) {
+    gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->list)));
+    gtk_widget_grab_focus(rec->name);
+  }
+  ok_update(rec);
+}
+
+void entry_changed(GtkEditable *, gpointer data) { ok_update(static_cast<CurSelectDialog *>(data)); }
+
+GtkTreeViewColumn *text_column(GtkWidget *list, const char *title, int column) {
+  GtkCellRenderer *cell = gtk_cell_renderer_text_new();
+  g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+  GtkTreeViewColumn *col = gtk_tree_view_column_new_with_attributes(title, cell, "text", column, nullptr);
+  gtk_tree_view_column_set_sort_column_id(col, column);
+  gtk_tree_view_column_set_resizable(col, TRUE);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(list), col);
+  return col;
 }
 
 }  // namespace
@@ -63,66 +113,56 @@ GtkWidget *ui_cur_select_dialog_new(GtkWindow *parent, int mode) {
       GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT, nullptr);
   rec->dialog = dialog;
   g_object_set_data_full(G_OBJECT(dialog), "inst_data", rec, record_free);
-  gtk_window_set_default_size(GTK_WINDOW(dialog), 247, 400);
 
   GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-  GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  ui_widget_set_margin_all(box, 12);
-  ui_box_pack_start_expand(content, box);
+  GtkWidget *grid = ui_dialog_form_grid(dialog, 6);
+  gtk_widget_set_vexpand(grid, TRUE);
 
   rec->search = make_search_entry();
-  ui_box_pack_start(box, rec->search);
+  gtk_widget_set_hexpand(rec->search, TRUE);
+  gtk_grid_attach(GTK_GRID(grid), rec->search, 0, 0, 4, 1);
 
-  GtkListStore *store = gtk_list_store_new(NUM_COLS, G_TYPE_POINTER, G_TYPE_STRING);
+  GtkListStore *store = gtk_list_store_new(NUM_COLS, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_POINTER);
   for (size_t i = 0; i < iso4217_count; ++i) {
     const IsoCurrency *row = &iso4217_table[i];
-    std::string label = take_string(g_strdup_printf("%s - %s", row->iso, row->name));
-    gtk_list_store_insert_with_values(store, nullptr, -1, COL_ROW, row, COL_LABEL, label.c_str(), -1);
+    g_autofree gchar *label = g_strdup_printf("%s - %s", row->iso, row->name);
+    gtk_list_store_insert_with_values(store, nullptr, -1, COL_NAME, row->name, COL_ISO, row->iso, COL_LABEL, label,
+                                      COL_ROW, row, -1);
   }
   rec->filter = gtk_tree_model_filter_new(GTK_TREE_MODEL(store), nullptr);
   g_object_unref(store);
   gtk_tree_model_filter_set_visible_func(GTK_TREE_MODEL_FILTER(rec->filter), row_visible, rec, nullptr);
-
-  rec->list = gtk_tree_view_new_with_model(rec->filter);
+  rec->sort = gtk_tree_model_sort_new_with_model(rec->filter);
   g_object_unref(rec->filter);
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(rec->sort), COL_NAME, GTK_SORT_ASCENDING);
+
+  rec->list = gtk_tree_view_new_with_model(rec->sort);
+  g_object_unref(rec->sort);
   gtk_tree_view_set_enable_search(GTK_TREE_VIEW(rec->list), FALSE);
-  GtkCellRenderer *cell = gtk_cell_renderer_text_new();
-  g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
-  GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(_("Name"), cell, "text", COL_LABEL, nullptr);
-  gtk_tree_view_column_set_expand(column, TRUE);
-  gtk_tree_view_append_column(GTK_TREE_VIEW(rec->list), column);
-  cell = gtk_cell_renderer_text_new();
-  column = gtk_tree_view_column_new();
-  gtk_tree_view_column_set_title(column, _("ISO Code"));
-  gtk_tree_view_column_pack_start(column, cell, TRUE);
-  gtk_tree_view_column_set_cell_data_func(column, cell, cell_iso, nullptr, nullptr);
-  gtk_tree_view_append_column(GTK_TREE_VIEW(rec->list), column);
-
+  gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(rec->list), static_cast<GtkTreeViewGridLines>(PREFS->GridLines));
+  gtk_tree_view_column_set_expand(text_column(rec->list, _("Name"), COL_NAME), TRUE);
+  text_column(rec->list, _("ISO Code"), COL_ISO);
   GtkWidget *scrolled = make_scrolled_window_framed(GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_widget_set_vexpand(scrolled, TRUE);
   ui_scrolled_set_child(scrolled, rec->list);
-  ui_box_pack_start_expand(box, scrolled);
+  gtk_grid_attach(GTK_GRID(grid), scrolled, 0, 1, 4, 1);
 
-  if (mode == CUR_SELECT_ADD_CUSTOM) {
-    rec->custom = gtk_check_button_new_with_mnemonic(_("Add a custom _currency"));
-    ui_box_pack_start(box, rec->custom);
-    GtkWidget *grid = gtk_grid_new();
-    gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
-    gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
-    ui_widget_set_margins(grid, 0, 0, 0, 12);
-    ui_box_pack_start(box, grid);
-    GtkWidget *label = make_label_right(_("_Name:"));
-    gtk_grid_attach(GTK_GRID(grid), label, 0, 0, 1, 1);
-    rec->name = make_entry(label);
-    gtk_widget_set_hexpand(rec->name, TRUE);
-    gtk_grid_attach(GTK_GRID(grid), rec->name, 1, 0, 1, 1);
-    label = make_label_right(_("_ISO:"));
-    gtk_grid_attach(GTK_GRID(grid), label, 0, 1, 1, 1);
-    rec->iso = make_entry_maxlen(label, 3);
-    gtk_widget_set_halign(rec->iso, GTK_ALIGN_START);
-    gtk_grid_attach(GTK_GRID(grid), rec->iso, 1, 1, 1, 1);
-    g_signal_connect(rec->custom, "toggled", G_CALLBACK(custom_toggled), rec);
-    custom_toggled(GTK_TOGGLE_BUTTON(rec->custom), rec);
-  }
+  rec->custom = gtk_check_button_new_with_mnemonic(_("Add a custom _currency"));
+  gtk_grid_attach(GTK_GRID(grid), rec->custom, 0, 2, 4, 1);
+  rec->lb_name = make_label_right(_("_Name:"));
+  gtk_grid_attach(GTK_GRID(grid), rec->lb_name, 0, 3, 1, 1);
+  rec->name = make_entry(rec->lb_name);
+  gtk_widget_set_hexpand(rec->name, TRUE);
+  gtk_grid_attach(GTK_GRID(grid), rec->name, 1, 3, 1, 1);
+  rec->lb_iso = make_label_right(_("_ISO:"));
+  gtk_grid_attach(GTK_GRID(grid), rec->lb_iso, 2, 3, 1, 1);
+  rec->iso = make_entry_maxlen(rec->lb_iso, 3);
+  gtk_entry_set_width_chars(GTK_ENTRY(rec->iso), 4);
+  gtk_grid_attach(GTK_GRID(grid), rec->iso, 3, 3, 1, 1);
+  rec->reason = make_label_dim(nullptr);
+  gtk_label_set_xalign(GTK_LABEL(rec->reason), 0.0f);
+  gtk_label_set_line_wrap(GTK_LABEL(rec->reason), TRUE);
+  gtk_grid_attach(GTK_GRID(grid), rec->reason, 0, 4, 4, 1);
 
   g_signal_connect_swapped(rec->search, "search-changed", G_CALLBACK(gtk_tree_model_filter_refilter), rec->filter);
   g_signal_connect(rec->list, "row-activated",
@@ -130,7 +170,14 @@ GtkWidget *ui_cur_select_dialog_new(GtkWindow *parent, int mode) {
                      gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
                    }),
                    dialog);
-  gtk_widget_show_all(box);
+  g_signal_connect(rec->custom, "toggled", G_CALLBACK(custom_toggled), rec);
+  g_signal_connect(rec->name, "changed", G_CALLBACK(entry_changed), rec);
+  g_signal_connect(rec->iso, "changed", G_CALLBACK(entry_changed), rec);
+
+  gtk_window_resize(GTK_WINDOW(dialog), 247, 400);
+  gtk_widget_show_all(content);
+  for (GtkWidget *w : {rec->lb_name, rec->name, rec->lb_iso, rec->iso, rec->reason}) gtk_widget_hide(w);
+  ui_widget_set_visible(rec->custom, mode == CUR_SELECT_ADD_CUSTOM);
   gtk_widget_grab_focus(rec->search);
   return dialog;
 }
@@ -147,17 +194,17 @@ GtkWidget *ui_cur_select_dialog_get_list(GtkWidget *dialog) {
 
 GtkWidget *ui_cur_select_dialog_get_custom(GtkWidget *dialog) {
   CurSelectDialog *rec = record_of(dialog);
-  return rec ? rec->custom : nullptr;
+  return rec && rec->mode == CUR_SELECT_ADD_CUSTOM ? rec->custom : nullptr;
 }
 
 bool ui_cur_select_dialog_select_iso(GtkWidget *dialog, const char *iso) {
   CurSelectDialog *rec = record_of(dialog);
   g_return_val_if_fail(rec != nullptr && iso != nullptr, false);
   GtkTreeIter iter;
-  for (gboolean ok = gtk_tree_model_get_iter_first(rec->filter, &iter); ok;
-       ok = gtk_tree_model_iter_next(rec->filter, &iter)) {
+  for (gboolean ok = gtk_tree_model_get_iter_first(rec->sort, &iter); ok;
+       ok = gtk_tree_model_iter_next(rec->sort, &iter)) {
     gpointer row = nullptr;
-    gtk_tree_model_get(rec->filter, &iter, COL_ROW, &row, -1);
+    gtk_tree_model_get(rec->sort, &iter, COL_ROW, &row, -1);
     if (row && g_strcmp0(static_cast<const IsoCurrency *>(row)->iso, iso) == 0) {
       gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->list)), &iter);
       return true;
@@ -170,8 +217,7 @@ void ui_cur_select_dialog_get(GtkWidget *dialog, CurSelectResult *result) {
   CurSelectDialog *rec = record_of(dialog);
   g_return_if_fail(rec != nullptr && result != nullptr);
   *result = CurSelectResult{};
-  const bool custom = rec->custom && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->custom));
-  if (custom) {
+  if (custom_on(rec)) {
     result->name = gtk_entry_get_text(GTK_ENTRY(rec->name));
     result->iso = gtk_entry_get_text(GTK_ENTRY(rec->iso));
     return;

@@ -365,11 +365,7 @@ bool ui_manage_frame_quick_add(ManageFrame *frame, int index) {
     return false;
   }
   if (!frame->quick_add(index, name)) {
-    if (frame->hint) {
-      gtk_label_set_text(GTK_LABEL(frame->hint), frame->texts.duplicate.c_str());
-      gtk_style_context_remove_class(gtk_widget_get_style_context(frame->hint), "dim-label");
-    }
-    gtk_style_context_add_class(gtk_widget_get_style_context(entry), "error");
+    ui_manage_frame_quick_add_refused(frame, entry, frame->texts.duplicate.c_str());
     return false;
   }
   gtk_entry_set_text(GTK_ENTRY(entry), "");
@@ -547,6 +543,15 @@ void ui_manage_rename_refused(ManageFrame *frame, GtkWindow *parent, const char 
   g_return_if_fail(frame != nullptr);
   g_autofree gchar *text = g_strdup_printf(frame->texts.rename_refused.c_str(), from ? from : "", to ? to : "");
   ui_dialog_message(parent ? parent : frame_window(frame), GTK_MESSAGE_ERROR, _("Error"), "%s", text);
+}
+
+void ui_manage_frame_quick_add_refused(ManageFrame *frame, GtkWidget *entry, const char *text) {
+  g_return_if_fail(frame != nullptr);
+  if (frame->hint) {
+    gtk_label_set_text(GTK_LABEL(frame->hint), text);
+    gtk_style_context_remove_class(gtk_widget_get_style_context(frame->hint), "dim-label");
+  }
+  if (entry) gtk_style_context_add_class(gtk_widget_get_style_context(entry), "error");
 }
 
 void ui_manage_frame_renamed(ManageFrame *frame) {

@@ -212,3 +212,6 @@ ManageEditDialog ui_manage_edit_dialog_new(ManageFrame *frame, const char *title
 void ui_manage_rename_refused(ManageFrame *frame, GtkWindow *parent, const char *from, const char *to);
 // Autosizes the list's columns after a rename.
 void ui_manage_frame_renamed(ManageFrame *frame);
+// Shows a refusal in the quick-add hint (not dim) and marks the entry with
+// the style class "error"; the entry's next change puts the hint back.
+void ui_manage_frame_quick_add_refused(ManageFrame *frame, GtkWidget *entry, const char *text);

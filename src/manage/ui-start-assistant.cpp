@@ -350,7 +350,7 @@ void ui_start_assistant_apply(StartAssistant *d) {
       if (!currency_get_by_iso(row->iso)) currency_add_from_iso(row);
   if (toggled(d->cm_category) && !d->preset_path.empty()) {
     std::string error;
-    if (!category_file_import(d->preset_path.c_str(), &error))
+    if (category_file_import(d->preset_path.c_str(), &error) != CAT_IMPORT_OK)
       g_warning("unable to load file %s: %s", d->preset_path.c_str(), error.c_str());
   }
   if (toggled(d->cm_account)) {

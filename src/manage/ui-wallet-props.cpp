@@ -170,11 +170,13 @@ int ui_wallet_properties_apply(WalletPropsDialog *d) {
   const int weekday = spin_int(d->nb_weekday);
   const int days = spin_int(d->nb_days);
   const int months = spin_int(d->nb_months);
-  gtk_spin_button_update(GTK_SPIN_BUTTON(d->nb_earnbyh));
-  const double earn = gtk_spin_button_get_value(GTK_SPIN_BUTTON(d->nb_earnbyh));
+  // Left as shown, the stored value keeps its precision.
+  const double earn = ui_spin_value_or_stored(d->nb_earnbyh, GLOBALS->earnbyh);
 
   int change = 0;
-  if (g_ascii_strcasecmp(title.c_str(), GLOBALS->title.c_str()) != 0) change++;
+  // An empty entry keeps the title; any other difference, letter case
+  // included, is stored and counted.
+  if (!title.empty() && title != GLOBALS->title) change++;
   if (mode != GLOBALS->auto_smode) change++;
   if (weekday != stored_as_shown(d->nb_weekday, GLOBALS->auto_weekday)) change++;
   if (months != stored_as_shown(d->nb_months, GLOBALS->auto_nbmonths)) change++;

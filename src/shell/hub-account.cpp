@@ -170,8 +170,7 @@ void hub_account_populate(GtkWidget *widget) {
   MainWindow *rec = mainwin_get(widget);
   GtkTreeStore *store = acc_store(rec);
   if (!store) return;
-  gtk_tree_store_clear(store);
-  hub_account_dispose(rec);
+  hub_account_clear(rec);
 
   rec->acc_groups = hub_account_groups_build(PREFS->AccShowBy, rec->acc_showall != 0);
   rec->acc_grand = std::make_unique<HubAccountGroup>();
@@ -211,6 +210,22 @@ void hub_account_dispose(MainWindow *rec) {
   if (!rec) return;
   rec->acc_groups.clear();
   rec->acc_grand.reset();
+}
+
+void hub_account_clear(MainWindow *rec) {
+  if (!rec) return;
+  rec->selected_account = nullptr;
+  if (GtkTreeStore *store = acc_store(rec)) {
+    // No row can be selected while the rows go: the cursor moving on from a
+    // removed row would select the next one, and the selection handler read
+    // its account.
+    GtkTreeSelection *selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->acc_view));
+    const GtkSelectionMode mode = gtk_tree_selection_get_mode(selection);
+    gtk_tree_selection_set_mode(selection, GTK_SELECTION_NONE);
+    gtk_tree_store_clear(store);
+    gtk_tree_selection_set_mode(selection, mode);
+  }
+  hub_account_dispose(rec);
 }
 
 void hub_account_actions_sync(MainWindow *rec) {

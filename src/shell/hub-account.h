@@ -31,4 +31,8 @@ void hub_account_populate(GtkWidget *widget);
 // Recomputes the totals and redraws, without regrouping.
 void hub_account_refresh(GtkWidget *widget);
 void hub_account_dispose(MainWindow *rec);
+// Empties the tree and the groups, the selection and the selected account
+// dropped first: nothing is left that points at an account. Run before
+// accounts may be freed.
+void hub_account_clear(MainWindow *rec);
 void hub_account_actions_sync(MainWindow *rec);

@@ -456,6 +456,8 @@ void mainwin_action_preferences() {
 }
 
 void mainwin_action_accounts(Account *account) {
+  // The manager frees accounts: the panel lets go of them first.
+  if (MainWindow *rec = mainwin_record()) hub_account_clear(rec);
   ui_acc_manage_dialog(account);
   account_balances_compute(false);
   if (GLOBALS->main_window) hub_account_populate(GTK_WIDGET(GLOBALS->main_window));

@@ -384,15 +384,13 @@ void mainwin_clear_all(GtkWidget *widget, bool with_new_path) {
   ui_events_process_pending();
 
   if (rec) {
-    rec->selected_account = nullptr;
-    if (rec->acc_view) gtk_tree_store_clear(GTK_TREE_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->acc_view))));
+    hub_account_clear(rec);
     if (rec->sch_list) gtk_list_store_clear(GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list))));
     for (GtkWidget *view : {rec->future_list, rec->remind_list})
       if (view) list_txn_store_clear(list_txn_view_get_store(view));
     hub_total_clear(rec);
     hub_time_clear(rec);
     rec->acc_showall = 0;
-    hub_account_dispose(rec);
     hub_account_actions_sync(rec);
     hub_total_dispose(rec);
     hub_total_setup(rec);

@@ -166,6 +166,10 @@ int ui_dialog_run(GtkDialog *dialog) {
   s.answers.pop_front();
   gtk_widget_show(GTK_WIDGET(dialog));
   ui_events_process_pending();
+  // A round trip to the display: its map and expose events have arrived
+  // and run (setups on "map-event") before the answer acts.
+  gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(dialog)));
+  ui_events_process_pending();
   if (answer.action) answer.action(dialog);
   return answer.response;
 }

@@ -196,6 +196,19 @@ GtkWidget *make_scale_bar_width(GtkWidget *label) {
   return scale;
 }
 
+double ui_spin_value_or_stored(GtkWidget *spin, double stored) {
+  GtkSpinButton *sb = GTK_SPIN_BUTTON(spin);
+  gtk_spin_button_update(sb);
+  const double value = gtk_spin_button_get_value(sb);
+  // The text the spin writes for `stored` (its own "%0.*f") read back.
+  char buf[G_ASCII_DTOSTR_BUF_SIZE];
+  g_autofree gchar *format = g_strdup_printf("%%.%uf", gtk_spin_button_get_digits(sb));
+  double shown = g_ascii_strtod(g_ascii_formatd(buf, sizeof buf, format, stored), nullptr);
+  GtkAdjustment *adj = gtk_spin_button_get_adjustment(sb);
+  shown = CLAMP(shown, gtk_adjustment_get_lower(adj), gtk_adjustment_get_upper(adj));
+  return value == shown ? stored : value;
+}
+
 uint32_t ui_spin_month_get_julian(GtkWidget *spin, bool last) {
   if (!spin || !GTK_IS_SPIN_BUTTON(spin)) return GLOBALS ? GLOBALS->today : 0;
   const int value = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spin));

@@ -23,6 +23,12 @@ GtkWidget *make_spin_month(GtkWidget *label);
 // The bar-width control of the report charts: 8 to 42, value 41.
 GtkWidget *make_scale_bar_width(GtkWidget *label);
 
+// Commits the typed text and gives the spin's value, or `stored` itself when
+// the value is what the spin shows for `stored` (rounded to its digits and
+// kept within its range): a value the user did not change keeps its stored
+// precision.
+double ui_spin_value_or_stored(GtkWidget *spin, double stored);
+
 // Day number of the first or last day of the month shown; today when the
 // widget is not a spin button.
 uint32_t ui_spin_month_get_julian(GtkWidget *spin, bool last);

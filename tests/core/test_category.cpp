@@ -62,7 +62,12 @@ TEST_F(CategoryTest, RenameRules) {
   category_get_or_create("Home");
   EXPECT_FALSE(category_rename(car, " home "));
   EXPECT_FALSE(category_rename(car, ""));  // the key-0 entry holds the empty name
+  // ':' is the step of a path: a name holding it would read back as two
+  EXPECT_FALSE(category_rename(car, "Rent:Flat"));
+  EXPECT_EQ(car->name, "Auto");
   auto c = category_new();
+  c->name = "Rent:Flat";
+  EXPECT_EQ(category_append(c), nullptr);
   c->name = "auto";
   EXPECT_EQ(category_append(c), nullptr);
   c->name = "Leisure";
@@ -211,10 +216,7 @@ TEST_F(CategoryTest, ImportBadLinesStopAndKeepEarlier) {
     size_t kept;
   } cases[] = {
       {"1;-;Food\n1;-\n1;-;Late\n", 1},     // two fields
-      {"2;-;Orphan\n1;-;Food\n", 0},        // level 2 before any level 1
-      {"1;-;Food\nx;-;Odd\n", 1},           // unknown level
       {"1;-;Food\n\n1;-;Later\n", 1},       // empty line
-      {"1;+;Pay\n2;-;  \n", 1},             // no usable name
   };
   int i = 0;
   for (auto &c : cases) {
@@ -223,10 +225,41 @@ TEST_F(CategoryTest, ImportBadLinesStopAndKeepEarlier) {
     std::string p = tmp_.write(("bad" + std::to_string(i++) + ".csv").c_str(), c.text);
     std::string err;
     int added = -1;
-    EXPECT_EQ(category_file_import(p.c_str(), &err, &added), 0) << c.text;
+    EXPECT_EQ(category_file_import(p.c_str(), &err, &added), CAT_IMPORT_FORMAT) << c.text;
     EXPECT_EQ(err, "invalid CSV format") << c.text;
     EXPECT_EQ(category_count() - 1, c.kept) << c.text;
     EXPECT_EQ(static_cast<size_t>(added), c.kept) << c.text;
+  }
+}
+
+// A line of another level, or one that names no category, is skipped and
+// the rest of the file imported; only lines that change the wallet count.
+TEST_F(CategoryTest, ImportSkipsLinesThatNameNoCategory) {
+  struct {
+    const char *text;
+    std::vector<const char *> paths;  // the categories the file leaves
+    int applied;
+  } cases[] = {
+      {"2;-;Orphan\n", {}, 0},                                  // level 2 before any level 1
+      {"2;-;Orphan\n1;-;Food\n", {"Food"}, 1},
+      {"1;-;Food\n3;-;X\n2;-;Fruit\n", {"Food", "Food:Fruit"}, 2},  // another level
+      {"1;-;Food\nx;-;Odd\n1;+;Pay\n", {"Food", "Pay"}, 2},
+      {"1;+;Pay\n2;-;  \n2;+;Bonus\n", {"Pay", "Pay:Bonus"}, 2},  // no usable name
+      {"1;-;Food\n1;-;Food\n1;+;Food\n", {"Food"}, 2},        // the same again changes nothing
+  };
+  int i = 0;
+  for (auto &c : cases) {
+    env_ = nullptr;
+    env_ = std::make_unique<WalletEnv>();
+    std::string p = tmp_.write(("skip" + std::to_string(i++) + ".csv").c_str(), c.text);
+    std::string err;
+    int added = -1, applied = -1;
+    EXPECT_EQ(category_file_import(p.c_str(), &err, &added, &applied), CAT_IMPORT_OK) << c.text;
+    EXPECT_EQ(category_count() - 1, c.paths.size()) << c.text;
+    for (const char *path : c.paths) EXPECT_NE(category_get_by_fullname(path), nullptr) << c.text << path;
+    EXPECT_EQ(static_cast<size_t>(added), c.paths.size()) << c.text;
+    EXPECT_EQ(applied, c.applied) << c.text;
+    EXPECT_EQ(GLOBALS->changes_count, 0) << c.text;
   }
 }
 
@@ -240,7 +273,7 @@ TEST_F(CategoryTest, ImportEncodingsAndUnreadable) {
   std::string l = tmp_.write("latin.csv", "1;-;Loisirs \xE9t\xE9\n");
   ASSERT_EQ(category_file_import(l.c_str(), &err), 1);
   EXPECT_NE(category_get_by_fullname("Loisirs \xC3\xA9t\xC3\xA9"), nullptr);
-  EXPECT_EQ(category_file_import((tmp_.path + "/nope.csv").c_str(), &err), 0);
+  EXPECT_EQ(category_file_import((tmp_.path + "/nope.csv").c_str(), &err), CAT_IMPORT_UNREADABLE);
   EXPECT_NE(err.find("nope.csv"), std::string::npos);
 }
 

@@ -6,14 +6,18 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/filter.h"
 #include "core/records.h"
 #include "manage/list-check.h"
 #include "manage/ui-manage-frame.h"
 #include "support/gui_shot.h"
 #include "support/dialog_test_util.h"
+#include "support/wallet_refs.h"
+#include "widgets/ui-dialogs.h"
 
 // The row of the record anywhere in the model.
 inline bool manage_find_row(GtkTreeModel *model, gconstpointer record, GtkTreeIter *out) {
@@ -95,6 +99,28 @@ inline void manage_show(ManageFrame &frame) {
   gtk_widget_show_all(frame.dialog);
   gui_shot_settle(frame.dialog);
   ASSERT_TRUE(frame.mapped);
+}
+
+// A saved filter of one criterion on the keys; the filter.
+inline Filter *manage_saved_filter(const char *name, FilterCriterion criterion, std::set<uint32_t> keys) {
+  auto flt = filter_new();
+  flt->name = name;
+  flt->option[criterion] = FLT_INCLUDE;
+  switch (criterion) {
+    case FLT_GRP_CATEGORY: flt->cat_sel = std::move(keys); break;
+    case FLT_GRP_PAYEE: flt->pay_sel = std::move(keys); break;
+    case FLT_GRP_ACCOUNT: flt->acc_sel = std::move(keys); break;
+    default: flt->tag_sel = std::move(keys); break;
+  }
+  Filter *kept = flt.get();
+  return filter_saved_append(flt) ? kept : nullptr;
+}
+
+// The merge of the selected entry, the chooser filled by pick.
+template <class Pick>
+void manage_merge_selected(ManageFrame &frame, UiDialogScript &script, Pick pick) {
+  script.answer(GTK_RESPONSE_OK, [pick](GtkDialog *d) { pick(manage_merge_chooser(d)); });
+  ui_manage_frame_merge(&frame);
 }
 
 // A rule of the key put straight into the table.

@@ -2,6 +2,7 @@
 // and scripted dialog answers: add, rename, the form's three pages, reorder,
 // delete with each refusal, the immediate checks and what reaches the wallet
 // when it closes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "core/currency.h"
 #include "core/group.h"
 #include "manage/list-check.h"
+#include "manage/manage_test_util.h"
 #include "manage/manage-services.h"
 #include "manage/ui-acc-manage.h"
 #include "manage/ui-currency.h"
@@ -333,6 +335,8 @@ TEST_F(AccManageTest, MoveSwapsPositionsOnlyWhileSortedByPosition) {
 TEST_F(AccManageTest, DeleteNamesEachReasonAndRemovesAFreeAccount) {
   open();
   UiDialogScript script;
+  Filter *flt = manage_saved_filter("Savings only", FLT_GRP_ACCOUNT, {savings->key});
+  ASSERT_NE(flt, nullptr);
   auto tpl = std::make_unique<Template>();
   tpl->key = 1;
   GLOBALS->templates.push_back(std::move(tpl));
@@ -385,6 +389,10 @@ TEST_F(AccManageTest, DeleteNamesEachReasonAndRemovesAFreeAccount) {
   EXPECT_EQ(card->pos, 2u);  // renumbered
   EXPECT_EQ(rec.form_key, 0u);
   EXPECT_EQ(rec.changes, 1);
+  // The saved filter of the deleted account follows no other.
+  EXPECT_TRUE(flt->acc_sel.empty());
+  EXPECT_EQ(flt->option[FLT_GRP_ACCOUNT], FLT_OFF);
+  EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
 }
 
 TEST_F(AccManageTest, ClosingWritesTheFormCountsAndDropsUnusedGroups) {

@@ -146,6 +146,35 @@ TEST_F(AsgManageTest, AddProposesTheNextNumberAndKeepsOnlyAcceptedRules) {
   EXPECT_EQ(rec.changes, 1);
 }
 
+// A proposed "(rule %d)" that a rule already holds: the next free number is
+// proposed, and a new rule's text taken by another rule keeps OK refused
+// with the reason, so that no accepted rule is dropped.
+TEST_F(AsgManageTest, AddNeverProposesOrAcceptsATakenText) {
+  rules[4]->name = "(rule 6)";
+  rules[3]->name = "(RULE 7)";
+  open();
+  UiDialogScript script;
+  bool ok_sensitive = false;
+  std::string message;
+  script.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *d) {
+    AsgDialog *ed = ui_asg_dialog_get(GTK_WIDGET(d));
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(ed->search)), "(rule 8)");
+    EXPECT_TRUE(gtk_widget_get_sensitive(dialog_button(d, GTK_RESPONSE_ACCEPT)));
+    gtk_entry_set_text(GTK_ENTRY(ed->search), "(rule 6)");
+    ok_sensitive = gtk_widget_get_sensitive(dialog_button(d, GTK_RESPONSE_ACCEPT));
+    message = gtk_label_get_text(GTK_LABEL(ed->msg_label));
+    gtk_entry_set_text(GTK_ENTRY(ed->search), "(rule 8)");
+  });
+  ui_asg_manage_dialog_add(&rec);
+  EXPECT_FALSE(ok_sensitive);
+  EXPECT_EQ(message, "This search text already exists at position 5");
+  Assignment *added = assign_get_by_name("(rule 8)");
+  ASSERT_NE(added, nullptr) << "the accepted rule was dropped";
+  EXPECT_EQ(added->pos, 6u);
+  EXPECT_TRUE(manage_has_row(rec.view, added));
+  EXPECT_EQ(rec.changes, 1);
+}
+
 TEST_F(AsgManageTest, EditWritesTheRuleBackAndDropsThePrefilledMark) {
   open();
   UiDialogScript script;

@@ -25,6 +25,9 @@ class BudgetDialogTest : public BudgetWalletTest {
     gtk_widget_show_all(dialog);
     gui_shot_settle(dialog);
     BudDialog *rec = ui_bud_dialog_get(dialog);
+    // The setup runs on the "map-event", a round trip to the display later.
+    gdk_display_sync(gtk_widget_get_display(dialog));
+    while (gtk_events_pending()) gtk_main_iteration();
     EXPECT_TRUE(rec && rec->mapped);
     return rec;
   }
@@ -118,6 +121,33 @@ TEST_F(BudgetDialogTest, TypedAmountsTakeTheCategorysSign) {
   EXPECT_EQ(rec->change, 2);  // the retyped same amounts count nothing
   ui_bud_dialog_close(dialog);
   EXPECT_EQ(GLOBALS->changes_count, 2);
+}
+
+// Browsing over categories whose amounts have more decimals than the inputs
+// (from the budget table or a CSV file) writes nothing back and counts
+// nothing; an amount typed afterwards is stored as typed.
+TEST_F(BudgetDialogTest, BrowsingKeepsAmountsOfMoreDecimals) {
+  food->budget[0] = -12.345;
+  food->flags |= CAT_BUDGET;
+  for (int m = 1; m <= 12; ++m) car->budget[m] = -10.004 * m;
+  car->flags |= CAT_CUSTOM | CAT_BUDGET;
+  const auto food_before = food->budget, car_before = car->budget;
+  BudDialog *rec = open();
+  for (Category *cat : {food, groceries, car, fuel, food}) select(rec, cat);
+  ui_bud_dialog_close(dialog);
+  gtk_widget_destroy(dialog);
+  EXPECT_EQ(food->budget, food_before);
+  EXPECT_EQ(car->budget, car_before);
+  EXPECT_EQ(GLOBALS->changes_count, 0);
+
+  rec = open();
+  select(rec, food);
+  type_amount(rec, 0, "12.50");
+  EXPECT_EQ(food->budget[0], -12.5);
+  select(rec, car);
+  EXPECT_EQ(car->budget, car_before);
+  ui_bud_dialog_close(dialog);
+  EXPECT_EQ(GLOBALS->changes_count, 1);
 }
 
 TEST_F(BudgetDialogTest, SameEachMonthKeepsTheMonthAmounts) {

@@ -84,7 +84,8 @@ class BudgetTableTest : public BudgetWalletTest {
     GtkCellRenderer *c = index < 0 ? amount_cell(column) : cell(column, index);
     gboolean visible = FALSE, editable = FALSE;
     g_autofree gchar *text = nullptr;
-    g_object_get(c, "visible", &visible, "editable", &editable, "text", &text, nullptr);
+    g_object_get(c, "visible", &visible, nullptr);
+    if (GTK_IS_CELL_RENDERER_TEXT(c)) g_object_get(c, "editable", &editable, "text", &text, nullptr);
     s.visible = visible;
     s.editable = editable;
     s.text = text ? text : "";

@@ -1,5 +1,6 @@
 // "Manage Categories" on a small wallet, through its own handlers, widgets
 // and scripted dialog answers.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +66,40 @@ class CatManageTest : public GtkWalletTest {
   Payee *shop;
 };
 
+// Merge, delete and delete unused leave no category key that names nothing:
+// saved filters and the vehicle category follow the merge and drop what
+// goes, so that a new category taking a freed key is not picked up.
+TEST_F(CatManageTest, DeletesAndMergesKeepSavedFiltersAndTheVehicleCategoryWhole) {
+  Category *spare = put_category(7, "Spare");
+  Filter *flt = manage_saved_filter("Eating", FLT_GRP_CATEGORY, {restaurant->key, spare->key, 0});
+  ASSERT_NE(flt, nullptr);
+  GLOBALS->car_category = restaurant->key;
+  open();
+  UiDialogScript script;
+  select(restaurant);
+  manage_merge_selected(rec, script, [](GtkWidget *chooser) {
+    gtk_entry_set_text(GTK_ENTRY(ui_cat_comboentry_get_entry(chooser)), "Food:Groceries");
+  });
+  EXPECT_EQ(flt->cat_sel, (std::set<uint32_t>{0, groceries->key, spare->key}));
+  EXPECT_EQ(GLOBALS->car_category, groceries->key);
+  EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
+  script.answer(GTK_RESPONSE_OK);
+  ui_cat_manage_dialog_delete_unused(&rec);  // Spare and Bonus
+  EXPECT_EQ(flt->cat_sel, (std::set<uint32_t>{0, groceries->key}));
+  EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
+  select(groceries);
+  script.answer(GTK_RESPONSE_OK);
+  ui_cat_manage_dialog_delete(&rec);
+  EXPECT_EQ(flt->cat_sel, (std::set<uint32_t>{0}));
+  EXPECT_EQ(GLOBALS->car_category, 0u);
+  EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
+  gtk_entry_set_text(GTK_ENTRY(rec.qa_entries[CAT_QUICK_CATEGORY]), "Brand new");
+  ui_cat_manage_dialog_add(&rec, CAT_QUICK_CATEGORY);
+  EXPECT_EQ(flt->cat_sel, (std::set<uint32_t>{0}));
+  EXPECT_EQ(GLOBALS->car_category, 0u);
+  EXPECT_EQ(script.pending(), 0u);
+}
+
 TEST_F(CatManageTest, OpensOnExpenseCategoriesWithHiddenShown) {
   food->flags |= CAT_HIDDEN;
   open();
@@ -117,6 +152,11 @@ TEST_F(CatManageTest, QuickAddDropsColonsTakesTypesAndRefusesDuplicates) {
   GtkWidget *sub = rec.qa_entries[CAT_QUICK_SUBCATEGORY];
   test_paste_text(top, "Ho:use");
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(top)), "House");
+  // the refused ':' is explained
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(rec.hint)),
+               "A category name cannot contain ':', which separates a category from its subcategory.");
+  EXPECT_FALSE(test_has_class(rec.hint, "dim-label"));
+  EXPECT_TRUE(test_has_class(top, "error"));
   test_type_text(top, ":s");
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(top)), "Houses");
   ui_cat_manage_dialog_add(&rec, CAT_QUICK_CATEGORY);
@@ -186,6 +226,26 @@ TEST_F(CatManageTest, EditRenamesWithinTheParentAndSetsTheType) {
   EXPECT_EQ(restaurant->name, "Restaurant");
   EXPECT_EQ(restaurant->flags & CAT_INCOME, CAT_INCOME);
   EXPECT_EQ(rec.changes, 1);
+
+  // ':' separates the levels in every picker: no name holds one
+  for (Category *cat : {restaurant, car}) {
+    SCOPED_TRACE(cat->name);
+    select(cat);
+    const std::string name = cat->name;
+    script.answer(GTK_RESPONSE_ACCEPT, [name](GtkDialog *d) {
+      gtk_entry_set_text(GTK_ENTRY(manage_entry_with_text(d, name)), "Rent:Flat");
+    });
+    script.answer(GTK_RESPONSE_OK);
+    ui_cat_manage_dialog_edit(&rec);
+    ASSERT_EQ(script.pending(), 0u);
+    EXPECT_EQ(script.seen().back().primary, "Error");
+    EXPECT_EQ(script.seen().back().secondary,
+              "A category name cannot contain ':', which separates a category from its subcategory.");
+    EXPECT_EQ(cat->name, name);
+    EXPECT_EQ(category_get_by_fullname("Rent:Flat"), nullptr);
+    EXPECT_EQ(rec.changes, 1);
+  }
+  select(restaurant);
 
   // a top-level category's name is accepted for a subcategory
   script.answer(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
@@ -432,6 +492,52 @@ TEST_F(CatManageTest, ImportStopsAtABadLineAndExportReadsBack) {
   ui_cat_manage_dialog_export(&rec);
   EXPECT_EQ(TempDir::read(dir.file("out.csv")),
             "1;-;Car\n1;-;Food\n2;-;Groceries\n2;-;Restaurant\n1;+;Rent\n2;+;Garage\n1;+;Salary\n2;+;Bonus\n");
+  EXPECT_EQ(rec.changes, 0);
+}
+
+// Lines of another level are skipped, not an error; lines that change
+// nothing count nothing; a file that cannot be read is named.
+TEST_F(CatManageTest, ImportSkipsOtherLevelsCountsAppliedLinesAndNamesAnUnreadableFile) {
+  open();
+  TempDir dir;
+  dir.write("levels.csv", "1;-;Rent\n3;-;X\n2;-;Flat\n");
+  dir.write("orphan.csv", "2;-;Orphan\n");
+  dir.write("again.csv", "1;-;Car\n1;-;Food\n");
+  dir.write("gone.csv", "1;-;Gone\n");
+  const std::string folder = dir.path;
+  struct {
+    const char *file;
+    int counted;
+    const char *message;  // the primary text shown, or none
+  } cases[] = {
+      {"levels.csv", 2, nullptr},
+      {"orphan.csv", 0, nullptr},
+      {"again.csv", 0, nullptr},
+      {"gone.csv", 0, "Error"},  // removed once chosen
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    GLOBALS->changes_count = 0;
+    UiDialogScript script;
+    const std::string name = c.file;
+    script.answer(GTK_RESPONSE_ACCEPT, [folder, name](GtkDialog *d) {
+      filechooser_choose(d, folder, name);
+      if (name == "gone.csv") g_remove((folder + "/" + name).c_str());
+    });
+    if (c.message) script.answer(GTK_RESPONSE_OK);
+    ui_cat_manage_dialog_import(&rec);
+    EXPECT_EQ(script.pending(), 0u);
+    ASSERT_EQ(script.seen().size(), c.message ? 2u : 1u);
+    if (c.message) {
+      EXPECT_EQ(script.seen()[1].primary, c.message);
+      EXPECT_NE(script.seen()[1].secondary.find(name), std::string::npos) << script.seen()[1].secondary;
+    }
+    EXPECT_EQ(GLOBALS->changes_count, c.counted);
+  }
+  EXPECT_NE(category_get_by_fullname("Rent:Flat"), nullptr);
+  EXPECT_EQ(category_get_by_fullname("X"), nullptr);
+  EXPECT_EQ(category_get_by_fullname("Orphan"), nullptr);
+  EXPECT_EQ(category_get_by_fullname("Gone"), nullptr);
   EXPECT_EQ(rec.changes, 0);
 }
 

@@ -1,5 +1,6 @@
 // "Manage Payees" on a small wallet, through its own handlers, widgets and
 // scripted dialog answers.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +57,34 @@ class PayManageTest : public GtkWalletTest {
   Account *acc;
   Transaction *t1, *t2;
 };
+
+// Merge, delete and delete unused leave no payee key that names nothing in
+// the saved filters.
+TEST_F(PayManageTest, DeletesAndMergesKeepSavedFiltersWhole) {
+  Filter *flt = manage_saved_filter("Shopping", FLT_GRP_PAYEE, {bakery->key, club->key, landlord->key});
+  ASSERT_NE(flt, nullptr);
+  open();
+  UiDialogScript script;
+  select(bakery);
+  manage_merge_selected(rec, script, [](GtkWidget *chooser) {
+    gtk_entry_set_text(GTK_ENTRY(ui_pay_comboentry_get_entry(chooser)), "Shop");
+  });
+  EXPECT_EQ(flt->pay_sel, (std::set<uint32_t>{shop->key, landlord->key, club->key}));
+  EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
+  script.answer(GTK_RESPONSE_OK);
+  ui_pay_manage_dialog_delete_unused(&rec);  // Club
+  EXPECT_EQ(flt->pay_sel, (std::set<uint32_t>{shop->key, landlord->key}));
+  EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
+  for (Payee *pay : {landlord, shop}) {
+    select(pay);
+    script.answer(GTK_RESPONSE_OK);
+    ui_pay_manage_dialog_delete(&rec);
+    EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
+  }
+  EXPECT_TRUE(flt->pay_sel.empty());
+  EXPECT_EQ(flt->option[FLT_GRP_PAYEE], FLT_OFF);
+  EXPECT_EQ(script.pending(), 0u);
+}
 
 TEST_F(PayManageTest, OpensWithEveryPayeeAndFiltersBySearchAndHidden) {
   club->flags |= PAY_HIDDEN;

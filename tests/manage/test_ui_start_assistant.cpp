@@ -267,7 +267,12 @@ TEST_F(StartAssistantTest, ThePreviewShowsNamesAndSubcategoriesIndented) {
   EXPECT_EQ(label(d->lb_language), "zz");
   EXPECT_EQ(label(d->lb_preview), "Food\n - Groceries\n - Top-up 2\nSalary");
   set(d->cm_account, false);
-  apply();
+  {
+    LogCapture log;
+    apply();
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_NE(log.messages[0].find("invalid CSV format"), std::string::npos) << log.messages[0];
+  }
   EXPECT_NE(category_get_by_fullname("Food:Groceries"), nullptr);
   EXPECT_NE(category_get_by_fullname("Food:Top-up 2"), nullptr);
   EXPECT_EQ(category_get_by_fullname("After"), nullptr);  // the import stops at the broken line

@@ -1,5 +1,6 @@
 // "Manage Tags" on a small wallet, through its own handlers, widgets and
 // scripted dialog answers.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +52,31 @@ class TagManageTest : public GtkWalletTest {
   Account *acc;
   Transaction *t1, *t2;
 };
+
+// Merge, delete and delete unused leave no tag key that names nothing: the
+// saved filter follows the merge, drops deleted keys and is switched off
+// once empty, so that a new tag taking a freed key is not picked up.
+TEST_F(TagManageTest, DeletesAndMergesKeepSavedFiltersWhole) {
+  Filter *flt = manage_saved_filter("Trips", FLT_GRP_TAG, {trip->key, spare->key});
+  ASSERT_NE(flt, nullptr);
+  open();
+  UiDialogScript script;
+  select(trip);
+  manage_merge_selected(rec, script, [this](GtkWidget *chooser) { ui_poplist_set_key(chooser, home->key); });
+  EXPECT_EQ(flt->tag_sel, (std::set<uint32_t>{1, 4}));
+  EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
+  script.answer(GTK_RESPONSE_OK);
+  ui_tag_manage_dialog_delete_unused(&rec);  // spare
+  EXPECT_EQ(flt->tag_sel, (std::set<uint32_t>{1}));
+  EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
+  select(home);
+  script.answer(GTK_RESPONSE_OK);
+  ui_tag_manage_dialog_delete(&rec);
+  EXPECT_TRUE(flt->tag_sel.empty());
+  EXPECT_EQ(flt->option[FLT_GRP_TAG], FLT_OFF);
+  EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
+  EXPECT_EQ(script.pending(), 0u);
+}
 
 TEST_F(TagManageTest, OpensWithEveryTagAndOnlyTheUsageToggle) {
   open();

@@ -144,8 +144,9 @@ TEST_F(WalletPropsTest, TitleCaseAndEmptyTitle) {
     int changes;
     const char *stored;
   } cases[] = {
-      {"HOUSEHOLD", 0, "HOUSEHOLD"},  // case only: stored, not counted
-      {"", 1, "HOUSEHOLD"},           // empty: kept, but counted
+      {"HOUSEHOLD", 1, "HOUSEHOLD"},  // case only: stored and counted, so that it is saved
+      {"HOUSEHOLD", 0, "HOUSEHOLD"},
+      {"", 0, "HOUSEHOLD"},           // empty: kept, nothing changed
       {"Flat", 1, "Flat"},
   };
   for (const auto &c : cases) {
@@ -153,6 +154,25 @@ TEST_F(WalletPropsTest, TitleCaseAndEmptyTitle) {
     gtk_entry_set_text(GTK_ENTRY(d->ed_title), c.typed);
     EXPECT_EQ(ui_wallet_properties_apply(d), c.changes) << c.typed;
     EXPECT_EQ(GLOBALS->title, c.stored);
+  }
+}
+
+// Accepted untouched, values of more precision than the inputs show stay as
+// stored and count nothing; a changed one is stored as typed.
+TEST_F(WalletPropsTest, AcceptedUntouchedKeepsTheStoredPrecision) {
+  const struct {
+    double stored;
+    const char *typed;  // nullptr: left as shown
+    double kept;
+    int changes;
+  } cases[] = {
+      {12.345, nullptr, 12.345, 0}, {0.004, nullptr, 0.004, 0}, {12.345, "12.30", 12.3, 1}, {7.5, nullptr, 7.5, 0}};
+  for (const auto &c : cases) {
+    GLOBALS->earnbyh = c.stored;
+    WalletPropsDialog *d = open();
+    if (c.typed) gtk_entry_set_text(GTK_ENTRY(d->nb_earnbyh), c.typed);
+    EXPECT_EQ(ui_wallet_properties_apply(d), c.changes) << c.stored;
+    EXPECT_DOUBLE_EQ(GLOBALS->earnbyh, c.kept) << c.stored;
   }
 }
 

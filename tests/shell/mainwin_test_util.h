@@ -88,6 +88,29 @@ struct LogWatch {
   }
 };
 
+// Warnings and criticals of the domains the shared log watch leaves out.
+struct ExtraLogWatch {
+  std::vector<std::string> messages;
+  std::vector<std::pair<const char *, guint>> ids;
+  ExtraLogWatch() {
+    for (const char *domain : {"Gdk", "GdkPixbuf", "Pango", "GLib-GIO", "Atk", "Jarvelle"})
+      ids.emplace_back(domain, g_log_set_handler(domain,
+                                                 static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                                                 collect, this));
+  }
+  ~ExtraLogWatch() {
+    for (auto &[domain, id] : ids) g_log_remove_handler(domain, id);
+  }
+  ExtraLogWatch(const ExtraLogWatch &) = delete;
+  ExtraLogWatch &operator=(const ExtraLogWatch &) = delete;
+
+ private:
+  static void collect(const gchar *domain, GLogLevelFlags, const gchar *message, gpointer data) {
+    static_cast<ExtraLogWatch *>(data)->messages.push_back(std::string(domain ? domain : "") + ": " +
+                                                            (message ? message : ""));
+  }
+};
+
 // The picture of a shown window as the display has it (the drawing of a
 // tree view into an image leaves its column headers out), written to
 // <build tree>/shots/<name>.png.

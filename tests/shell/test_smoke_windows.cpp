@@ -5,6 +5,8 @@
 // warning or critical, or leave the wallet inconsistent.
 #include "ledger_test_util.h"
 
+#include <gmock/gmock.h>
+
 #include <set>
 
 #include "core/assign.h"
@@ -12,39 +14,25 @@
 #include "core/split.h"
 #include "core/tag.h"
 #include "core/xfer.h"
+#include "entry/ui-tpl-manage.h"
 #include "entry/ui-txn-dialog.h"
+#include "manage/manage_test_util.h"
+#include "manage/ui-acc-manage.h"
+#include "manage/ui-asg-manage.h"
+#include "manage/ui-cat-manage.h"
+#include "manage/ui-pay-manage.h"
+#include "manage/ui-tag-manage.h"
 #include "reports/rep-balance.h"
 #include "reports/rep-budget.h"
 #include "reports/rep-stats.h"
 #include "reports/rep-time.h"
 #include "reports/rep-vehicle.h"
 #include "shell/list-scheduled.h"
+#include "support/wallet_refs.h"
+#include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
-
-// Warnings and criticals of the domains the shared log watch leaves out.
-struct ExtraLogWatch {
-  std::vector<std::string> messages;
-  std::vector<std::pair<const char *, guint>> ids;
-  ExtraLogWatch() {
-    for (const char *domain : {"Gdk", "GdkPixbuf", "Pango", "GLib-GIO", "Atk", "Jarvelle"})
-      ids.emplace_back(domain, g_log_set_handler(domain,
-                                                 static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
-                                                 collect, this));
-  }
-  ~ExtraLogWatch() {
-    for (auto &[domain, id] : ids) g_log_remove_handler(domain, id);
-  }
-  ExtraLogWatch(const ExtraLogWatch &) = delete;
-  ExtraLogWatch &operator=(const ExtraLogWatch &) = delete;
-
- private:
-  static void collect(const gchar *domain, GLogLevelFlags, const gchar *message, gpointer data) {
-    static_cast<ExtraLogWatch *>(data)->messages.push_back(std::string(domain ? domain : "") + ": " +
-                                                            (message ? message : ""));
-  }
-};
 
 class SmokeWindowsTest : public LedgerTest {
  protected:
@@ -212,38 +200,12 @@ class SmokeWindowsTest : public LedgerTest {
     draw(win);
   }
 
-  // Transfers linked both ways, splits summing to their amount, and every
-  // account's balances as a fresh computation finds them.
+  // Transfers linked both ways, splits summing to their amount, every key
+  // naming a record, and every account's balances as a fresh computation
+  // finds them.
   static void expect_consistent(const char *when) {
     SCOPED_TRACE(when);
-    std::map<uint32_t, std::array<double, 3>> kept;
-    for (const auto &[key, acc] : GLOBALS->account_table) {
-      kept[key] = {acc->bal_recon, acc->bal_clear, acc->bal_future};
-      for (const auto &t : acc->txn_queue) {
-        EXPECT_EQ(t->account, key) << t->wording;
-        if (t->flags & TXN_INTXFER) {
-          Transaction *p = txn_xfer_partner_get(t.get());
-          ASSERT_NE(p, nullptr) << "transfer without partner: " << t->wording;
-          EXPECT_EQ(txn_xfer_partner_get(p), t.get());
-          EXPECT_EQ(p->account, t->dst_account);
-        }
-        if (t->flags & TXN_SPLIT) {
-          double sum = 0;
-          for (const Split &s : t->splits) sum += s.amount;
-          EXPECT_NEAR(sum, t->amount, 0.005) << t->wording;
-        }
-        EXPECT_TRUE(t->category == 0 || category_get(t->category)) << t->wording;
-        EXPECT_TRUE(t->payee == 0 || payee_get(t->payee)) << t->wording;
-        for (uint32_t k : t->tags) EXPECT_NE(tag_get(k), nullptr) << t->wording;
-      }
-    }
-    for (const auto &tpl : GLOBALS->templates) EXPECT_NE(account_get(tpl->account), nullptr) << tpl->wording;
-    account_balances_compute(false);
-    for (const auto &[key, acc] : GLOBALS->account_table) {
-      EXPECT_NEAR(kept[key][0], acc->bal_recon, 0.005) << acc->name;
-      EXPECT_NEAR(kept[key][1], acc->bal_clear, 0.005) << acc->name;
-      EXPECT_NEAR(kept[key][2], acc->bal_future, 0.005) << acc->name;
-    }
+    EXPECT_THAT(wallet_consistency_faults(), ::testing::IsEmpty());
   }
 
   void expect_quiet(const char *when) {
@@ -274,6 +236,103 @@ class SmokeWindowsTest : public LedgerTest {
     for (GtkWidget *w : reports) draw(w);
     for (GtkWidget *w : ledgers) draw(w);
     expect_quiet("dialog");
+  }
+
+  // Runs the manager of the menu item over the main window; `inside` drives
+  // it through its record and queues the answers of the dialogs it opens.
+  template <class Record, class Get, class F>
+  void run_manager(int i, Get get, F inside) {
+    SCOPED_TRACE(i);
+    script->answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *d) {
+      Record *m = get(GTK_WIDGET(d));
+      ASSERT_NE(m, nullptr);
+      inside(m);
+    });
+    item(i);
+    expect_answered("manager");
+    expect_consistent("after the manager closed");
+    expect_quiet("manager");
+  }
+
+  // Merge of the selected entry into the target the chooser is given,
+  // the source deleted.
+  template <class Pick>
+  void frame_merge(ManageFrame *frame, const void *source, Pick pick) {
+    manage_select(frame->view, source);
+    script->answer(GTK_RESPONSE_OK, [pick](GtkDialog *d) { pick(manage_merge_chooser(d)); });
+    ui_manage_frame_merge(frame);
+    expect_answered("merge");
+  }
+
+  void frame_delete(ManageFrame *frame, const void *record) {
+    manage_select(frame->view, record);
+    script->answer(GTK_RESPONSE_OK);
+    ui_manage_frame_delete(frame);
+    expect_answered("delete");
+  }
+
+  static void quick_add(ManageFrame *frame, int index, const char *name) {
+    gtk_entry_set_text(GTK_ENTRY(frame->qa_entries.at(index)), name);
+    ASSERT_TRUE(ui_manage_frame_quick_add(frame, index)) << name;
+  }
+
+  // Rows of the accounts panel, and the selected account, that point at no
+  // account of the wallet (compared as addresses, never read).
+  int stale_account_rows() const {
+    std::set<const void *> live;
+    for (const auto &[key, acc] : GLOBALS->account_table) live.insert(acc.get());
+    int stale = rec->selected_account && !live.count(rec->selected_account) ? 1 : 0;
+    std::pair<const std::set<const void *> *, int *> data{&live, &stale};
+    gtk_tree_model_foreach(
+        gtk_tree_view_get_model(GTK_TREE_VIEW(rec->acc_view)),
+        [](GtkTreeModel *m, GtkTreePath *, GtkTreeIter *it, gpointer data) -> gboolean {
+          auto *walk = static_cast<std::pair<const std::set<const void *> *, int *> *>(data);
+          int kind = -1;
+          gpointer acc = nullptr;
+          gtk_tree_model_get(m, it, LST_DSPACC_KIND, &kind, LST_DSPACC_DATAS, &acc, -1);
+          if (kind == HUB_ACC_ROW_ACCOUNT && !walk->first->count(acc)) ++*walk->second;
+          return FALSE;
+        },
+        &data);
+    return stale;
+  }
+
+  // Selects the template's row in the home panel's list of the next 30
+  // days; false when it is not listed.
+  bool select_upcoming(const Template *tpl) {
+    ui_combo_set_active_id(rec->sch_range, 3);
+    settle();
+    GtkTreeModel *upcoming = gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list));
+    GtkTreeIter it;
+    for (gboolean ok = gtk_tree_model_get_iter_first(upcoming, &it); ok; ok = gtk_tree_model_iter_next(upcoming, &it)) {
+      gpointer row = nullptr;
+      gtk_tree_model_get(upcoming, &it, LST_DSPUPC_DATAS, &row, -1);
+      if (row == tpl) {
+        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list)), &it);
+        settle();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Rows of the home panel's scheduled list that point at no template of
+  // the wallet (compared as addresses, never read).
+  int stale_template_rows() const {
+    std::set<const void *> live;
+    for (const auto &tpl : GLOBALS->templates) live.insert(tpl.get());
+    std::pair<const std::set<const void *> *, int> data{&live, 0};
+    gtk_tree_model_foreach(
+        gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list)),
+        [](GtkTreeModel *m, GtkTreePath *, GtkTreeIter *it, gpointer data) -> gboolean {
+          auto *walk = static_cast<std::pair<const std::set<const void *> *, int> *>(data);
+          gpointer tpl = nullptr;
+          gtk_tree_model_get(m, it, LST_DSPUPC_DATAS, &tpl, -1);
+          if (tpl && !walk->first->count(tpl)) ++walk->second;
+          return FALSE;
+        },
+        &data);
+    return data.second;
   }
 
   void shot(GtkWidget *win, const char *name) {
@@ -452,21 +511,7 @@ TEST_F(SmokeWindowsTest, EveryWindowOpenedTogetherThenTheWalletClosedUnderThem) 
     EXPECT_TRUE(has_row(ledger_get(ledgers[1]), t)) << "posted entry missing from the all-accounts ledger";
   // The home panel's Post on the rent template: the occurrence reaches the
   // open ledgers too.
-  ui_combo_set_active_id(rec->sch_range, 3);  // the next 30 days
-  settle();
-  GtkTreeModel *upcoming = gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list));
-  GtkTreeIter it;
-  bool rent_listed = false;
-  for (gboolean ok = gtk_tree_model_get_iter_first(upcoming, &it); ok && !rent_listed;
-       ok = gtk_tree_model_iter_next(upcoming, &it)) {
-    gpointer tpl = nullptr;
-    gtk_tree_model_get(upcoming, &it, LST_DSPUPC_DATAS, &tpl, -1);
-    if (tpl == h.rent) {
-      gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list)), &it);
-      rent_listed = true;
-    }
-  }
-  ASSERT_TRUE(rent_listed);
+  ASSERT_TRUE(select_upcoming(h.rent));
   const std::vector<Transaction *> before_post = txns_where(h.checking, [](Transaction *) { return true; });
   gtk_button_clicked(GTK_BUTTON(rec->sch_bt_post));
   settle();
@@ -503,6 +548,185 @@ TEST_F(SmokeWindowsTest, EveryWindowOpenedTogetherThenTheWalletClosedUnderThem) 
   script->answer(GTK_RESPONSE_ACCEPT, [this](GtkDialog *d) { filechooser_choose(d, work, "smoke.xjv"); });
   item(MW_MI_OPEN);
   EXPECT_EQ(account_count(), 6u);
+  expect_consistent("the saved file");
+  expect_quiet("reopened");
+}
+
+// ---------------------------------------------------------------- deletes and merges under the main window
+
+// The managers delete and merge while the main window shows the wallet with
+// an account row selected; after every step each key names a record, and
+// a record made afterwards with a freed key is not picked up by a saved
+// filter or the vehicle report.
+TEST_F(SmokeWindowsTest, DeletesAndMergesLeaveNoKeyNamingNothing) {
+  auto saved = [](const char *name, FilterCriterion c, std::set<uint32_t> Filter::*sel, std::set<uint32_t> keys) {
+    auto flt = filter_new();
+    flt->name = name;
+    flt->option[c] = FLT_INCLUDE;
+    (*flt).*sel = std::move(keys);
+    const uint32_t key = filter_saved_get_max_key() + 1;
+    EXPECT_EQ(filter_saved_append(flt), 1);
+    return key;
+  };
+  Tag *trip = put_tag(3, "trip");
+  Category *car = put_category(13, "Car");
+  GLOBALS->car_category = car->key;
+  Account *spare = add_account("Spare", 0, 0);
+  spare->type = ACC_TYPE_BANK;
+  const uint32_t f_trip = saved("Trips", FLT_GRP_TAG, &Filter::tag_sel, {3});
+  const uint32_t f_cat = saved("Fuel and insurance", FLT_GRP_CATEGORY, &Filter::cat_sel, {11, 9, 0});
+  const uint32_t f_pay = saved("Shops", FLT_GRP_PAYEE, &Filter::pay_sel, {8, 9});
+  const uint32_t f_acc = saved("Spare only", FLT_GRP_ACCOUNT, &Filter::acc_sel, {spare->key});
+  const uint32_t f_holiday = 2;  // "Holidays": the holiday tag
+  hub_account_populate(window);
+  settle();
+  expect_consistent("the household with more filters");
+
+  // Accounts: the selected row's account goes.
+  ASSERT_TRUE(select_account(spare));
+  settle();
+  ASSERT_EQ(rec->selected_account, spare);
+  run_manager<AccManageDialog>(MW_MI_ACCOUNTS, ui_acc_manage_dialog_get_record, [&](AccManageDialog *m) {
+    ui_acc_listview_select_account(m->view, spare);
+    script->answer(GTK_RESPONSE_OK);
+    ui_acc_manage_dialog_delete(m);
+    EXPECT_EQ(account_get_by_name("Spare"), nullptr);
+    EXPECT_EQ(stale_account_rows(), 0) << "the accounts panel points at the deleted account";
+    expect_consistent("account deleted");
+  });
+  EXPECT_EQ(stale_account_rows(), 0);
+  EXPECT_EQ(filter_saved_get(f_acc)->option[FLT_GRP_ACCOUNT], FLT_OFF);
+  EXPECT_TRUE(filter_saved_get(f_acc)->acc_sel.empty());
+
+  // Tags: "holiday" merges into "family"; "trip" goes and "fresh" takes its
+  // key.
+  run_manager<TagManageDialog>(MW_MI_TAGS, ui_tag_manage_dialog_get_record, [&](TagManageDialog *m) {
+    frame_merge(m, tag_holiday, [](GtkWidget *chooser) { ui_poplist_set_key(chooser, 2); });
+    EXPECT_EQ(tag_get(1), nullptr);
+    expect_consistent("tag merged");
+    frame_delete(m, trip);
+    expect_consistent("tag deleted");
+    quick_add(m, 0, "fresh");
+    EXPECT_EQ(tag_get_by_name("fresh")->key, 3u) << "the freed key is taken again";
+    expect_consistent("tag added");
+  });
+  EXPECT_EQ(filter_saved_get(f_holiday)->tag_sel, (std::set<uint32_t>{2}));
+  EXPECT_EQ(filter_saved_get(f_holiday)->option[FLT_GRP_TAG], FLT_INCLUDE);
+  EXPECT_TRUE(filter_saved_get(f_trip)->tag_sel.empty()) << "the trip filter follows \"fresh\"";
+  EXPECT_EQ(filter_saved_get(f_trip)->option[FLT_GRP_TAG], FLT_OFF);
+
+  // Categories: "Car" (the vehicle category) goes and "Brand new" takes its
+  // key; "Fuel" goes; "Insurance" merges into "Utilities".
+  run_manager<CatManageDialog>(MW_MI_CATEGORIES, ui_cat_manage_dialog_get_record, [&](CatManageDialog *m) {
+    frame_delete(m, car);
+    EXPECT_EQ(GLOBALS->car_category, 0u);
+    expect_consistent("vehicle category deleted");
+    quick_add(m, CAT_QUICK_CATEGORY, "Brand new");
+    EXPECT_EQ(category_get_by_fullname("Brand new")->key, 13u) << "the freed key is taken again";
+    frame_delete(m, category_get(11));
+    expect_consistent("used subcategory deleted");
+    frame_merge(m, category_get(9), [](GtkWidget *chooser) {
+      gtk_entry_set_text(GTK_ENTRY(ui_cat_comboentry_get_entry(chooser)), "Utilities");
+    });
+    EXPECT_EQ(category_get(9), nullptr);
+    expect_consistent("category merged");
+  });
+  EXPECT_EQ(GLOBALS->car_category, 0u) << "the vehicle report follows \"Brand new\"";
+  EXPECT_EQ(filter_saved_get(f_cat)->cat_sel, (std::set<uint32_t>{0, 3}));
+
+  // Payees: "Shop" merges into "Market"; "Insurer" goes.
+  run_manager<PayManageDialog>(MW_MI_PAYEES, ui_pay_manage_dialog_get_record, [&](PayManageDialog *m) {
+    frame_merge(m, payee_get(8), [](GtkWidget *chooser) {
+      gtk_entry_set_text(GTK_ENTRY(ui_pay_comboentry_get_entry(chooser)), "Market");
+    });
+    expect_consistent("payee merged");
+    frame_delete(m, payee_get(9));
+    expect_consistent("payee deleted");
+  });
+  EXPECT_EQ(filter_saved_get(f_pay)->pay_sel, (std::set<uint32_t>{1}));
+
+  // The saved file holds no key naming nothing either.
+  answer_chooser(work, "refs");
+  item(MW_MI_SAVEAS);
+  expect_answered("save as");
+  ASSERT_TRUE(exists(join(work, "refs.xjv")));
+  script->answer(GTK_RESPONSE_ACCEPT, [this](GtkDialog *d) { filechooser_choose(d, work, "refs.xjv"); });
+  item(MW_MI_OPEN);
+  expect_answered("reopen");
+  EXPECT_EQ(account_get_by_name("Spare"), nullptr);
+  ASSERT_NE(filter_saved_get(f_trip), nullptr);
+  EXPECT_EQ(filter_saved_get(f_trip)->option[FLT_GRP_TAG], FLT_OFF);
+  EXPECT_EQ(GLOBALS->car_category, 0u);
+  expect_consistent("the saved file");
+  expect_quiet("reopened");
+}
+
+// The dialogs that run beside open ledgers and reports delete too: the
+// scheduled manager the template the home panel has selected, the
+// assignment manager a rule. After every step the windows behind repaint,
+// nothing points at what went and each key names a record, in the wallet
+// and in the file saved from it.
+TEST_F(SmokeWindowsTest, DeletesBesideOpenLedgersAndReports) {
+  std::vector<GtkWidget *> behind;
+  ASSERT_TRUE(select_account(h.checking));
+  for (int i : {MW_MI_REP_STATS, MW_MI_REP_TREND, MW_MI_REP_BALANCE, MW_MI_REP_BUDGET, MW_MI_REP_VEHICLE,
+                MW_MI_SHOW, MW_MI_SHOW_ALL}) {
+    GtkWidget *w = item_opens(i);
+    ASSERT_NE(w, nullptr);
+    select_first_rows(w);
+    behind.push_back(w);
+  }
+  behind.push_back(window);
+  ASSERT_TRUE(select_upcoming(h.rent));
+  expect_quiet("windows open");
+  auto repaint = [&behind](const char *when) {
+    for (GtkWidget *w : behind) draw(w);
+    expect_consistent(when);
+  };
+
+  script->answer(GTK_RESPONSE_CLOSE, [&](GtkDialog *d) {
+    TplManageDialog *m = ui_tpl_manage_dialog_get(GTK_WIDGET(d));
+    ASSERT_NE(m, nullptr);
+    ui_tpl_manage_select(m, h.rent);
+    ASSERT_EQ(ui_tpl_manage_selected(m), h.rent);
+    script->answer(GTK_RESPONSE_OK);
+    ui_tpl_manage_delete(m);
+    EXPECT_EQ(stale_template_rows(), 0) << "the home panel points at the deleted template";
+    repaint("template deleted");
+  });
+  item(MW_MI_SCHEDULED);
+  expect_answered("scheduled manager");
+  EXPECT_EQ(stale_template_rows(), 0);
+  for (const auto &tpl : GLOBALS->templates) EXPECT_NE(tpl->wording, "Monthly rent");
+  repaint("after the scheduled manager");
+  expect_quiet("scheduled manager");
+
+  script->answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *d) {
+    AsgManageDialog *m = ui_asg_manage_dialog_get_record(GTK_WIDGET(d));
+    ASSERT_NE(m, nullptr);
+    Assignment *market = assign_get_by_name("Market");
+    ASSERT_NE(market, nullptr);
+    manage_select(m->view, market);
+    script->answer(GTK_RESPONSE_OK);
+    ui_asg_manage_dialog_delete(m);
+    EXPECT_EQ(assign_get_by_name("Market"), nullptr);
+    repaint("rule deleted");
+  });
+  item(MW_MI_ASSIGNMENTS);
+  expect_answered("assignment manager");
+  repaint("after the assignment manager");
+  expect_quiet("assignment manager");
+
+  // The saved file holds no key naming nothing either.
+  answer_chooser(work, "beside");
+  item(MW_MI_SAVEAS);
+  expect_answered("save as");
+  behind.clear();  // the ledgers and reports go with the wallet
+  script->answer(GTK_RESPONSE_ACCEPT, [this](GtkDialog *d) { filechooser_choose(d, work, "beside.xjv"); });
+  item(MW_MI_OPEN);
+  expect_answered("reopen");
+  EXPECT_EQ(assign_get_by_name("Market"), nullptr);
+  for (const auto &tpl : GLOBALS->templates) EXPECT_NE(tpl->wording, "Monthly rent");
   expect_consistent("the saved file");
   expect_quiet("reopened");
 }
