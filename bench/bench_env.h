@@ -8,6 +8,9 @@
 #include <ctime>
 
 #include <glib.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 #include "core/prefs.h"
 #include "core/records.h"
@@ -26,6 +29,30 @@ inline double now_s() {
   }
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+
+// Run under `valgrind --tool=callgrind --collect-atstart=no` with
+// JV_BENCH_PROFILE=NAME in the environment, a program collects only what
+// runs while a Profiled(NAME) lives.
+class Profiled {
+ public:
+  explicit Profiled([[maybe_unused]] const char *name) {
+#ifdef CALLGRIND_TOGGLE_COLLECT
+    static const char *wanted = g_getenv("JV_BENCH_PROFILE");
+    on_ = wanted && g_strcmp0(wanted, name) == 0;
+    if (on_) CALLGRIND_TOGGLE_COLLECT;
+#endif
+  }
+  ~Profiled() {
+#ifdef CALLGRIND_TOGGLE_COLLECT
+    if (on_) CALLGRIND_TOGGLE_COLLECT;
+#endif
+  }
+  Profiled(const Profiled &) = delete;
+  Profiled &operator=(const Profiled &) = delete;
+
+ private:
+  bool on_ = false;
+};
 
 // Peak resident size of the process in KB.
 inline long peak_kb() {

@@ -57,8 +57,11 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "the statement %s was not taken\n", statement.c_str());
       return 1;
     }
-    gtk_assistant_next_page(as);
-    wait_drawn(assistant);
+    {
+      Profiled p("review");
+      gtk_assistant_next_page(as);
+      wait_drawn(assistant);
+    }
     lap.take(review);
     ImportAssistant *d = ui_import_assistant_get(assistant);
     ImportAccountPage *p = nullptr;
@@ -69,8 +72,11 @@ int main(int argc, char **argv) {
     ui_genacc_comboboxtext_set_active(p->cb_target, 1);
     wait_drawn(assistant);
     lap.take(target);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(p->cm_toggle_amount), TRUE);
-    wait_drawn(assistant);
+    {
+      Profiled prof("option");
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(p->cm_toggle_amount), TRUE);
+      wait_drawn(assistant);
+    }
     lap.take(option);
     if (r == 0)
       std::printf("review page: %d staged rows, %d accounts in the statement\n", top_rows(p->lv_staged),

@@ -115,6 +115,7 @@ int main(int argc, char **argv) {
       int keys = 0, removed = -1, before = rows(l);
       type_text(l, text.substr(0, 1).c_str());
       for (size_t n = 2; n <= text.size(); ++n) {
+        Profiled p(n == text.size() ? "narrow" : "key");
         const double t = type_text(l, text.substr(0, n).c_str());
         const int now = rows(l);
         if (r == 0) std::printf("  \"%s\": %d rows in %.3f s\n", text.substr(0, n).c_str(), now, t);
@@ -129,14 +130,20 @@ int main(int argc, char **argv) {
       key.push_back(typed / keys);
       narrow.push_back(narrowest);
       found = rows(l);
-      clear.push_back(type_text(l, ""));
+      {
+        Profiled p("clear");
+        clear.push_back(type_text(l, ""));
+      }
 
       double q0 = now_s();
-      ui_combo_set_active_id(l->cy_type, 2);
-      wait_drawn(window);
-      expenses = rows(l);
-      ui_combo_set_active_id(l->cy_type, 0);
-      wait_drawn(window);
+      {
+        Profiled p("quick");
+        ui_combo_set_active_id(l->cy_type, 2);
+        wait_drawn(window);
+        expenses = rows(l);
+        ui_combo_set_active_id(l->cy_type, 0);
+        wait_drawn(window);
+      }
       quick.push_back((now_s() - q0) / 2);
       same.push_back(type_same(l));
 

@@ -77,12 +77,17 @@ int main(int argc, char **argv) {
   for (int r = 0; r < rounds; ++r) {
     // The road of the program: window, command-line file, first frame.
     double t0 = now_s();
-    GtkWidget *window = mainwin_new();
-    gtk_window_resize(GTK_WINDOW(window), 1260, 860);
-    const double t1 = now_s();
-    app_start_open(window, file);
-    const double t2 = now_s();
-    wait_drawn(window);
+    GtkWidget *window = nullptr;
+    double t1 = 0, t2 = 0;
+    {
+      Profiled p("total");
+      window = mainwin_new();
+      gtk_window_resize(GTK_WINDOW(window), 1260, 860);
+      t1 = now_s();
+      app_start_open(window, file);
+      t2 = now_s();
+      wait_drawn(window);
+    }
     const double t3 = now_s();
     window_new.push_back(t1 - t0);
     open.push_back(t2 - t1);

@@ -98,16 +98,27 @@ void run_window(const WindowDrive &w, int rounds) {
   std::vector<double> open, draw, refresh, mode, close;
   for (int r = 0; r < rounds; ++r) {
     Laps lap;
-    GtkWidget *window = w.open();
-    while (!w.mapped(window)) gtk_main_iteration();
+    GtkWidget *window = nullptr;
+    {
+      Profiled p("open");
+      window = w.open();
+      while (!w.mapped(window)) gtk_main_iteration();
+    }
     lap.take(open);
-    wait_drawn(window);
+    {
+      Profiled p("draw");
+      wait_drawn(window);
+    }
     lap.take(draw);
-    g_signal_emit_by_name(w.refresh_button(window), "clicked");
+    {
+      Profiled p("refresh");
+      g_signal_emit_by_name(w.refresh_button(window), "clicked");
+    }
     lap.take(refresh);
     wait_drawn(window);
     lap.skip();
     if (w.mode) {
+      Profiled p("mode");
       w.mode(window);
       wait_drawn(window);
     }
@@ -124,23 +135,37 @@ void run_stats(int rounds) {
   std::vector<double> open, draw, table, compute, detail, time, back, close;
   for (int r = 0; r < rounds; ++r) {
     Laps lap;
-    GtkWidget *window = repstat_window_open();
-    StatReportWindow *d = repstat_window_get(window);
-    while (!d->mapped) gtk_main_iteration();
+    GtkWidget *window = nullptr;
+    StatReportWindow *d = nullptr;
+    {
+      Profiled p("open");
+      window = repstat_window_open();
+      d = repstat_window_get(window);
+      while (!d->mapped) gtk_main_iteration();
+    }
     lap.take(open);
-    wait_drawn(window);
+    {
+      Profiled p("draw");
+      wait_drawn(window);
+    }
     lap.take(draw);
     { RepStatResult res = repstat_result_compute(d->filter.get(), repstat_options_get(d)); }
     lap.take(table);
-    g_signal_emit_by_name(d->bt_refresh, "clicked");
+    {
+      Profiled p("refresh");
+      g_signal_emit_by_name(d->bt_refresh, "clicked");
+    }
     lap.take(compute);
     wait_drawn(window);
     lap.skip();
     repstat_detail_fill(window, largest_key(d));
     lap.take(detail);
     const int detail_rows = top_rows(d->lv_detail);
-    switcher_set(d->sw_mode, REPSTAT_MODE_TIME);
-    wait_drawn(window);
+    {
+      Profiled p("mode");
+      switcher_set(d->sw_mode, REPSTAT_MODE_TIME);
+      wait_drawn(window);
+    }
     lap.take(time);
     switcher_set(d->sw_mode, REPSTAT_MODE_TOTAL);
     g_signal_emit_by_name(d->bt_refresh, "clicked");

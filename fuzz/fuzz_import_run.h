@@ -1,7 +1,7 @@
 // The import fuzz targets' shared run: the buffer is written as a statement
 // file, read by the reader of one format, reviewed and applied to an empty
 // wallet; the wallet is then exported as QIF and read back. Traps when a
-// staged text is no valid UTF-8, an amount is not finite, the preview counts
+// staged text is no valid UTF-8, an amount is not one a ledger holds, the preview counts
 // differ from what the apply created, or the export does not read back.
 #pragma once
 
@@ -48,12 +48,12 @@ inline void check_staged(const ImportContext &ctx) {
     for (const std::string *s : {&t->raw_info, &t->raw_payee, &t->raw_memo, &t->fitid, &t->date_text, &t->info,
                                  &t->payee, &t->memo, &t->category, &t->tags, &t->account_name})
       FUZZ_CHECK(valid(*s));
-    FUZZ_CHECK(std::isfinite(t->amount));
+    FUZZ_CHECK(std::isfinite(t->amount) && std::fabs(t->amount) < IMPORT_AMOUNT_MAX);
     FUZZ_CHECK(t->splits.size() <= TXN_MAX_SPLIT);
     FUZZ_CHECK(t->date == 0 || (t->date >= txn_date_min() && t->date <= txn_date_max()));
     for (const ImportSplit &s : t->splits) {
       FUZZ_CHECK(valid(s.category) && valid(s.memo));
-      FUZZ_CHECK(std::isfinite(s.amount));
+      FUZZ_CHECK(std::isfinite(s.amount) && std::fabs(s.amount) < IMPORT_AMOUNT_MAX);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <glib.h>
+#include <glib/gi18n.h>
 #include <glib/gstdio.h>
 
 #include "core/callouts.h"
@@ -657,20 +658,35 @@ void groups_save(GKeyFile *kf, const Preferences &p) {
       if (!g.keys[i].when || g.keys[i].when(p)) g.keys[i].save(kf, g.name, g.keys[i].key, p);
 }
 
-// The access key belongs in the secret store. A key found in the file is
-// moved there (the next save leaves it out); without a store it stays in the
-// file as before.
-void api_key_after_load(Preferences *p, const std::string &file_key) {
-  if (!secret_store_available()) {
-    if (!file_key.empty()) p->APIRateKey = file_key;
-    return;
-  }
+// The access key belongs in the secret store, which is asked only when the
+// file says it holds the key, or when the file, from an older version, does
+// not say. A key found in the clear in such a file is used and moved to the
+// store when one answers.
+void api_key_after_load(KeyReader &r, Preferences *p, const std::string &file_key) {
   if (!file_key.empty()) {
     p->APIRateKey = file_key;
-    secret_api_key_store(file_key);
+    if (secret_store_available()) secret_api_key_store(file_key);
     return;
   }
-  if (auto stored = secret_api_key_lookup()) p->APIRateKey = *stored;
+  bool stored = true;
+  if (r.has("API", "APIRateKeyStored")) r.get_bool("API", "APIRateKeyStored", stored);
+  if (!stored) {
+    secret_api_key_known(std::nullopt);
+    return;
+  }
+  if (auto key = secret_api_key_lookup()) p->APIRateKey = *key;
+}
+
+// Keeps the access key in the secret store; true when the file may say it
+// is there.
+bool api_key_keep(Preferences *p) {
+  const bool kept = secret_api_key_store(p->APIRateKey);
+  p->api_key_remembered = kept || p->APIRateKey.empty();
+  if (!p->api_key_remembered && !p->api_key_notice_logged) {
+    p->api_key_notice_logged = true;
+    g_message("%s", prefs_api_key_notice().c_str());
+  }
+  return kept && !p->APIRateKey.empty();
 }
 
 }  // namespace
@@ -766,11 +782,19 @@ bool prefs_load() {
     groups_read(r, *p, v);
     std::string file_key;
     r.get_string("API", "APIRateKey", file_key);
-    api_key_after_load(p, file_key);
+    api_key_after_load(r, p, file_key);
     if (r.bad) g_warning("preferences file %s: some values could not be used and keep their defaults", path.c_str());
+  } else {
+    // a first run: no key of this program in any store
+    secret_api_key_known(std::nullopt);
   }
   prefs_units_update();
   return loaded;
+}
+
+std::string prefs_api_key_notice() {
+  return _("The access key of the exchange-rate service cannot be remembered: no secret store (keyring) answers. "
+           "It is used until the program ends.");
 }
 
 bool prefs_save() {
@@ -778,9 +802,8 @@ bool prefs_save() {
   g_autoptr(GKeyFile) kf = g_key_file_new();
 
   groups_save(kf, *p);
-  // the access key goes to the secret store when one takes it
-  bool key_stored = secret_store_available() && secret_api_key_store(p->APIRateKey);
-  if (!key_stored) set_text(kf, "API", "APIRateKey", p->APIRateKey);
+  // never the access key itself
+  g_key_file_set_boolean(kf, "API", "APIRateKeyStored", api_key_keep(p));
 
   gsize len = 0;
   g_autofree char *data = g_key_file_to_data(kf, &len, nullptr);

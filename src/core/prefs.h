@@ -155,6 +155,11 @@ struct Preferences {
 
   // ---- run-time, not saved
   bool euro_member = false;  // the chosen country uses the euro
+  // False after a save that could not keep the access key (no secret store
+  // answers): it is then kept for this run only. That is logged once and
+  // shown once.
+  bool api_key_remembered = true;
+  bool api_key_notice_logged = false, api_key_notice_shown = false;
   Currency EuroFormat;          // the euro display format
   std::string IntCurrSymbol;    // ISO code of the locale's currency
   std::array<int, 14> ColumnsImp = {2, 5, 6, 3, 4, 9, -12, -1, -7, -8, -11, -13, -14, -15};  // import assistant's list
@@ -175,7 +180,13 @@ void prefs_cleanup();
 // values; FALSE when there is no readable file.
 bool prefs_load();
 // Writes every key (atomically, readable by the user only); FALSE on failure.
+// The access key APIRateKey is never written: it goes to the secret store,
+// and the file says whether the store holds it (so that the store is asked
+// only when it does); without a store it is kept for this run only, which
+// the first such save logs.
 bool prefs_save();
+// What the user is told of an access key that cannot be remembered.
+std::string prefs_api_key_notice();
 
 // The entry of the list whose absolute value is the id (its sign tells
 // visibility), or the id itself; at most 52 entries are looked at.

@@ -3,7 +3,12 @@
 // and the existing transactions each one matches.
 #include <glib/gi18n.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/account.h"
 #include "core/jv-utils.h"
@@ -12,6 +17,7 @@
 #include "core/records.h"
 #include "entry/ui-import.h"
 #include "shell/list-operation.h"
+#include "widgets/ui-list-fit.h"
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
 
@@ -126,6 +132,127 @@ GtkTreeViewColumn *text_column_add(GtkWidget *view, const char *title, int field
   return column;
 }
 
+// The pixel widths of free texts already measured in the view's font.
+using TextWidths = std::unordered_map<std::string, int>;
+
+// A statement may hold thousands of lines: the staged list has rows of one
+// height and fixed column widths, so that it never measures every row.
+// Each column is as wide as its header and its widest cell: the cells are
+// measured on one row of each shape of their content (an amount or a date
+// by its digits, an icon by its name), and a free text column on the row
+// of its widest text.
+// (The widths of free texts are kept in the view's font across fits.)
+std::vector<int> staged_cell_widths(GtkTreeView *tv, TextWidths &texts) {
+  GtkTreeModel *model = gtk_tree_view_get_model(tv);
+  GList *all = gtk_tree_view_get_columns(tv);
+  std::vector<GtkTreeViewColumn *> columns;
+  for (GList *l = all; l && l->next; l = l->next) columns.push_back(GTK_TREE_VIEW_COLUMN(l->data));  // not the last
+  g_list_free(all);
+  const size_t n = columns.size();
+  std::vector<std::unordered_map<std::string, GtkTreeIter>> shapes(n);
+  std::vector<std::pair<int, GtkTreeIter>> widest(n, {-1, GtkTreeIter{}});
+  auto shape = [](std::string text) {
+    for (char &c : text)
+      if (g_ascii_isdigit(c)) c = '0';
+    return text;
+  };
+  g_autoptr(PangoLayout) layout = gtk_widget_create_pango_layout(GTK_WIDGET(tv), nullptr);
+  GtkTreeIter iter;
+  for (gboolean ok = model && gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+    const ImportTxn *t = row_txn(model, &iter);
+    if (!t) continue;
+    for (size_t i = 0; i < n; ++i) {
+      const char *text = nullptr;
+      std::string key;
+      switch (i) {
+        case 1:
+          key = t->similar || t->existing ? "s" : "";
+          break;
+        case 2:
+          key = t->date ? "d" : "e" + shape(t->date_text);
+          break;
+        case 3:
+          text = t->memo.c_str();
+          break;
+        case 4: {
+          char buf[G_ASCII_DTOSTR_BUF_SIZE];
+          g_ascii_formatd(buf, sizeof buf, "%.2f", t->toggle ? -t->amount : t->amount);
+          key = shape(buf);
+          break;
+        }
+        case 5:
+          key = std::to_string(t->paymode) + ":" + shape(t->info);
+          break;
+        case 6:
+          text = t->payee.c_str();
+          break;
+        case 7:
+          text = t->category.c_str();
+          break;
+        default:
+          break;
+      }
+      if (!text) {
+        shapes[i].try_emplace(std::move(key), iter);
+        continue;
+      }
+      auto [it, added] = texts.try_emplace(text, 0);
+      if (added) {
+        pango_layout_set_text(layout, text, -1);
+        pango_layout_get_pixel_size(layout, &it->second, nullptr);
+      }
+      if (it->second > widest[i].first) widest[i] = {it->second, iter};
+    }
+  }
+  const int pad = ui_treeview_cell_pad(tv);
+  std::vector<int> widths(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (widest[i].first >= 0) shapes[i].try_emplace(std::string(), widest[i].second);
+    for (auto &[key, row] : shapes[i]) {
+      gtk_tree_view_column_cell_set_cell_data(columns[i], model, &row, FALSE, FALSE);
+      int w = 0;
+      gtk_tree_view_column_cell_get_size(columns[i], nullptr, nullptr, nullptr, &w, nullptr);
+      widths[i] = std::max(widths[i], w + pad);
+    }
+  }
+  return widths;
+}
+
+// The widest cell of each column, kept until the rows or the view's font
+// change; the headers are measured at each fit, as their style may change
+// alone.
+struct StagedFit {
+  bool fitted = false;
+  guint font = 0;
+  std::vector<int> cells;
+  TextWidths texts;
+};
+
+guint view_font_hash(GtkWidget *view) {
+  const PangoFontDescription *font = pango_context_get_font_description(gtk_widget_get_pango_context(view));
+  return font ? pango_font_description_hash(font) : 0u;
+}
+
+// Fits the columns of a realized view.
+void staged_columns_fit_realized(GtkWidget *view, bool rows_changed = false) {
+  auto *fit = static_cast<StagedFit *>(g_object_get_data(G_OBJECT(view), "fit_data"));
+  if (!fit) return;
+  if (rows_changed) fit->fitted = false;
+  if (!gtk_widget_get_realized(view)) return;
+  GtkTreeView *tv = GTK_TREE_VIEW(view);
+  const guint font = view_font_hash(view);
+  if (fit->font != font) fit->texts.clear();
+  if (!fit->fitted || fit->font != font) {
+    fit->cells = staged_cell_widths(tv, fit->texts);
+    fit->fitted = true;
+    fit->font = font;
+  }
+  for (size_t i = 0; i < fit->cells.size(); ++i) {
+    GtkTreeViewColumn *column = gtk_tree_view_get_column(tv, static_cast<int>(i));
+    gtk_tree_view_column_set_fixed_width(column, std::max({1, fit->cells[i], ui_column_header_width(column)}));
+  }
+}
+
 GtkTreeViewColumn *icon_column_add(GtkWidget *view, GtkTreeCellDataFunc func) {
   GtkCellRenderer *cell = gtk_cell_renderer_pixbuf_new();
   GtkTreeViewColumn *column = gtk_tree_view_column_new();
@@ -175,7 +302,7 @@ void marks_compute(ImportAssistant *data, ImportAccount *acc) {
 
 // After a change of the options or the marks: the view shows them again.
 void page_refresh_after_change(ImportAssistant *data, ImportAccountPage *p) {
-  gtk_tree_view_columns_autosize(GTK_TREE_VIEW(p->lv_staged));
+  staged_columns_fit_realized(p->lv_staged, true);
   gtk_widget_queue_draw(p->lv_staged);
   ui_import_page_account_update(data);
 }
@@ -307,6 +434,18 @@ GtkWidget *ui_import_txn_list_new() {
   text_column_add(view, _("Payee"), FIELD_PAYEE, IMPTXN_SORT_PAYEE);
   text_column_add(view, _("Category"), FIELD_CATEGORY, IMPTXN_SORT_CATEGORY);
   gtk_tree_view_append_column(GTK_TREE_VIEW(view), gtk_tree_view_column_new());
+  GList *all = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  for (GList *l = all; l; l = l->next)
+    gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(l->data), GTK_TREE_VIEW_COLUMN_FIXED);
+  g_list_free(all);
+  gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
+  g_object_set_data_full(G_OBJECT(view), "fit_data", new StagedFit, [](gpointer f) { delete static_cast<StagedFit *>(f); });
+  auto fit = +[](GtkWidget *w, gpointer) { staged_columns_fit_realized(w); };
+  g_signal_connect_after(view, "realize", G_CALLBACK(fit), nullptr);
+  g_signal_connect_after(view, "style-updated", G_CALLBACK(fit), nullptr);
+  g_signal_connect(view, "notify::model", G_CALLBACK(+[](GObject *w, GParamSpec *, gpointer) {
+                     staged_columns_fit_realized(GTK_WIDGET(w), true);
+                   }), nullptr);
 
   for (int id : {IMPTXN_SORT_DATE, IMPTXN_SORT_PAYEE, IMPTXN_SORT_MEMO, IMPTXN_SORT_AMOUNT, IMPTXN_SORT_CATEGORY})
     gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), id, ui_import_txn_list_compare_func,

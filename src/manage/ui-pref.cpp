@@ -374,6 +374,11 @@ void ui_pref_dialog_apply(PrefDialog *rec) {
     ui_dialog_message(parent, GTK_MESSAGE_INFO, _("Info"), "%s",
                       _("The backup directory has changed,\nyou may need to copy the '.bak' file to this new "
                         "location."));
+  // said once a run: the access key is kept until the program ends
+  if (!PREFS->api_key_remembered && !PREFS->api_key_notice_shown) {
+    PREFS->api_key_notice_shown = true;
+    ui_dialog_message(parent, GTK_MESSAGE_INFO, _("Info"), "%s", prefs_api_key_notice().c_str());
+  }
 }
 
 int ui_pref_dialog_run(GtkWidget *dialog) {

@@ -85,7 +85,7 @@ RepTimesliceFill::~RepTimesliceFill() {
   gtk_tree_view_column_set_title(gtk_tree_view_get_column(tv, 0), rep_interval_label(interval_));
   gtk_tree_view_set_model(tv, GTK_TREE_MODEL(store_));
   g_object_unref(store_);
-  gtk_tree_view_columns_autosize(tv);
+  list_report_timeslice_columns_fit(view_);
 }
 
 void RepTimesliceFill::append(int key, const char *label, double expense, double income, double total, int flags) {
@@ -182,7 +182,7 @@ void rep_slice_zoom_apply(const RepSliceGrid &g, const RepSliceArea &a) {
 
 void rep_slice_minor_apply(const RepSliceArea &a, GtkWidget *check) {
   GLOBALS->minor_display = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check));
-  gtk_tree_view_columns_autosize(GTK_TREE_VIEW(a.lv_report));
+  list_report_timeslice_columns_fit(a.lv_report);
   gtk_chart_show_minor(GTK_CHART(a.chart), GLOBALS->minor_display);
   gtk_chart_queue_redraw(GTK_CHART(a.chart));
 }

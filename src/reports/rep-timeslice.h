@@ -28,8 +28,13 @@ constexpr int LST_TIMESLICE_FLAG_WARN = 0x02;
 // Kinds of list.
 enum : int { LST_TIMESLICE_KIND_BALANCE = 1, LST_TIMESLICE_KIND_TOTAL = 2 };
 
-// A new view over a new list store (the view keeps the only reference).
+// A new view over a new list store (the view keeps the only reference). Its
+// rows have one height and its columns fixed widths, each as wide as its
+// header and its widest cell text: they are fitted to the rows when the
+// view is realized or its style changes (on a realized view), and by
+// list_report_timeslice_columns_fit after a fill.
 GtkWidget *list_report_timeslice_view_new(int kind);
+void list_report_timeslice_columns_fit(GtkWidget *view);
 // The currency the amounts are shown in (0 until set).
 void list_report_timeslice_set_currency(GtkWidget *view, uint32_t kcur);
 // Mode 1 clipboard, 2 print (tabs), 3 CSV (';'); title is the first header

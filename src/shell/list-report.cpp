@@ -14,6 +14,7 @@
 #include "core/prefs.h"
 #include "core/records.h"
 #include "shell/list-operation.h"
+#include "widgets/ui-list-fit.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -318,104 +319,15 @@ TimeFitKey time_fit_key(GtkWidget *view) {
   return {GLOBALS->curr, GLOBALS->minor_display, font ? pango_font_description_hash(font) : 0u};
 }
 
-// The pixel widths of amount texts. A text is measured by its shape, with
-// every digit replaced by the widest one, so that a few measurements cover
-// every amount of a table.
-class AmountWidths {
- public:
-  explicit AmountWidths(GtkWidget *view) : view_(view), probe_(gtk_cell_renderer_text_new()) {
-    g_object_ref_sink(probe_);
-    int widest = -1;
-    for (char d = '0'; d <= '9'; ++d) {
-      const int w = measure(std::string(8, d), false, false);
-      if (w > widest) {
-        widest = w;
-        digit_ = d;
-      }
-    }
-  }
-  ~AmountWidths() { g_object_unref(probe_); }
-  AmountWidths(const AmountWidths &) = delete;
-  AmountWidths &operator=(const AmountWidths &) = delete;
-
-  // The natural height of a cell of one line of bold text, padding included.
-  int height() {
-    g_object_set(probe_, "text", "0", "weight", PANGO_WEIGHT_BOLD, "style", PANGO_STYLE_NORMAL, nullptr);
-    int nat = 0;
-    gtk_cell_renderer_get_preferred_height(probe_, view_, nullptr, &nat);
-    return nat;
-  }
-
-  // The natural width of the cell showing the text, its padding included.
-  int width(const char *text, bool bold, bool oblique) {
-    std::string key(text);
-    for (char &c : key)
-      if (g_ascii_isdigit(c)) c = digit_;
-    key.push_back(bold ? 'b' : 'n');
-    key.push_back(oblique ? 'o' : 'r');
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second;
-    const int w = measure(key.substr(0, key.size() - 2), bold, oblique);
-    cache_.emplace(std::move(key), w);
-    return w;
-  }
-
- private:
-  int measure(const std::string &text, bool bold, bool oblique) {
-    g_object_set(probe_, "text", text.c_str(), "weight", bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, "style",
-                 oblique ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL, nullptr);
-    int nat = 0;
-    gtk_cell_renderer_get_preferred_width(probe_, view_, nullptr, &nat);
-    return nat;
-  }
-
-  GtkWidget *view_;
-  GtkCellRenderer *probe_;
-  char digit_ = '0';
-  std::unordered_map<std::string, int> cache_;
-};
-
-// The width a column header asks for, with room for the sort arrow that
-// appears once the list is sorted on the column. The button is measured
-// through its content, as the tree view shows it only when it maps it.
-int header_width(GtkTreeViewColumn *column) {
-  GtkWidget *button = gtk_tree_view_column_get_button(column);
-  GtkWidget *box = gtk_bin_get_child(GTK_BIN(button));
-  int nat = 0;
-  if (box) gtk_widget_get_preferred_width(box, nullptr, &nat);
-  GtkStyleContext *style = gtk_widget_get_style_context(button);
-  GtkBorder padding, border;
-  gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
-  gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
-  nat += padding.left + padding.right + border.left + border.right;
-  if (gtk_tree_view_column_get_sort_column_id(column) >= 0 && !gtk_tree_view_column_get_sort_indicator(column)) {
-    int icon = 16, h = 16;
-    gtk_icon_size_lookup(GTK_ICON_SIZE_BUTTON, &icon, &h);
-    nat += icon + (GTK_IS_BOX(box) ? gtk_box_get_spacing(GTK_BOX(box)) : 0);
-  }
-  int shown = 0;
-  gtk_widget_get_preferred_width(button, nullptr, &shown);
-  return std::max(nat, shown);
-}
-
-GtkCellRenderer *column_cell(GtkTreeViewColumn *column) {
-  GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
-  GtkCellRenderer *cell = cells ? GTK_CELL_RENDERER(cells->data) : nullptr;
-  g_list_free(cells);
-  return cell;
-}
-
 // Gives every column of the trend-time list a fixed width that holds its
 // header and the widest text of its cells, so that the view never has to
 // measure the cells of every row itself.
 void time_columns_fit(GtkTreeView *tv) {
   GtkWidget *widget = GTK_WIDGET(tv);
   GtkTreeModel *model = gtk_tree_view_get_model(tv);
-  int hsep = 0, grid = 0, expander = 0;
-  gtk_widget_style_get(widget, "horizontal-separator", &hsep, "grid-line-width", &grid, "expander-size", &expander,
-                       nullptr);
-  const GtkTreeViewGridLines lines = gtk_tree_view_get_grid_lines(tv);
-  const int pad = hsep + (lines == GTK_TREE_VIEW_GRID_LINES_VERTICAL || lines == GTK_TREE_VIEW_GRID_LINES_BOTH ? grid : 0);
+  int expander = 0;
+  gtk_widget_style_get(widget, "expander-size", &expander, nullptr);
+  const int pad = ui_treeview_cell_pad(tv);
   // The tree view adds a few pixels to the expander-size style property.
   const int indent = gtk_tree_view_get_show_expanders(tv) ? expander + 4 : 0;
   const int level = gtk_tree_view_get_level_indentation(tv);
@@ -433,7 +345,7 @@ void time_columns_fit(GtkTreeView *tv) {
   for (GList *l = columns; l; l = l->next) {
     auto *column = GTK_TREE_VIEW_COLUMN(l->data);
     const int id = gtk_tree_view_column_get_sort_column_id(column);
-    const int head = header_width(column);
+    const int head = ui_column_header_width(column);
     if (id == LST_REPTIME_SORT_NAME) {
       name = column;
       name_width = head;
@@ -441,14 +353,14 @@ void time_columns_fit(GtkTreeView *tv) {
       gtk_tree_view_column_set_fixed_width(column, std::max(1, head));
     } else {
       int style = PANGO_STYLE_NORMAL;
-      if (GtkCellRenderer *cell = column_cell(column)) g_object_get(cell, "style", &style, nullptr);
+      if (GtkCellRenderer *cell = ui_column_first_cell(column)) g_object_get(cell, "style", &style, nullptr);
       amounts.push_back({column, id, style != PANGO_STYLE_NORMAL, head});
     }
   }
   g_list_free(columns);
 
-  AmountWidths widths(widget);
-  GtkCellRenderer *name_cell_r = name ? column_cell(name) : nullptr;
+  UiTextWidths widths(widget);
+  GtkCellRenderer *name_cell_r = name ? ui_column_first_cell(name) : nullptr;
   if (name_cell_r) gtk_cell_renderer_set_fixed_size(name_cell_r, -1, -1);  // measured below
   auto visit = [&](auto &&self, GtkTreeIter *parent, int depth) -> void {
     GtkTreeIter iter;
@@ -482,7 +394,7 @@ void time_columns_fit(GtkTreeView *tv) {
   const int height = widths.height();
   if (name_cell_r) gtk_cell_renderer_set_fixed_size(name_cell_r, std::max(1, name_width - pad), height);
   for (const Fit &f : amounts)
-    if (GtkCellRenderer *cell = column_cell(f.column)) gtk_cell_renderer_set_fixed_size(cell, std::max(1, f.width - pad), height);
+    if (GtkCellRenderer *cell = ui_column_first_cell(f.column)) gtk_cell_renderer_set_fixed_size(cell, std::max(1, f.width - pad), height);
 }
 
 void time_columns_fit_realized(GtkWidget *view) {

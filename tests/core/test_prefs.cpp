@@ -240,7 +240,7 @@ TEST_F(PrefsFileTest, RoundTripOfEveryGroup) {
   EXPECT_EQ(p->DateFutureNbDays, saved.DateFutureNbDays);
   EXPECT_EQ(p->DateRangeRep, saved.DateRangeRep);
   EXPECT_EQ(p->APIRateUrl, saved.APIRateUrl);
-  EXPECT_EQ(p->APIRateKey, saved.APIRateKey);  // no store: kept in the file
+  EXPECT_EQ(p->APIRateKey, "");  // no store: never in the file, kept for its run only
   EXPECT_EQ(p->EuroActive, saved.EuroActive);
   EXPECT_EQ(p->EuroCountry, saved.EuroCountry);
   EXPECT_EQ(p->euro_member, 0);

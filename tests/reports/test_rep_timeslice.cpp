@@ -9,6 +9,8 @@
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 #include "core/records.h"
+#include "core/datatable.h"
+#include "reports/rep-slice-common.h"
 #include "reports/rep-timeslice.h"
 #include "shell/list_test_util.h"
 
@@ -61,6 +63,62 @@ TEST_F(TimeSliceTest, ColumnsByKind) {
   EXPECT_FALSE(gtk_tree_view_get_enable_search(GTK_TREE_VIEW(view)));
   make(LST_TIMESLICE_KIND_TOTAL);
   EXPECT_EQ(visible_titles(view), (std::vector<std::string>{"Date", "Expense", "Income", "Total", ""}));
+}
+
+// A balance by day lists thousands of rows: the view never measures them,
+// each column is as wide as its widest text and its header.
+TEST_F(TimeSliceTest, ColumnsHoldTheirWidestTextAndHeader) {
+  make(LST_TIMESLICE_KIND_BALANCE);
+  const uint32_t kcur = GLOBALS->curr;
+  list_report_timeslice_set_currency(view, kcur);
+  GtkWidget *window = list_window(view, 700, 160);
+  GtkTreeView *tv = GTK_TREE_VIEW(view);
+  auto fill = [&](double big) {
+    RepTimesliceFill fill(view, DT_INTVL_DAY);
+    fill.append(0, "1/1/24", -1, 0, 5, 0);
+    fill.append(1, "1/2/24", big, 7, big + 12, 0);
+    fill.append(2, "12/31/24", 0, 3, -2, LST_TIMESLICE_FLAG_WARN);
+  };
+  auto width = [&](int i) { return gtk_tree_view_column_get_fixed_width(gtk_tree_view_get_column(tv, i)); };
+  auto check = [&](double big) {
+    EXPECT_TRUE(gtk_tree_view_get_fixed_height_mode(tv));
+    const struct {
+      int column;
+      std::string text;
+      bool bold;
+    } widest[] = {{0, "12/31/24", true}, {1, amount(big, kcur), false}, {2, amount(7, kcur), false},
+                  {3, amount(big + 12, kcur), false}};
+    for (const auto &w : widest) {
+      SCOPED_TRACE(w.column);
+      GtkTreeViewColumn *c = gtk_tree_view_get_column(tv, w.column);
+      EXPECT_EQ(gtk_tree_view_column_get_sizing(c), GTK_TREE_VIEW_COLUMN_FIXED);
+      EXPECT_TRUE(gtk_tree_view_column_get_resizable(c));
+      EXPECT_GE(width(w.column), needed_width(view, c, w.text, w.bold));
+      int header = 0;
+      gtk_widget_get_preferred_width(gtk_tree_view_column_get_button(c), nullptr, &header);
+      EXPECT_GE(width(w.column), header);
+    }
+  };
+  fill(-123.5);
+  gui_shot_settle(window);
+  check(-123.5);
+  EXPECT_EQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(tv, 0)), std::string("Day"));
+
+  // A fill with larger amounts widens the columns; so does the minor display.
+  fill(-98765432109.5);
+  gui_shot_settle(window);
+  check(-98765432109.5);
+  gui_shot_screen(window, "timeslice-fitted");
+  PREFS->EuroValue = 1e6;
+  char minor[JV_AMOUNT_BUFSIZE];
+  jv_amount_format(minor, sizeof minor, -98765432109.5, kcur, true);
+  ASSERT_GT(needed_width(view, gtk_tree_view_get_column(tv, 1), minor, false), width(1));
+  GLOBALS->minor_display = true;
+  list_report_timeslice_columns_fit(view);
+  EXPECT_GE(width(1), needed_width(view, gtk_tree_view_get_column(tv, 1), minor, false));
+  GLOBALS->minor_display = false;
+  PREFS->EuroValue = 1;
+  gtk_widget_destroy(window);
 }
 
 TEST_F(TimeSliceTest, CellsShowAmountsInTheListCurrency) {

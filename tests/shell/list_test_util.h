@@ -153,6 +153,28 @@ inline std::vector<std::string> visible_titles(GtkWidget *view) {
   return out;
 }
 
+// The pixel width a column needs for a text: the text, the cell's padding
+// and the tree view's separator.
+inline int needed_width(GtkWidget *view, GtkTreeViewColumn *column, const std::string &text, bool bold) {
+  PangoLayout *layout = gtk_widget_create_pango_layout(view, text.c_str());
+  if (bold) {
+    PangoAttrList *attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+  }
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  g_object_unref(layout);
+  GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+  int xpad = 0, ypad = 0;
+  gtk_cell_renderer_get_padding(GTK_CELL_RENDERER(cells->data), &xpad, &ypad);
+  g_list_free(cells);
+  int hsep = 0;
+  gtk_widget_style_get(view, "horizontal-separator", &hsep, nullptr);
+  return w + 2 * xpad + hsep;
+}
+
 // A window holding the list in a scrolled window, shown and laid out.
 inline GtkWidget *list_window(GtkWidget *view, int width = 900, int height = 300) {
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

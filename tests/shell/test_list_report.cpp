@@ -219,28 +219,6 @@ TEST_F(ListReportTest, TimeColumnsCellsAndTexts) {
   gtk_widget_destroy(window);
 }
 
-// The pixel width a column needs for a text: the text, the cell's padding
-// and the tree view's separator.
-int needed_width(GtkWidget *view, GtkTreeViewColumn *column, const std::string &text, bool bold) {
-  PangoLayout *layout = gtk_widget_create_pango_layout(view, text.c_str());
-  if (bold) {
-    PangoAttrList *attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
-  }
-  int w = 0, h = 0;
-  pango_layout_get_pixel_size(layout, &w, &h);
-  g_object_unref(layout);
-  GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
-  int xpad = 0, ypad = 0;
-  gtk_cell_renderer_get_padding(GTK_CELL_RENDERER(cells->data), &xpad, &ypad);
-  g_list_free(cells);
-  int hsep = 0;
-  gtk_widget_style_get(view, "horizontal-separator", &hsep, nullptr);
-  return w + 2 * xpad + hsep;
-}
-
 TEST_F(ListReportTest, TimeColumnsHoldTheirWidestTextAndHeader) {
   put_category(7, "Leisure");
   // A long amount in a narrow-titled column, a short one under a long title,
