@@ -617,6 +617,7 @@ GtkWidget *ui_import_assistant_new(gchar **files) {
   g_object_set_data(G_OBJECT(assistant), "inst_data", data);
   g_signal_connect(assistant, "destroy", G_CALLBACK(assistant_destroy), data);
   gtk_window_set_modal(GTK_WINDOW(assistant), TRUE);
+  ui_window_close_accel_add(assistant);
   gtk_window_set_title(GTK_WINDOW(assistant), _("Import assistant"));
   if (GtkWindow *main = ui_main_window_get()) {
     gtk_window_set_transient_for(GTK_WINDOW(assistant), main);

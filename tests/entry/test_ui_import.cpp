@@ -220,8 +220,8 @@ TEST_F(ImportUiTest, StagedColumnsHoldTheirWidestCell) {
   ImportAssistant *d = open({write("w.csv",
                                    "2024-03-01;2;12;iiiiiiiiii;Tea;10;Bills;\n"
                                    "2024-03-02;0;;WWWWWWW;apple;-30;;\n"
-                                   "2024-03-03;2;98765;Grocer;a much longer memo than the others;1234567;Food;\n"
-                                   "2024-03-03;2;98765;Grocer;a much longer memo than the others;1234567;Food;\n")});
+                                   "2024-03-03;2;98765;Grocer;a much longer memo than the others;98765432109;Food;\n"
+                                   "2024-03-03;2;98765;Grocer;a much longer memo than the others;98765432109;Food;\n")});
   load();
   ImportAccountPage *p = account_page(d);
   ASSERT_NE(p, nullptr);
