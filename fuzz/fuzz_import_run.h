@@ -1,7 +1,7 @@
-// The import fuzz targets' shared run: the buffer is written as a statement
-// file, read by the reader of one format, reviewed and applied to an empty
-// wallet; the wallet is then exported as QIF and read back. Traps when a
-// staged text is no valid UTF-8, an amount is not finite, the preview counts
+// The import fuzz targets' shared run: the buffer is read from memory as a
+// statement by the reader of one format, reviewed and applied to an empty
+// wallet; the wallet's QIF export is then read back. Traps when a
+// staged text is no valid UTF-8, an amount is not one a ledger holds, the preview counts
 // differ from what the apply created, or the export does not read back.
 #pragma once
 
@@ -12,7 +12,6 @@
 #include <string>
 
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include "core/account.h"
 #include "core/export-qif.h"
@@ -31,16 +30,6 @@
 
 namespace fuzz_import {
 
-inline const std::string &work_dir() {
-  static const std::string dir = [] {
-    gchar *d = g_dir_make_tmp("jv-fuzz-import-XXXXXX", nullptr);
-    std::string s = d ? d : "/tmp";
-    g_free(d);
-    return s;
-  }();
-  return dir;
-}
-
 inline bool valid(const std::string &s) { return g_utf8_validate(s.data(), (gssize)s.size(), nullptr); }
 
 inline void check_staged(const ImportContext &ctx) {
@@ -48,12 +37,12 @@ inline void check_staged(const ImportContext &ctx) {
     for (const std::string *s : {&t->raw_info, &t->raw_payee, &t->raw_memo, &t->fitid, &t->date_text, &t->info,
                                  &t->payee, &t->memo, &t->category, &t->tags, &t->account_name})
       FUZZ_CHECK(valid(*s));
-    FUZZ_CHECK(std::isfinite(t->amount));
+    FUZZ_CHECK(std::isfinite(t->amount) && std::fabs(t->amount) < IMPORT_AMOUNT_MAX);
     FUZZ_CHECK(t->splits.size() <= TXN_MAX_SPLIT);
     FUZZ_CHECK(t->date == 0 || (t->date >= txn_date_min() && t->date <= txn_date_max()));
     for (const ImportSplit &s : t->splits) {
       FUZZ_CHECK(valid(s.category) && valid(s.memo));
-      FUZZ_CHECK(std::isfinite(s.amount));
+      FUZZ_CHECK(std::isfinite(s.amount) && std::fabs(s.amount) < IMPORT_AMOUNT_MAX);
     }
   }
 }
@@ -65,17 +54,9 @@ inline size_t exported_records() {
   return n;
 }
 
-// One run of `format` over the bytes; `ext` names the file.
+// One run of `format` over the bytes; `ext` names the statement.
 inline void run(const uint8_t *data, size_t size, int format, const char *ext) {
-  const std::string path = work_dir() + "/statement" + ext;
-  {
-    // a plain write: no flush to the disk for each input
-    FILE *f = g_fopen(path.c_str(), "wb");
-    if (!f) return;
-    const bool ok = fwrite(data, 1, size, f) == size;
-    if (fclose(f) != 0 || !ok) return;
-  }
-
+  const std::string name = std::string("statement") + ext;
   FuzzWallet wallet;
   AppGlobals &globals = wallet.globals;
   // An account the statements can match by name or number.
@@ -99,8 +80,8 @@ inline void run(const uint8_t *data, size_t size, int format, const char *ext) {
     ctx.pending = opt & 128;
     ctx.payee_defaults = true;
     ctx.assign_rules = true;
-    if (ImportFile *f = import_file_add(ctx.files, path.c_str())) {
-      f->format = format;  // read whatever the sniffing said
+    if (ImportFile *f = import_file_add_bytes(ctx.files, name.c_str(), format,
+                                              std::string(reinterpret_cast<const char *>(data), size))) {
       import_context_load(&ctx);
       int i = 0;
       for (auto &acc : ctx.accounts) {
@@ -125,13 +106,10 @@ inline void run(const uint8_t *data, size_t size, int format, const char *ext) {
     import_context_free(&ctx);
   }
   // What was imported exports and reads back record for record.
-  const std::string out = work_dir() + "/export.qif";
-  g_unlink(out.c_str());  // a new file is written without a flush to the disk
-  if (export_qif_all(out.c_str())) {
+  {
     ImportContext back;
     back.date_order = wallet.prefs.ExDateFmt;
-    if (ImportFile *f = import_file_add(back.files, out.c_str())) {
-      f->format = IMPORT_FORMAT_QIF;
+    if (import_file_add_bytes(back.files, "export.qif", IMPORT_FORMAT_QIF, export_qif_all_text())) {
       import_context_load(&back);
       size_t dated = 0;
       for (auto &acc : back.accounts) import_account_apply_options(&back, acc.get());

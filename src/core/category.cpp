@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <glib.h>
 #include <glib/gi18n.h>
@@ -495,14 +497,32 @@ int category_file_export(const char *path, std::string *error) {
   return list_file_write(path, text, error) ? 1 : 0;
 }
 
+namespace {
+
+// The C locale ("C", "POSIX", "C.UTF-8") names no language: it shows the
+// untranslated texts, which are English.
+bool is_c_locale_name(const char *name) {
+  for (const char *c : {"C", "POSIX"}) {
+    const size_t n = strlen(c);
+    if (strncmp(name, c, n) == 0 && (name[n] == '\0' || name[n] == '.' || name[n] == '@')) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string category_default_file_find(std::string *language) {
   if (language) language->clear();
   std::string dir = core_callouts().datas_dir ? core_callouts().datas_dir() : std::string();
   if (dir.empty()) return {};
-  for (const gchar *const *lang = g_get_language_names(); lang && *lang; ++lang) {
-    std::string path = jv_build_filename(dir, take_string(g_strdup_printf("jv-categories-%s.csv", *lang)));
+  std::vector<std::string> names;
+  const gchar *const *langs = g_get_language_names();
+  for (const gchar *const *lang = langs; lang && *lang; ++lang) names.emplace_back(*lang);
+  if (langs && langs[0] && is_c_locale_name(langs[0])) names.insert(names.begin(), "en");
+  for (const std::string &lang : names) {
+    std::string path = jv_build_filename(dir, take_string(g_strdup_printf("jv-categories-%s.csv", lang.c_str())));
     if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
-      if (language) *language = *lang;
+      if (language) *language = lang;
       return path;
     }
   }

@@ -1,7 +1,11 @@
 #include "core/currency-rates.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,7 +20,6 @@
 #include "core/prefs-tables.h"
 #include "core/prefs.h"
 #include "core/records.h"
-#include "platform/secret.h"
 
 G_DEFINE_QUARK(jv-currency-rates-error-quark, currency_rates_error)
 
@@ -38,19 +41,14 @@ bool code_is_valid(const std::string &code) {
   return true;
 }
 
-std::string access_key_get() {
-  if (secret_store_available())
-    if (auto stored = secret_api_key_lookup(); stored && !stored->empty()) return *stored;
-  return PREFS->APIRateKey;
-}
-
 // The request address; with `masked` the key's value is replaced, which is
 // the only form that may be logged.
 std::string url_make(bool masked) {
   const Currency *base = currency_get(GLOBALS->curr);
   if (!base || !code_is_valid(base->iso)) return {};
   std::string url = PREFS->APIRateUrl + "?";
-  const std::string key = access_key_get();
+  // loaded from the secret store with the preferences
+  const std::string &key = PREFS->APIRateKey;
   if (key.size() >= KEY_MIN_SENT) {
     url += KEY_FIELD;
     url += masked ? std::string(KEY_MASK) : take_string(g_uri_escape_string(key.c_str(), nullptr, FALSE));
@@ -78,6 +76,19 @@ std::string key_values_masked(const char *text) {
     if (end == std::string::npos) end = out.size();
     out.replace(at, end - at, KEY_MASK);
     at += strlen(KEY_MASK);
+  }
+  return out;
+}
+
+// A text with every value of "access_key=" and the key itself, as typed or
+// escaped, masked: what the service sends back may echo the request.
+std::string key_masked(const char *text) {
+  std::string out = key_values_masked(text);
+  const std::string &key = PREFS ? PREFS->APIRateKey : std::string();
+  if (key.size() < KEY_MIN_SENT) return out;
+  for (const std::string &form : {key, take_string(g_uri_escape_string(key.c_str(), nullptr, FALSE))}) {
+    for (size_t at = 0; (at = out.find(form, at)) != std::string::npos; at += strlen(KEY_MASK))
+      out.replace(at, form.size(), KEY_MASK);
   }
   return out;
 }
@@ -114,10 +125,10 @@ void error_set(GError **error, int code, const char *message) {
 }
 
 // Reads at most max + 1 bytes; FALSE on a read error.
-bool body_read(GInputStream *stream, std::string &body, size_t max, GError **error) {
+bool body_read(GInputStream *stream, std::string &body, size_t max, GCancellable *cancellable, GError **error) {
   char chunk[16384];
   while (body.size() <= max) {
-    gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, error);
+    gssize n = g_input_stream_read(stream, chunk, sizeof chunk, cancellable, error);
     if (n < 0) return false;
     if (n == 0) break;
     body.append(chunk, (size_t)n);
@@ -162,8 +173,53 @@ struct RateEntry {
 void log_append(GString *log, const char *name, const char *value) {
   if (!log) return;
   g_autofree gchar *valid = g_utf8_make_valid(value ? value : "", -1);
-  g_string_append_printf(log, "%s: '%s'\n", name, valid);
+  g_string_append_printf(log, "%s: '%s'\n", name, key_masked(valid).c_str());
 }
+
+// Cancels the request when its time is up: one deadline for the whole
+// exchange, however slowly the service sends its reply.
+class Deadline {
+ public:
+  explicit Deadline(unsigned seconds) : cancellable_(g_cancellable_new()) {
+    thread_ = std::thread([this, seconds] {
+      std::unique_lock<std::mutex> g(lock_);
+      if (!done_cv_.wait_for(g, std::chrono::seconds(seconds), [this] { return done_; })) {
+        expired_ = true;
+        g_cancellable_cancel(cancellable_);
+      }
+    });
+  }
+  ~Deadline() {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    thread_.join();
+    g_object_unref(cancellable_);
+  }
+  Deadline(const Deadline &) = delete;
+  Deadline &operator=(const Deadline &) = delete;
+
+  GCancellable *cancellable() const { return cancellable_; }
+  // Replaces the error of a request the deadline stopped.
+  void error_replace(GError **error) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (!expired_ || !error) return;
+    g_clear_error(error);
+    g_set_error(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT,
+                ngettext("The exchange-rate service did not answer within %u second",
+                         "The exchange-rate service did not answer within %u seconds", timeout_seconds),
+                timeout_seconds);
+  }
+
+ private:
+  GCancellable *cancellable_;
+  std::thread thread_;
+  std::mutex lock_;
+  std::condition_variable done_cv_;
+  bool done_ = false, expired_ = false;
+};
 
 }  // namespace
 
@@ -232,7 +288,9 @@ bool currency_rates_parse(const char *body, GError **error) {
   return changed;
 }
 
-bool currency_rates_update_online(GError **error, GString *log) {
+namespace {
+
+bool update_online(GError **error, GString *log) {
   library_log_guard_install();
   const std::string url = url_make(false);
   if (url.empty()) {
@@ -250,6 +308,7 @@ bool currency_rates_update_online(GError **error, GString *log) {
       soup_session_new_with_options("timeout", timeout_seconds, "idle-timeout", timeout_seconds, "user-agent",
                                     "Jarvelle/" JV_VERSION " ", nullptr);
 
+  Deadline deadline(timeout_seconds);
   // Redirects are followed here, so that each address is checked before
   // anything is sent to it.
   g_autoptr(SoupMessage) msg = nullptr;
@@ -263,8 +322,9 @@ bool currency_rates_update_online(GError **error, GString *log) {
     msg = soup_message_new_from_uri(SOUP_METHOD_GET, uri);
     soup_message_set_flags(msg, SOUP_MESSAGE_NO_REDIRECT);
     g_clear_object(&stream);
-    stream = soup_session_send(session, msg, nullptr, error);
+    stream = soup_session_send(session, msg, deadline.cancellable(), error);
     if (!stream) {
+      deadline.error_replace(error);
       soup_session_abort(session);
       return false;
     }
@@ -284,7 +344,8 @@ bool currency_rates_update_online(GError **error, GString *log) {
 
   std::string body;
   g_autoptr(GError) read_error = nullptr;
-  const bool read_ok = body_read(stream, body, JV_RATES_BODY_MAX, &read_error);
+  const bool read_ok = body_read(stream, body, JV_RATES_BODY_MAX, deadline.cancellable(), &read_error);
+  if (!read_ok) deadline.error_replace(&read_error);
   g_input_stream_close(stream, nullptr, nullptr);
   soup_session_abort(session);
 
@@ -315,4 +376,19 @@ bool currency_rates_update_online(GError **error, GString *log) {
   }
   if (PREFS->EuroActive) prefs_euro_rate_sync((uint32_t)PREFS->EuroCountry);
   return true;
+}
+
+}  // namespace
+
+bool currency_rates_update_online(GError **error, GString *log) {
+  g_autoptr(GError) failure = nullptr;
+  const bool ok = update_online(&failure, log);
+  if (failure) {
+    // the service's words may echo the request
+    std::string message = key_masked(failure->message);
+    g_free(failure->message);
+    failure->message = g_strdup(message.c_str());
+    g_propagate_error(error, std::exchange(failure, nullptr));
+  }
+  return ok;
 }

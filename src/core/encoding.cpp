@@ -25,6 +25,13 @@ constexpr Encoding kEncodings[ENCODING_COUNT] = {
 };
 
 constexpr Encoding kUtf8 = {ENCODING_UTF8_INDEX, "UTF-8"};
+constexpr int kWindows1252 = 56;
+
+bool has_c1_bytes(const char *text, size_t len) {
+  for (size_t i = 0; i < len; i++)
+    if ((unsigned char)text[i] >= 0x80 && (unsigned char)text[i] <= 0x9F) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -48,6 +55,16 @@ std::optional<std::string> encoding_convert_from(const char *text, gssize len, c
 std::optional<std::string> encoding_convert_guess_len(const char *text, size_t len, const char **charset) {
   if (charset) *charset = nullptr;
   if (!text) return std::nullopt;
+  // Bytes 0x80-0x9F are control codes in ISO-8859-1, never text: where they
+  // occur the text is Windows-1252 (euro sign, typographic quotes), which
+  // agrees with ISO-8859-1 on every other printable byte.
+  if (has_c1_bytes(text, len)) {
+    const Encoding &enc = kEncodings[kWindows1252];
+    if (auto out = encoding_convert_from(text, static_cast<gssize>(len), enc.charset)) {
+      if (charset) *charset = enc.charset;
+      return out;
+    }
+  }
   for (const Encoding &enc : kEncodings) {
     auto out = encoding_convert_from(text, static_cast<gssize>(len), enc.charset);
     if (out) {

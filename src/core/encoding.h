@@ -22,7 +22,8 @@ const Encoding *encoding_get(int index);
 const Encoding *encoding_get_utf8();
 
 // UTF-8 copy of the NUL-terminated text by the first charset that converts
-// it; *charset (when given) gets that charset's name or nullptr.
+// it, Windows-1252 first when the text holds bytes 0x80-0x9F; *charset (when
+// given) gets that charset's name or nullptr.
 std::optional<std::string> encoding_convert_guess(const char *text, const char **charset = nullptr);
 // The same for `len` bytes (which may hold NUL bytes).
 std::optional<std::string> encoding_convert_guess_len(const char *text, size_t len, const char **charset = nullptr);

@@ -144,8 +144,10 @@ bool export_qif_account(const char *path, const Account *acc, std::string *error
   return text_write(path, export_qif_account_text(acc), error);
 }
 
-bool export_qif_all(const char *path, std::string *error) {
+std::string export_qif_all_text() {
   std::string out;
   for (const auto &[key, acc] : GLOBALS->account_table) out += export_qif_account_text(acc.get());
-  return text_write(path, out, error);
+  return out;
 }
+
+bool export_qif_all(const char *path, std::string *error) { return text_write(path, export_qif_all_text(), error); }

@@ -12,6 +12,8 @@ bool export_qif_account(const char *path, const Account *acc, std::string *error
 // Every account by key, each with all its records: both sides of a transfer
 // are written, each with its own marks, and the reader pairs them again.
 bool export_qif_all(const char *path, std::string *error = nullptr);
+// The text export_qif_all writes.
+std::string export_qif_all_text();
 
 // The QIF text of one account (header and records), as the exports write it.
 std::string export_qif_account_text(const Account *acc);

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -91,52 +92,66 @@ Account *open_target(const ImportAccount *acc) {
 
 int import_account_mark_similar(ImportContext *ctx, ImportAccount *acc) {
   g_return_val_if_fail(ctx != NULL && acc != NULL, 0);
-  std::map<int32_t, std::string> numbers;  // import account id -> folded number
-  for (const auto &a : ctx->accounts) numbers[a->id] = ascii_fold(a->number);
   const bool ofx = acc->format == IMPORT_FORMAT_OFX;
-  auto &st = ctx->staged;
-  for (auto &t : st)
-    if (t->account_id == acc->id) t->similar = false;
+  const std::string number = ascii_fold(acc->number);
+  const std::string own = std::to_string(acc->id);
+  const std::vector<ImportTxn *> &mine = import_account_staged(ctx, acc);
+  for (ImportTxn *t : mine) t->similar = false;
+  auto mark = [](ImportTxn &t) {
+    t.similar = true;
+    t.selected = false;
+  };
 
   int count = 0;
-  // Records of one date, from the last: a record is similar when a later one
+  // The account's records one date at a time, each compared with the
+  // records of its date from the last: a record is similar when a later one
   // of its date is its duplicate, so the last of a group stays selected.
-  for (size_t i = 0; i < st.size();) {
+  for (size_t i = 0; i < mine.size();) {
+    const uint32_t date = mine[i]->date;
     size_t j = i;
-    while (j < st.size() && st[j]->date == st[i]->date) j++;
-    if (st[i]->date != 0) {
-      std::unordered_set<std::string> by_fitid, by_number, by_account;
+    while (j < mine.size() && mine[j]->date == date) j++;
+    if (date == 0) {
+      i = j;
+      continue;
+    }
+    if (!ofx) {
+      // other formats: the same record twice in this account
+      std::unordered_set<std::string> seen;
       for (size_t k = j; k-- > i;) {
-        ImportTxn &t = *st[k];
-        const std::string &number = numbers[t.account_id];
-        std::string fitid_key, number_key;
-        std::string own_key = content_key(t, std::to_string(t.account_id));
-        if (!t.fitid.empty()) {
-          key_add(fitid_key, number);
-          key_add(fitid_key, ascii_fold(t.fitid));
+        std::string key = content_key(*mine[k], own);
+        if (seen.count(key)) {
+          mark(*mine[k]);
+          count++;
         } else {
-          number_key = content_key(t, number);
+          seen.insert(std::move(key));
         }
-        if (t.account_id == acc->id) {
-          bool dup;
-          if (!ofx)
-            dup = by_account.count(own_key) > 0;
-          else if (!t.fitid.empty())
-            dup = by_fitid.count(fitid_key) > 0;
-          else
-            // Without a FITID only the same record twice is a duplicate.
-            dup = by_number.count(number_key) > 0;
-          if (dup) {
-            t.similar = true;
-            t.selected = false;
-            count++;
-          }
-        }
-        by_account.insert(std::move(own_key));
-        if (!t.fitid.empty())
-          by_fitid.insert(std::move(fitid_key));
+      }
+    } else {
+      // OFX: the same transaction id of the same account number, in any
+      // import account (a second copy of the statement); without an id,
+      // the same record twice
+      const auto &st = ctx->staged;
+      const auto lo = std::lower_bound(st.begin(), st.end(), date,
+                                       [](const std::unique_ptr<ImportTxn> &t, uint32_t d) { return t->date < d; });
+      const auto hi = std::upper_bound(lo, st.end(), date,
+                                       [](uint32_t d, const std::unique_ptr<ImportTxn> &t) { return d < t->date; });
+      std::unordered_set<std::string> by_fitid, by_number;
+      for (auto it = hi; it != lo;) {
+        ImportTxn &t = **--it;
+        const ImportAccount *owner = import_account_get_by_id(ctx->accounts, t.account_id);
+        if (!owner || ascii_fold(owner->number) != number) continue;
+        std::string key;
+        const bool with_id = !t.fitid.empty();
+        if (with_id)
+          key = ascii_fold(t.fitid);
         else
-          by_number.insert(std::move(number_key));
+          key = content_key(t, number);
+        auto &seen = with_id ? by_fitid : by_number;
+        if (t.account_id == acc->id && seen.count(key)) {
+          mark(t);
+          count++;
+        }
+        seen.insert(std::move(key));
       }
     }
     i = j;
@@ -150,9 +165,8 @@ int import_account_mark_existing(ImportContext *ctx, ImportAccount *acc) {
   const Account *target = is_account_key(acc->target) ? account_get(acc->target) : nullptr;
   const int64_t gap = std::max(ctx->date_gap, 0);
   int count = 0;
-  for (auto &ptr : ctx->staged) {
+  for (ImportTxn *ptr : import_account_staged(ctx, acc)) {
     ImportTxn &s = *ptr;
-    if (s.account_id != acc->id) continue;
     s.existing = false;
     s.matches.clear();
     if (acc->target == IMPORT_TARGET_SKIP) s.selected = false;
@@ -608,18 +622,18 @@ ImportApplyResult import_context_apply(ImportContext *ctx) {
     if (acc->target == IMPORT_TARGET_SKIP) continue;
     if (acc->format == IMPORT_FORMAT_OFX) any_ofx = true;
     const bool target_open = open_target(acc.get()) != nullptr;
-    for (auto &s : ctx->staged) {
-      if (s->account_id != acc->id || !s->selected) continue;
+    for (ImportTxn *s : import_account_staged(ctx, acc.get())) {
+      if (!s->selected) continue;
       // An undated record or a target that takes nothing is refused as it is.
       if (s->date == 0 || !target_open) {
         res.refused++;
         continue;
       }
-      auto txn = txn_convert(ctx, &plan, acc.get(), s.get());
+      auto txn = txn_convert(ctx, &plan, acc.get(), s);
       // Marked before it is added, so that balances and the pending count
       // leave it out from the start.
       if (ctx->pending) txn->flags |= TXN_IMPORTED;
-      auto partner = plan.partner.find(s.get());
+      auto partner = plan.partner.find(s);
       const bool paired = partner != plan.partner.end() && (txn->flags & TXN_INTXFER);
       if (paired) txn_xfer_unlink(txn.get());
       // What awaits approval is the run's own choice: the pending rules of
@@ -632,7 +646,7 @@ ImportApplyResult import_context_apply(ImportContext *ctx) {
       added.push_back(stored);
       res.added++;
       if (!paired) continue;
-      stored_of[s.get()] = stored;
+      stored_of[s] = stored;
       auto other = stored_of.find(partner->second);
       if (other != stored_of.end()) txn_xfer_link(other->second, stored);
     }
@@ -658,17 +672,32 @@ int import_xfer_pair_link(const ImportContext *ctx, std::vector<Transaction *> &
     if (acc->format == IMPORT_FORMAT_OFX && is_account_key(acc->target)) ofx_targets.insert(acc->target);
 
   // The other sides T could have: same date, other account, exactly the
-  // opposite amount, the same memo, not yet a transfer.
+  // opposite amount, the same memo, not yet a transfer. They are looked up
+  // by date, amount and case-folded memo, each account's apart, and the
+  // search stops at a second one, so that many alike lines stay linear.
+  using SideKey = std::tuple<uint32_t, double, std::string>;
+  auto folded = [](const std::string &text) -> std::string {
+    if (g_utf8_validate(text.c_str(), -1, nullptr)) return take_string(g_utf8_casefold(text.c_str(), -1));
+    return take_string(g_ascii_strdown(text.c_str(), -1));
+  };
+  std::unordered_map<const Transaction *, std::string> memo_of;
+  std::map<SideKey, std::map<uint32_t, std::vector<Transaction *>>> sides;
+  for (Transaction *c : txns) {
+    if ((c->flags & TXN_INTXFER) || !c->splits.empty()) continue;
+    const std::string &memo = memo_of.emplace(c, folded(c->wording)).first->second;
+    sides[SideKey{c->date, c->amount, memo}][c->account].push_back(c);
+  }
   auto candidates = [&](const Transaction *t, std::vector<Transaction *> &out) {
     out.clear();
-    auto lo = std::lower_bound(txns.begin(), txns.end(), t->date,
-                               [](const Transaction *a, uint32_t d) { return a->date < d; });
-    for (auto it = lo; it != txns.end() && (*it)->date == t->date; ++it) {
-      Transaction *c = *it;
-      if (c == t || (c->flags & TXN_INTXFER) || c->account == t->account || !c->splits.empty()) continue;
-      if (c->amount != -t->amount) continue;
-      if (jv_string_casecmp(c->wording.c_str(), t->wording.c_str()) != 0) continue;
-      out.push_back(c);
+    auto bucket = sides.find(SideKey{t->date, -t->amount, memo_of[t]});
+    if (bucket == sides.end()) return;
+    for (const auto &[account, list] : bucket->second) {
+      if (account == t->account) continue;
+      for (Transaction *c : list) {
+        if (c->flags & TXN_INTXFER) continue;
+        out.push_back(c);
+        if (out.size() > 1) return;
+      }
     }
   };
 

@@ -36,12 +36,6 @@ std::string canonical_path(const char *path) {
   return take_string(g_canonicalize_filename(path, nullptr));
 }
 
-bool has_c1_bytes(const std::string &bytes) {
-  for (unsigned char c : bytes)
-    if (c >= 0x80 && c <= 0x9F) return true;
-  return false;
-}
-
 bool starts_with(const char *text, const char *prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 // Appends `add` to `text` with one blank between (a copy when text is empty).
@@ -65,7 +59,7 @@ void sentence_case(std::string &text) {
 }
 
 std::string too_large_message(const char *path) {
-  return take_string(g_strdup_printf(_("The file '%s' is larger than %d MB and was not imported."), path,
+  return take_string(g_strdup_printf(_("The file '%s' is %d MB or larger and was not imported."), path,
                                      (int)(IMPORT_FILE_MAX_BYTES / (1024 * 1024))));
 }
 
@@ -73,11 +67,38 @@ bool date_in_range(uint32_t date) { return date >= txn_date_min() && date <= txn
 
 // By date, line and absolute amount; equal records keep their order.
 void staged_sort(ImportContext *ctx) {
+  ctx->staged_index_valid = false;
   std::stable_sort(ctx->staged.begin(), ctx->staged.end(), [](const auto &a, const auto &b) {
     if (a->date != b->date) return a->date < b->date;
     if (a->line != b->line) return a->line < b->line;
     return std::fabs(a->amount) < std::fabs(b->amount);
   });
+}
+
+std::string name_key(const char *name) { return take_string(g_ascii_strdown(name, -1)); }
+
+// CSV and QIF dates by the run's date order; those outside the range the
+// wallet stores are no dates. True when one changed.
+// `fallback` is the format of a record whose file is no longer listed.
+bool text_dates_read(ImportContext *ctx, const std::vector<ImportTxn *> &txns, const std::map<uint32_t, int> &formats,
+                     int fallback, int *bad) {
+  bool changed = false;
+  for (ImportTxn *t : txns) {
+    auto f = formats.find(t->file_key);
+    if ((f == formats.end() ? fallback : f->second) == IMPORT_FORMAT_OFX) continue;
+    uint32_t date = jv_date_text_to_julian(t->date_text.c_str(), ctx->date_order);
+    if (!date_in_range(date)) date = 0;
+    if (date == 0 && bad) (*bad)++;
+    if (date != t->date) changed = true;
+    t->date = date;
+  }
+  return changed;
+}
+
+std::map<uint32_t, int> file_formats(const ImportContext *ctx) {
+  std::map<uint32_t, int> formats;
+  for (const auto &f : ctx->files) formats[f->key] = f->format;
+  return formats;
 }
 
 }  // namespace
@@ -102,7 +123,7 @@ bool import_file_bytes_read(const char *path, std::string &out, ImportFile *file
   for (;;) {
     size_t n = fread(buf, 1, sizeof buf, fp);
     if (n > 0) {
-      if (out.size() + n > IMPORT_FILE_MAX_BYTES) {
+      if (out.size() + n >= IMPORT_FILE_MAX_BYTES) {
         fclose(fp);
         return fail(IMPORT_FILE_TOO_LARGE, nullptr);
       }
@@ -119,15 +140,39 @@ bool import_file_bytes_read(const char *path, std::string &out, ImportFile *file
   return true;
 }
 
+bool import_file_bytes_get(ImportFile *file, std::string &out) {
+  if (!file->bytes) return import_file_bytes_read(file->path.c_str(), out, file);
+  if (file->bytes->size() >= IMPORT_FILE_MAX_BYTES) {
+    file->status = IMPORT_FILE_TOO_LARGE;
+    out.clear();
+    return false;
+  }
+  out = *file->bytes;
+  return true;
+}
+
+bool import_file_text_read(ImportFile *file, std::string &text, std::string &log) {
+  std::string bytes;
+  text.clear();
+  if (!import_file_bytes_get(file, bytes)) return false;
+  // A NUL has no place in a text: it would end a line early and keep the
+  // charset from being found.
+  const size_t nul = bytes.find('\0');
+  if (nul != std::string::npos) {
+    const int line = 1 + (int)std::count(bytes.begin(), bytes.begin() + (std::ptrdiff_t)nul, '\n');
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+    log += take_string(g_strdup_printf(_("line %d: NUL bytes were dropped\n"), line));
+    file->invalid_lines++;
+  }
+  file->encoding = import_charset_detect(bytes);
+  text = import_text_decode(bytes, file->encoding);
+  return true;
+}
+
 std::string import_charset_detect(const std::string &bytes) {
   if (g_utf8_validate(bytes.data(), (gssize)bytes.size(), nullptr)) return "UTF-8";
   const char *charset = nullptr;
   if (!encoding_convert_guess_len(bytes.data(), bytes.size(), &charset) || !charset) return {};
-  // Bytes 0x80-0x9F are control codes in ISO-8859-1 and never text; files
-  // holding them are Windows texts (euro sign, typographic quotes).
-  if (g_ascii_strcasecmp(charset, "ISO-8859-1") == 0 && has_c1_bytes(bytes) &&
-      encoding_convert_from(bytes.data(), (gssize)bytes.size(), "WINDOWS-1252"))
-    return "WINDOWS-1252";
   return charset;
 }
 
@@ -164,7 +209,11 @@ int import_line_format_sniff(const char *line) {
   return IMPORT_FORMAT_UNKNOWN;
 }
 
-int import_file_format_sniff(const char *path) {
+namespace {
+
+// The format of a file by its first lines; `first` (when given) gets the
+// first line that is not empty and its number.
+int format_sniff(const char *path, std::string *first, int *first_number) {
   if (!path) return IMPORT_FORMAT_UNKNOWN;
   FILE *fp = g_fopen(path, "rb");
   if (!fp) return IMPORT_FORMAT_UNKNOWN;
@@ -182,37 +231,99 @@ int import_file_format_sniff(const char *path) {
   jv_string_strip_bom(head);
   int format = IMPORT_FORMAT_UNKNOWN;
   import_lines_for_each(head, [&](std::string_view view, int number) {
-    if (format != IMPORT_FORMAT_UNKNOWN || number > kSniffLines) return;
+    if (format != IMPORT_FORMAT_UNKNOWN || number > kSniffLines) return false;
     std::string line(view);
+    if (first && first->empty() && !jv_string_trimmed(line.c_str()).empty()) {
+      *first = line;
+      *first_number = number;
+    }
     format = import_line_format_sniff(line.c_str());
+    return true;
   });
   return format;
 }
 
+// Names a delimiter for the user.
+std::string delimiter_name(char c) {
+  switch (c) {
+    case '\t': return _("tabs");
+    case ' ': return _("blanks");
+    default: return std::string("'") + c + "'";
+  }
+}
+
+// Why a file is not a statement: for a CSV file, the layout it is to have
+// and its first line, which does not have it.
+std::string unrecognised_message(const ImportFile *file) {
+  const char *path = file->path.c_str();
+  std::string message = take_string(g_strdup_printf(_("The file '%s' is not a statement of a known format."), path));
+  if (jv_filename_type_get_by_extension(path) != IMPORT_FORMAT_CSV || file->status_detail.empty()) return message;
+  const char delimiter = import_csv_delimiter_get();
+  const int columns = (int)jv_csv_row_get(file->status_detail.c_str(), delimiter, 0).size();
+  std::string line = import_utf8_valid(encoding_to_utf8(file->status_detail));
+  if (g_utf8_strlen(line.c_str(), -1) > 120) {
+    line.resize((size_t)(g_utf8_offset_to_pointer(line.c_str(), 120) - line.c_str()));
+    line += "...";
+  }
+  message += "\n";
+  message += take_string(g_strdup_printf(
+      _("A CSV statement has 8 columns separated by %s: date, payment mode, info, payee, memo, amount, category and "
+        "tags. Its line %d has %d: %s"),
+      delimiter_name(delimiter).c_str(), file->status_line, columns, line.c_str()));
+  return message;
+}
+
+}  // namespace
+
+int import_file_format_sniff(const char *path) { return format_sniff(path, nullptr, nullptr); }
+
 // ---------------------------------------------------------------- files
 
-ImportFile *import_file_add(ImportFileList &files, const char *path, std::string *error) {
-  if (!path || !*path) return nullptr;
-  GStatBuf st;
-  if (g_stat(path, &st) == 0 && (uint64_t)st.st_size > IMPORT_FILE_MAX_BYTES) {
-    if (error) *error = too_large_message(path);
-    return nullptr;
-  }
-  const int format = import_file_format_sniff(path);
-  if (format == IMPORT_FORMAT_DATAFILE) return nullptr;
-  std::string canonical = canonical_path(path);
-  for (const auto &f : files)
-    if (f->canonical == canonical) return nullptr;
+namespace {
+
+// Appends a new file of that path and format (key = largest key + 1).
+ImportFile *file_append(ImportFileList &files, const char *path, int format) {
   uint32_t key = 0;
   for (const auto &f : files) key = std::max(key, f->key);
   auto file = std::make_unique<ImportFile>();
   file->key = key + 1;
   file->path = path;
-  file->canonical = std::move(canonical);
   file->format = format;
   if (format == IMPORT_FORMAT_UNKNOWN) file->status = IMPORT_FILE_UNRECOGNISED;
   files.push_back(std::move(file));
   return files.back().get();
+}
+
+}  // namespace
+
+ImportFile *import_file_add(ImportFileList &files, const char *path, std::string *error) {
+  if (!path || !*path) return nullptr;
+  GStatBuf st;
+  if (g_stat(path, &st) == 0 && (uint64_t)st.st_size >= IMPORT_FILE_MAX_BYTES) {
+    if (error) *error = too_large_message(path);
+    return nullptr;
+  }
+  std::string first;
+  int first_number = 0;
+  const int format = format_sniff(path, &first, &first_number);
+  if (format == IMPORT_FORMAT_DATAFILE) return nullptr;
+  std::string canonical = canonical_path(path);
+  for (const auto &f : files)
+    if (f->canonical == canonical) return nullptr;
+  ImportFile *file = file_append(files, path, format);
+  file->canonical = std::move(canonical);
+  if (format == IMPORT_FORMAT_UNKNOWN) {
+    file->status_detail = std::move(first);
+    file->status_line = first_number;
+  }
+  return file;
+}
+
+ImportFile *import_file_add_bytes(ImportFileList &files, const char *name, int format, std::string bytes) {
+  if (!name || format == IMPORT_FORMAT_DATAFILE) return nullptr;
+  ImportFile *file = file_append(files, name, format);
+  file->bytes = std::move(bytes);
+  return file;
 }
 
 void import_file_free(std::unique_ptr<ImportFile> file) { file.reset(); }
@@ -241,28 +352,40 @@ ImportFile *import_file_get_by_path(const ImportFileList &files, const char *pat
 std::string import_file_message(const ImportFile *file) {
   if (!file) return {};
   const char *path = file->path.c_str();
+  std::string status;
   switch (file->status) {
     case IMPORT_FILE_UNRECOGNISED:
-      return take_string(g_strdup_printf(_("The file '%s' is not a statement of a known format."), path));
+      status = unrecognised_message(file);
+      break;
     case IMPORT_FILE_UNREADABLE:
-      return take_string(g_strdup_printf(_("Cannot read the file '%s': %s"), path, file->status_detail.c_str()));
+      status = take_string(g_strdup_printf(_("Cannot read the file '%s': %s"), path, file->status_detail.c_str()));
+      break;
     case IMPORT_FILE_TOO_LARGE:
-      return too_large_message(path);
+      status = too_large_message(path);
+      break;
     case IMPORT_FILE_INCOMPLETE:
-      return take_string(g_strdup_printf(_("The file '%s' could not be read completely."), path));
+      status = take_string(g_strdup_printf(_("The file '%s' could not be read completely."), path));
+      break;
+    case IMPORT_FILE_REFUSED:
+      status = take_string(g_strdup_printf(_("The file '%s' was not read: %s."), path, file->status_detail.c_str()));
+      break;
     default:
       break;
   }
+  std::string lines;
   if (file->invalid_lines > 0)
-    return take_string(g_strdup_printf(ngettext("The file '%s' has %d invalid line:\n%s",
-                                                "The file '%s' has %d invalid lines:\n%s", file->invalid_lines),
-                                       path, file->invalid_lines, file->error_log.c_str()));
-  return {};
+    lines = take_string(g_strdup_printf(ngettext("The file '%s' has %d invalid line:\n%s",
+                                                 "The file '%s' has %d invalid lines:\n%s", file->invalid_lines),
+                                        path, file->invalid_lines, file->error_log.c_str()));
+  if (status.empty() || lines.empty()) return status + lines;
+  return status + "\n" + lines;
 }
 
 // ---------------------------------------------------------------- import accounts
 
 ImportAccount *import_account_get_by_id(const ImportAccountList &accounts, int32_t id) {
+  // ids are given from 1 in the order of the list
+  if (id >= 1 && (size_t)id <= accounts.size() && accounts[(size_t)id - 1]->id == id) return accounts[(size_t)id - 1].get();
   for (const auto &a : accounts)
     if (a->id == id) return a.get();
   return nullptr;
@@ -279,7 +402,9 @@ ImportAccount *import_account_get_or_create(ImportContext *ctx, int format, cons
   g_return_val_if_fail(ctx != NULL, nullptr);
   const bool named = name && *name;
   if (named) {
-    if (ImportAccount *acc = import_account_get_by_name(ctx->accounts, name)) {
+    auto it = ctx->accounts_by_name.find(name_key(name));
+    if (it != ctx->accounts_by_name.end()) {
+      ImportAccount *acc = it->second;
       acc->format = format;
       ctx->current_account_id = acc->id;
       return acc;
@@ -300,6 +425,7 @@ ImportAccount *import_account_get_or_create(ImportContext *ctx, int format, cons
   }
   if (number && *number) acc->number = number;
   ctx->current_account_id = acc->id;
+  if (named) ctx->accounts_by_name.emplace(name_key(name), acc.get());
   ctx->accounts.push_back(std::move(acc));
   return ctx->accounts.back().get();
 }
@@ -325,6 +451,7 @@ ImportTxn *import_txn_append(ImportContext *ctx, std::unique_ptr<ImportTxn> txn)
   txn->account_id = ctx->current_account_id;
   txn->selected = true;
   ctx->staged.push_back(std::move(txn));
+  ctx->staged_index_valid = false;
   return ctx->staged.back().get();
 }
 
@@ -334,6 +461,9 @@ void import_context_reset(ImportContext *ctx) {
   g_return_if_fail(ctx != NULL);
   ctx->staged.clear();
   ctx->accounts.clear();
+  ctx->accounts_by_name.clear();
+  ctx->staged_by_account.clear();
+  ctx->staged_index_valid = false;
   ctx->current_account = nullptr;
   ctx->current_account_id = 0;
   ctx->current_unmatched = false;
@@ -347,12 +477,31 @@ void import_context_free(ImportContext *ctx) {
   ctx->current_file_key = 0;
 }
 
-const ImportTxnList &import_context_load(ImportContext *ctx) {
-  static const ImportTxnList kEmpty;
-  g_return_val_if_fail(ctx != NULL, kEmpty);
+void import_context_load_begin(ImportContext *ctx) {
+  g_return_if_fail(ctx != NULL);
   import_context_reset(ctx);
+  ctx->csv_delimiter = import_csv_delimiter_get();
+  ctx->read_stopped = false;
+}
+
+bool import_read_going(ImportContext *ctx, double within_file) {
+  if (ctx->read_stopped) return false;
+  if (!ctx->progress) return true;
+  const double files = ctx->reading_files ? (double)ctx->reading_files : 1;
+  const double done = ((double)ctx->reading_file + std::clamp(within_file, 0.0, 1.0)) / files;
+  if (!ctx->progress(std::min(done, 1.0))) ctx->read_stopped = true;
+  return !ctx->read_stopped;
+}
+
+void import_context_read(ImportContext *ctx) {
+  g_return_if_fail(ctx != NULL);
+  ctx->reading_files = 0;
+  for (const auto &file : ctx->files)
+    if (file->format != IMPORT_FORMAT_UNKNOWN && file->format != IMPORT_FORMAT_DATAFILE) ctx->reading_files++;
+  ctx->reading_file = 0;
   for (auto &file : ctx->files) {
     if (file->format == IMPORT_FORMAT_UNKNOWN || file->format == IMPORT_FORMAT_DATAFILE) continue;
+    if (!import_read_going(ctx, 0)) break;
     file->status = IMPORT_FILE_OK;
     file->status_detail.clear();
     file->invalid_lines = 0;
@@ -370,17 +519,86 @@ const ImportTxnList &import_context_load(ImportContext *ctx) {
       default: break;
     }
     file->loaded = true;
+    ctx->reading_file++;
   }
   ctx->current_account = nullptr;
+  // CSV and QIF dates now, so that the staged list is in its order from the
+  // start and reading the options again sorts it only when a date changed.
+  std::vector<ImportTxn *> all;
+  all.reserve(ctx->staged.size());
+  for (auto &t : ctx->staged) all.push_back(t.get());
+  text_dates_read(ctx, all, file_formats(ctx), IMPORT_FORMAT_OFX, nullptr);
   staged_sort(ctx);
+  import_read_going(ctx, 1);
+}
+
+void import_context_load_end(ImportContext *ctx) {
+  g_return_if_fail(ctx != NULL);
+  for (auto &acc : ctx->accounts) {
+    for (const auto &[name, number] : acc->match_keys)
+      if (Account *existing = import_account_find_existing(name.c_str(), number.c_str())) {
+        acc->target = existing->key;
+        if (acc->format == IMPORT_FORMAT_OFX && existing->type == ACC_TYPE_CREDITCARD) acc->credit_card = true;
+      }
+    if (acc->format != IMPORT_FORMAT_OFX) continue;
+    if (acc->credit_card)
+      for (ImportTxn *t : import_account_staged(ctx, acc.get()))
+        if (t->ofx_pos) t->paymode = PAYMODE_CCARD;
+    // Opening balance of an account that matched none of the wallet: the
+    // ledger balance less what the statements of this load moved, whatever
+    // order the callbacks came in.
+    if (acc->target >= IMPORT_TARGET_IMPORTED)
+      acc->initial = acc->ofx_ledger_valid ? jv_amount_round(acc->ofx_ledger - acc->ofx_amount_sum, 8) : 0;
+  }
+}
+
+const ImportTxnList &import_context_load(ImportContext *ctx) {
+  static const ImportTxnList kEmpty;
+  g_return_val_if_fail(ctx != NULL, kEmpty);
+  import_context_load_begin(ctx);
+  import_context_read(ctx);
+  import_context_load_end(ctx);
   return ctx->staged;
+}
+
+void import_context_load_take(ImportContext *ctx, ImportContext *from) {
+  g_return_if_fail(ctx != NULL && from != NULL);
+  import_context_reset(ctx);
+  ctx->accounts = std::move(from->accounts);
+  ctx->staged = std::move(from->staged);
+  ctx->accounts_by_name = std::move(from->accounts_by_name);
+  ctx->next_account_id = from->next_account_id;
+  ctx->read_stopped = from->read_stopped;
+  for (const auto &f : from->files) {
+    ImportFile *mine = import_file_get_by_key(ctx->files, f->key);
+    if (!mine) continue;
+    mine->encoding = f->encoding;
+    mine->loaded = f->loaded;
+    mine->invalid_lines = f->invalid_lines;
+    mine->error_log = f->error_log;
+    mine->status = f->status;
+    mine->status_detail = f->status_detail;
+    mine->ofx_result = f->ofx_result;
+  }
+  import_context_reset(from);
+}
+
+const std::vector<ImportTxn *> &import_account_staged(ImportContext *ctx, const ImportAccount *acc) {
+  static const std::vector<ImportTxn *> kNone;
+  if (!ctx || !acc) return kNone;
+  if (!ctx->staged_index_valid) {
+    ctx->staged_by_account.clear();
+    for (auto &t : ctx->staged) ctx->staged_by_account[t->account_id].push_back(t.get());
+    ctx->staged_index_valid = true;
+  }
+  auto it = ctx->staged_by_account.find(acc->id);
+  return it == ctx->staged_by_account.end() ? kNone : it->second;
 }
 
 int import_account_txn_count(ImportContext *ctx, ImportAccount *acc) {
   g_return_val_if_fail(ctx != NULL && acc != NULL, 0);
   int staged = 0, selected = 0;
-  for (const auto &t : ctx->staged) {
-    if (t->account_id != acc->id) continue;
+  for (const ImportTxn *t : import_account_staged(ctx, acc)) {
     staged++;
     if (t->selected) selected++;
   }
@@ -393,13 +611,13 @@ bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc) {
   g_return_val_if_fail(ctx != NULL && acc != NULL, false);
   // The format of each record is that of its own file: an account name can
   // occur in files of different formats.
-  std::map<uint32_t, int> formats;
-  for (const auto &f : ctx->files) formats[f->key] = f->format;
+  const std::map<uint32_t, int> formats = file_formats(ctx);
+  const std::vector<ImportTxn *> txns = import_account_staged(ctx, acc);
   acc->n_bad_dates = 0;
-  for (auto &ptr : ctx->staged) {
-    ImportTxn *t = ptr.get();
-    if (t->account_id != acc->id) continue;
-    const int format = formats.count(t->file_key) ? formats[t->file_key] : acc->format;
+  const bool dates_changed = text_dates_read(ctx, txns, formats, acc->format, &acc->n_bad_dates);
+  for (ImportTxn *t : txns) {
+    auto f = formats.find(t->file_key);
+    const int format = f != formats.end() ? f->second : acc->format;
     if (format == IMPORT_FORMAT_OFX) {
       // The reader set the date; an undated record is no bad date (it has
       // no date text to read otherwise) and is refused at the apply.
@@ -420,21 +638,15 @@ bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc) {
           default: break;
         }
       }
+    } else if (format == IMPORT_FORMAT_QIF) {
+      const std::string &payee = ctx->qif_swap ? t->raw_memo : t->raw_payee;
+      const std::string &memo = ctx->qif_swap ? t->raw_payee : t->raw_memo;
+      t->payee = payee;
+      t->memo = ctx->qif_memo ? memo : std::string();
     } else {
-      // Dates outside the range the wallet stores are no dates.
-      t->date = jv_date_text_to_julian(t->date_text.c_str(), ctx->date_order);
-      if (!date_in_range(t->date)) t->date = 0;
-      if (t->date == 0) acc->n_bad_dates++;
-      if (format == IMPORT_FORMAT_QIF) {
-        const std::string &payee = ctx->qif_swap ? t->raw_memo : t->raw_payee;
-        const std::string &memo = ctx->qif_swap ? t->raw_payee : t->raw_memo;
-        t->payee = payee;
-        t->memo = ctx->qif_memo ? memo : std::string();
-      } else {
-        t->payee = t->raw_payee;
-        t->memo = t->raw_memo;
-        t->info = t->raw_info;
-      }
+      t->payee = t->raw_payee;
+      t->memo = t->raw_memo;
+      t->info = t->raw_info;
     }
     if (ctx->sentence_case) {
       sentence_case(t->memo);
@@ -442,8 +654,7 @@ bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc) {
     }
     t->toggle = ctx->toggle_amount;
   }
-  // CSV and QIF records have their dates only now: the review needs the
-  // staged list in date order.
-  staged_sort(ctx);
+  // The review needs the staged list in date order.
+  if (dates_changed) staged_sort(ctx);
   return acc->n_bad_dates == 0;
 }

@@ -1,5 +1,4 @@
 // CSV statement reader: the program's own eight-column transaction layout.
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -18,16 +17,6 @@ namespace {
 
 constexpr int kColumns = 8;
 
-// The cleaned amount text when it holds a digit and reads without a range
-// error.
-bool amount_text_valid(const char *text) {
-  std::string clean = jv_amount_text_clean(text);
-  if (clean.find_first_of("0123456789") == std::string::npos) return false;
-  errno = 0;
-  double v = g_ascii_strtod(clean.c_str(), nullptr);
-  return errno != ERANGE && std::isfinite(v);
-}
-
 // Checks the eight columns; appends the message of the first fault.
 bool row_validate(const std::vector<std::string> &fields, int line, GString *log) {
   const int n = (int)fields.size();
@@ -41,7 +30,11 @@ bool row_validate(const std::vector<std::string> &fields, int line, GString *log
     switch (col) {
       case 0: ok = jv_csv_check_date(f); break;
       case 1: ok = jv_csv_check_digits(f); break;
-      case 5: ok = amount_text_valid(f); break;
+      case 5: {
+        double amount = 0;
+        ok = import_qif_amount_parse(f, &amount);
+        break;
+      }
       default: ok = jv_csv_check_text(f); break;
     }
     if (!ok) {
@@ -88,31 +81,138 @@ bool import_csv_line_is_valid(const char *line) {
   return delimiters == kColumns - 1 && quotes % 2 == 0;
 }
 
-double import_qif_amount_parse(const char *text) {
-  std::string clean = jv_amount_text_clean(text);
-  double v = g_ascii_strtod(clean.c_str(), nullptr);
-  return std::isfinite(v) ? v : 0;
+namespace {
+
+bool is_digit(gunichar c) { return c >= '0' && c <= '9'; }
+bool is_sign(gunichar c) { return c == '+' || c == '-'; }
+bool is_separator(gunichar c) { return c == '.' || c == ','; }
+// Blanks that stand between digit groups, or around the number.
+bool is_blank(gunichar c) { return c == ' ' || c == '\t' || c == 0xA0 || c == 0x2009 || c == 0x202F; }
+bool is_group_mark(gunichar c) { return is_blank(c) || c == '\''; }
+// Letters and brackets change what a number means: they are never passed over.
+bool is_meaningful(gunichar c) { return g_unichar_isalpha(c) || c == '(' || c == ')'; }
+
+// Exactly three digits from i, then no further digit.
+bool three_digits_at(const std::u32string &s, size_t i) {
+  return i + 3 <= s.size() && is_digit(s[i]) && is_digit(s[i + 1]) && is_digit(s[i + 2]) &&
+         (i + 3 == s.size() || !is_digit(s[i + 3]));
 }
+
+// The number of the digits, separators and group marks of `body` in the C
+// form ("1234.56"); empty when they are no number a reader would read one
+// way.
+std::string body_number(const std::u32string &body, bool grouping) {
+  // The decimal separator: the leftmost '.' or ',' not followed by exactly
+  // three digits; without grouping, any '.' or ','.
+  gunichar dec = 0;
+  size_t dec_at = std::u32string::npos;
+  for (size_t i = 0; i < body.size(); i++)
+    if (is_separator(body[i]) && (!grouping || !three_digits_at(body, i + 1))) {
+      dec = body[i];
+      dec_at = i;
+      break;
+    }
+  std::string out;
+  gunichar group = 0;  // the '.' or ',' that groups, when one does
+  size_t group_len = 0;
+  bool grouped = false;
+  int digits = 0;
+  for (size_t i = 0; i < body.size(); i++) {
+    const gunichar c = body[i];
+    if (is_digit(c)) {
+      out += (char)c;
+      digits++;
+      group_len++;
+      continue;
+    }
+    if (i == dec_at) {
+      out += '.';
+      continue;
+    }
+    // Anything else is a group mark of the integer part: between digits,
+    // after a first group of one to three digits or a group of three.
+    if (!grouping || dec_at < i || c == dec) return {};
+    if (is_separator(c)) {
+      if (group && group != c) return {};
+      group = c;
+    }
+    if (group_len == 0 || group_len > 3 || (grouped && group_len != 3) || !three_digits_at(body, i + 1)) return {};
+    grouped = true;
+    group_len = 0;
+  }
+  if (grouped && group_len != 3 && dec_at == std::u32string::npos) return {};
+  return digits > 0 ? out : std::string();
+}
+
+bool amount_read(const char *text, bool grouping, double *amount) {
+  if (!text || !g_utf8_validate(text, -1, nullptr)) return false;
+  std::u32string s;
+  for (const char *p = text; *p; p = g_utf8_next_char(p)) s += g_utf8_get_char(p);
+  const size_t n = s.size();
+
+  // Before the number: blanks, symbols and at most one sign.
+  char sign = 0;
+  size_t i = 0;
+  for (; i < n; i++) {
+    const gunichar c = s[i];
+    if (is_digit(c) || (is_separator(c) && i + 1 < n && is_digit(s[i + 1]))) break;
+    if (is_meaningful(c)) return false;
+    if (is_sign(c)) {
+      if (sign) return false;
+      sign = (char)c;
+    }
+  }
+  // The number: digits, separators and marks between digits.
+  size_t j = i;
+  while (j < n && (is_digit(s[j]) || is_separator(s[j]) || (is_group_mark(s[j]) && j + 1 < n && is_digit(s[j + 1]))))
+    j++;
+  const std::string number = body_number(s.substr(i, j - i), grouping);
+  if (number.empty()) return false;
+  // An exponent right after it.
+  std::string exponent;
+  if (j < n && (s[j] == 'e' || s[j] == 'E')) {
+    size_t k = j + 1;
+    if (k < n && is_sign(s[k])) exponent += (char)s[k++];
+    const size_t first = k;
+    while (k < n && is_digit(s[k])) exponent += (char)s[k++];
+    if (k == first) return false;
+    exponent.insert(0, "e");
+    j = k;
+  }
+  // After it: blanks and symbols only.
+  for (; j < n; j++)
+    if (is_digit(s[j]) || is_sign(s[j]) || is_separator(s[j]) || is_meaningful(s[j])) return false;
+
+  std::string c_form = (sign == '-' ? "-" : "") + number + exponent;
+  char *end = nullptr;
+  double v = g_ascii_strtod(c_form.c_str(), &end);
+  if (!end || *end != '\0' || !std::isfinite(v) || std::fabs(v) >= IMPORT_AMOUNT_MAX) return false;
+  *amount = v == 0 ? 0 : v;  // no negative zero
+  return true;
+}
+
+}  // namespace
+
+bool import_qif_amount_parse(const char *text, double *amount) { return amount_read(text, true, amount); }
+
+bool import_ofx_amount_parse(const char *text, double *amount) { return amount_read(text, false, amount); }
 
 void import_csv_file_read(ImportContext *ctx, ImportFile *file) {
   g_return_if_fail(ctx != NULL && file != NULL);
-  std::string bytes;
-  if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return;
-  ImportAccount *acc = import_account_get_or_create(ctx, IMPORT_FORMAT_CSV, nullptr, nullptr);
-  file->encoding = import_charset_detect(bytes);
-  const std::string text = import_text_decode(bytes, file->encoding);
-  bytes.clear();
-  bytes.shrink_to_fit();
-
-  const char delimiter = import_csv_delimiter_get();
+  std::string text, messages;
   file->invalid_lines = 0;
-  GString *log = g_string_new(nullptr);
+  if (!import_file_text_read(file, text, messages)) return;
+  ImportAccount *acc = import_account_get_or_create(ctx, IMPORT_FORMAT_CSV, nullptr, nullptr);
+
+  const char delimiter = ctx->csv_delimiter ? ctx->csv_delimiter : import_csv_delimiter_get();
+  GString *log = g_string_new(messages.c_str());
   import_lines_for_each(text, [&](std::string_view view, int number) {
+    if (!import_read_going_at(ctx, text, (size_t)(view.data() - text.data()), number)) return false;
     std::string line(view);
     std::vector<std::string> fields = jv_csv_row_get(line.c_str(), delimiter, kColumns);
     if (!row_validate(fields, number, log)) {
       file->invalid_lines++;
-      return;
+      return true;
     }
     auto t = import_txn_new();
     t->line = number;
@@ -121,12 +221,13 @@ void import_csv_file_read(ImportContext *ctx, ImportFile *file) {
     t->raw_info = std::move(fields[2]);
     t->raw_payee = jv_string_trimmed(fields[3].c_str());
     t->raw_memo = std::move(fields[4]);
-    t->amount = import_qif_amount_parse(fields[5].c_str());
+    import_qif_amount_parse(fields[5].c_str(), &t->amount);
     t->category = jv_string_trimmed(fields[6].c_str());
     t->tags = std::move(fields[7]);
     t->account_name = acc->name;
     import_txn_append(ctx, std::move(t));
+    return true;
   });
-  std::string messages = take_string(log);
+  messages = take_string(log);
   if (file->invalid_lines > 0) file->error_log = std::move(messages);
 }

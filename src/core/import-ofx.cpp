@@ -4,13 +4,13 @@
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include <glib.h>
+#include <glib/gi18n.h>
 #include <glib/gstdio.h>
 #include <libofx/libofx.h>
 
@@ -35,11 +35,13 @@ bool has_utf8_multibyte(const std::string &t) {
 
 // What one file's read keeps between the callbacks.
 struct OfxRead {
-  explicit OfxRead(ImportContext *c) : ctx(c) {}
+  OfxRead(ImportContext *c, ImportFile *f, const OfxScreen *s) : ctx(c), file(f), screen(s) {}
   ImportContext *ctx;
+  ImportFile *file;
+  const OfxScreen *screen;                        // the amounts of the document
+  std::string log;                                // the file's messages
   int counter = 0;                                // transactions reported so far
   std::map<std::string, ImportAccount *> by_id;   // statement account id -> import account
-  std::set<ImportAccount *> touched;
 };
 
 template <size_t N>
@@ -59,6 +61,33 @@ uint32_t ofx_date(time_t t) {
   g_date_set_dmy(&date, (GDateDay)tm.tm_mday, (GDateMonth)(tm.tm_mon + 1), (GDateYear)y);
   uint32_t j = g_date_get_julian(&date);
   return j >= txn_date_min() && j <= txn_date_max() ? j : 0;
+}
+
+void log_line(OfxRead *r, std::string message) {
+  r->log += message;
+  r->file->invalid_lines++;
+}
+
+// The amount of a libofx record: read from the document by the screen, or,
+// for one the library made itself (`made`: of an investment transaction),
+// its value when it is one a ledger holds. False, with the reason logged,
+// for a record to refuse; `what` names it ("transaction %d").
+bool amount_of(OfxRead *r, double reported, bool made, double *amount, const std::string &what) {
+  if (const OfxScreen::Amount *a = import_ofx_screen_amount(*r->screen, reported)) {
+    if (a->valid) {
+      *amount = a->value;
+      return true;
+    }
+    log_line(r, a->missing ? take_string(g_strdup_printf(_("line %d: a transaction without amount\n"), a->line))
+                           : take_string(g_strdup_printf(_("line %d: invalid amount '%s'\n"), a->line, a->text.c_str())));
+    return false;
+  }
+  if (made && std::isfinite(reported) && std::fabs(reported) < IMPORT_AMOUNT_MAX) {
+    *amount = reported;
+    return true;
+  }
+  log_line(r, take_string(g_strdup_printf(_("%s: invalid amount\n"), what.c_str())));
+  return false;
 }
 
 ImportAccount *account_of(OfxRead *r, int id_valid, const char *id, size_t size) {
@@ -87,25 +116,23 @@ int account_cb(const struct OfxAccountData data, void *user) {
   ctx->current_account_id = acc->id;
   if (acc->number.empty()) acc->number = id;
 
-  ctx->current_unmatched = true;
-  if (Account *existing = import_account_find_existing(name.c_str(), id.c_str())) {
-    acc->target = existing->key;
-    ctx->current_unmatched = false;
-    if (existing->type == ACC_TYPE_CREDITCARD) acc->credit_card = true;
-  }
+  // matched with the wallet's accounts once the load is done
+  acc->match_keys.emplace_back(name, id);
   if (data.account_type_valid && data.account_type == OfxAccountData::OFX_CREDITCARD) acc->credit_card = true;
   ctx->current_account = acc;
   if (!id.empty()) r->by_id[id] = acc;
-  r->touched.insert(acc);
   return 0;
 }
 
 int statement_cb(const struct OfxStatementData data, void *user) {
   auto *r = static_cast<OfxRead *>(user);
   ImportAccount *acc = account_of(r, data.account_id_valid, data.account_id, sizeof data.account_id);
-  if (acc && data.ledger_balance_valid && std::isfinite(data.ledger_balance)) {
+  double balance = 0;
+  if (acc && data.ledger_balance_valid &&
+      amount_of(r, data.ledger_balance, false, &balance,
+                take_string(g_strdup_printf(_("balance of '%s'"), acc->name.c_str())))) {
     acc->ofx_ledger_valid = true;
-    acc->ofx_ledger = data.ledger_balance;
+    acc->ofx_ledger = balance;
   }
   return 0;
 }
@@ -138,22 +165,30 @@ int transaction_cb(const struct OfxTransactionData data, void *user) {
   // Transactions before any account record have nowhere to go.
   if (!acc) return 0;
 
+  const int number = ++r->counter;
+  const std::string what = take_string(g_strdup_printf(_("transaction %d"), number));
   auto t = import_txn_new();
+  if (!data.amount_valid) {
+    log_line(r, take_string(g_strdup_printf(_("%s: no amount\n"), what.c_str())));
+    return 0;
+  }
+  if (!amount_of(r, data.amount, data.invtransactiontype_valid, &t->amount, what)) return 0;
   if (data.date_posted_valid && data.date_posted != 0)
     t->date = ofx_date(data.date_posted);
   else if (data.date_initiated_valid && data.date_initiated != 0)
     t->date = ofx_date(data.date_initiated);
-  if (data.amount_valid && std::isfinite(data.amount)) t->amount = data.amount;
   if (data.fi_id_valid) t->fitid = ofx_text(data.fi_id);
   if (data.check_number_valid) t->raw_info = ofx_text(data.check_number);
   if (data.name_valid) t->raw_payee = ofx_text(data.name);
   if (data.memo_valid) t->raw_memo = ofx_text(data.memo);
-  if (data.transactiontype_valid) type_apply(t.get(), data.transactiontype, acc->credit_card);
+  if (data.transactiontype_valid) {
+    type_apply(t.get(), data.transactiontype, acc->credit_card);
+    t->ofx_pos = data.transactiontype == OFX_POS;
+  }
 
-  t->line = r->counter++;
+  t->line = number - 1;
   t->account_name = acc->name;
   acc->ofx_amount_sum += t->amount;
-  r->touched.insert(acc);
   r->ctx->current_account_id = acc->id;
   import_txn_append(r->ctx, std::move(t));
   return 0;
@@ -239,38 +274,32 @@ std::string import_ofx_text(const char *field, size_t size) {
 
 void import_ofx_file_read(ImportContext *ctx, ImportFile *file) {
   g_return_if_fail(ctx != NULL && file != NULL);
-  // libofx reads the file itself; this read bounds its size, finds the
-  // charset shown for the file and lets a long list be read in parts.
-  std::string bytes;
-  if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return;
-  file->encoding = import_charset_detect(bytes);
-  std::vector<std::string> parts = ofx_parts(bytes);
-  bytes.clear();
-  bytes.shrink_to_fit();
-
-  OfxRead read(ctx);
-  if (parts.empty()) {
-    g_autofree gchar *local = g_filename_from_utf8(file->path.c_str(), -1, nullptr, nullptr, nullptr);
-    if (!local) {
-      file->status = IMPORT_FILE_UNREADABLE;
-      return;
-    }
-    file->ofx_result = ofx_proc(read, local);
-  } else {
-    for (std::string &part : parts) {
-      int rc = ofx_part_proc(read, part);
-      if (file->ofx_result == 0) file->ofx_result = rc;
-      std::string().swap(part);
-    }
+  // libofx reads a screened copy of the file: this read bounds its size,
+  // finds the charset shown for the file, refuses shapes no statement has,
+  // reads the amounts and lets a long list be read in parts.
+  OfxScreen screen;
+  {
+    std::string bytes;
+    if (!import_file_bytes_get(file, bytes)) return;
+    file->encoding = import_charset_detect(bytes);
+    screen = import_ofx_screen(bytes);
   }
+  if (!screen.refusal.empty()) {
+    file->status = IMPORT_FILE_REFUSED;
+    file->status_detail = screen.refusal;
+    return;
+  }
+  std::vector<std::string> parts = ofx_parts(screen.doc);
+  if (parts.empty()) parts.push_back(std::move(screen.doc));
+  std::string().swap(screen.doc);
+
+  OfxRead read(ctx, file, &screen);
+  for (size_t i = 0; i < parts.size() && import_read_going(ctx, (double)i / (double)parts.size()); i++) {
+    int rc = ofx_part_proc(read, parts[i]);
+    if (file->ofx_result == 0) file->ofx_result = rc;
+    std::string().swap(parts[i]);
+  }
+  file->error_log = std::move(read.log);
   if (file->ofx_result != 0) file->status = IMPORT_FILE_INCOMPLETE;
-
-  // Opening balance of an account that matched none of the wallet: the
-  // ledger balance less what the statements of this load moved, whatever
-  // order the callbacks came in.
-  for (ImportAccount *acc : read.touched) {
-    if (acc->target < IMPORT_TARGET_IMPORTED) continue;
-    acc->initial = acc->ofx_ledger_valid ? jv_amount_round(acc->ofx_ledger - acc->ofx_amount_sum, 8) : 0;
-  }
   ctx->current_account = nullptr;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <glib.h>
+#include <glib/gi18n.h>
 
 #include "core/gown.h"
 #include "core/import-internal.h"
@@ -33,7 +34,24 @@ struct QifState {
   bool block_card = false;
   uint16_t block_type = ACC_TYPE_NONE;
   uint16_t section_type = ACC_TYPE_NONE;  // of the !Type header
+  int line = 0;             // number of the line being read
+  bool fields = false;      // the working record has a field
+  std::string fault;        // why the working record is refused
+  int dropped_splits = 0;   // split amount lines past the last slot
+  int dropped_line = 0;     // the first of them
+  std::string log;          // the file's messages, one line each
 };
+
+void log_line(QifState &s, const std::string &message) {
+  s.log += message;
+  s.file->invalid_lines++;
+}
+
+// Reads an amount line; a text that is no amount refuses the record.
+void amount_field(QifState &s, const char *value, double *amount) {
+  if (import_qif_amount_parse(value, amount) || !s.fault.empty()) return;
+  s.fault = take_string(g_strdup_printf(_("line %d: invalid amount '%s'\n"), s.line, value));
+}
 
 std::string trimmed(const char *text) { return jv_string_trimmed(text); }
 
@@ -97,7 +115,7 @@ void account_block_end(QifState &s) {
   // A block without a name names no account.
   if (!s.block_name.empty()) {
     ImportAccount *acc = import_account_get_or_create(s.ctx, IMPORT_FORMAT_QIF, s.block_name.c_str(), nullptr);
-    if (Account *existing = import_account_find_existing(s.block_name.c_str(), nullptr)) acc->target = existing->key;
+    acc->match_keys.emplace_back(s.block_name, std::string());
     acc->credit_card = s.block_card;
     // A block without a T line keeps the type an earlier block gave.
     if (s.block_type != ACC_TYPE_NONE) acc->type = s.block_type;
@@ -109,7 +127,18 @@ void account_block_end(QifState &s) {
 }
 
 void record_end(QifState &s) {
-  if (!s.work.date_text.empty()) {
+  if (s.work.date_text.empty()) {
+    if (s.fields)
+      log_line(s, take_string(g_strdup_printf(_("line %d: a record without a date was dropped\n"), s.line)));
+  } else if (!s.fault.empty()) {
+    s.records++;
+    log_line(s, s.fault);
+  } else {
+    if (s.dropped_splits > 0)
+      log_line(s, take_string(g_strdup_printf(ngettext("line %d: %d split after the first %d was dropped\n",
+                                                       "line %d: %d splits after the first %d were dropped\n",
+                                                       s.dropped_splits),
+                                              s.dropped_line, s.dropped_splits, (int)TXN_MAX_SPLIT)));
     s.work.line = s.records++;
     if (!s.account) {
       // A file without account blocks: one account named after the file,
@@ -118,8 +147,7 @@ void record_end(QifState &s) {
       s.account->credit_card = s.card_section;
       s.account->type = s.section_type;
       std::string base = jv_filename_strip_extension(import_path_basename(s.file->path).c_str());
-      if (Account *existing = import_account_find_existing(base.c_str(), base.c_str()))
-        s.account->target = existing->key;
+      s.account->match_keys.emplace_back(base, base);
     }
     s.ctx->current_account_id = s.account->id;
     s.work.account_name = s.account->name;
@@ -135,14 +163,19 @@ void record_end(QifState &s) {
   s.line_class.clear();
   s.split_class.clear();
   s.split_classes.clear();
+  s.fields = false;
+  s.fault.clear();
+  s.dropped_splits = 0;
+  s.dropped_line = 0;
 }
 
 void transaction_field(QifState &s, char code, const char *value) {
   ImportTxn &w = s.work;
   const bool splits_full = w.splits.size() >= TXN_MAX_SPLIT;
+  if (code != '^') s.fields = true;
   switch (code) {
     case 'D': w.date_text = date_text_fix(value); break;
-    case 'T': w.amount = import_qif_amount_parse(value); break;
+    case 'T': amount_field(s, value, &w.amount); break;
     case 'C':
       w.reconciled = value[0] == 'X' || value[0] == 'R';
       w.cleared = value[0] == '*' || value[0] == 'c';
@@ -167,9 +200,11 @@ void transaction_field(QifState &s, char code, const char *value) {
       break;
     case '$':
       if (!splits_full) {
-        s.split.amount = import_qif_amount_parse(value);
+        amount_field(s, value, &s.split.amount);
         w.splits.push_back(std::move(s.split));
         s.split_classes.push_back(std::move(s.split_class));
+      } else if (s.dropped_splits++ == 0) {
+        s.dropped_line = s.line;
       }
       s.split = ImportSplit{};
       s.split_class.clear();
@@ -209,17 +244,14 @@ int import_qif_header_type_get(const char *line) {
 
 void import_qif_file_read(ImportContext *ctx, ImportFile *file) {
   g_return_if_fail(ctx != NULL && file != NULL);
-  std::string bytes;
-  if (!import_file_bytes_read(file->path.c_str(), bytes, file)) return;
-  file->encoding = import_charset_detect(bytes);
-  const std::string text = import_text_decode(bytes, file->encoding);
-  bytes.clear();
-  bytes.shrink_to_fit();
-
   QifState s(ctx, file);
-  import_lines_for_each(text, [&](std::string_view view, int) {
+  std::string text;
+  if (!import_file_text_read(file, text, s.log)) return;
+  import_lines_for_each(text, [&](std::string_view view, int number) {
+    if (!import_read_going_at(ctx, text, (size_t)(view.data() - text.data()), number)) return false;
+    s.line = number;
     std::string line(view);
-    if (line.empty()) return;
+    if (line.empty()) return true;
     if (line[0] == '!') {
       s.kind = import_qif_header_type_get(line.c_str());
       if (s.kind == QIF_TRANSACTION) {
@@ -228,7 +260,7 @@ void import_qif_file_read(ImportContext *ctx, ImportFile *file) {
         s.card_section = type.compare(0, 5, "ccard") == 0;
         s.section_type = account_type_of(word);
       }
-      return;
+      return true;
     }
     const char code = line[0];
     const char *value = line.c_str() + 1;
@@ -236,5 +268,7 @@ void import_qif_file_read(ImportContext *ctx, ImportFile *file) {
       account_field(s, code, value);
     else if (s.kind == QIF_TRANSACTION)
       transaction_field(s, code, value);
+    return true;
   });
+  file->error_log = std::move(s.log);
 }

@@ -12,8 +12,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/records.h"
@@ -38,12 +41,17 @@ enum : int {
   IMPORT_FILE_OK = 0,
   IMPORT_FILE_UNRECOGNISED = 1,  // no line of a known format
   IMPORT_FILE_UNREADABLE = 2,    // cannot be opened or read
-  IMPORT_FILE_TOO_LARGE = 3,     // over IMPORT_FILE_MAX_BYTES
+  IMPORT_FILE_TOO_LARGE = 3,     // IMPORT_FILE_MAX_BYTES or more
   IMPORT_FILE_INCOMPLETE = 4,    // the OFX library stopped with an error
+  IMPORT_FILE_REFUSED = 5,       // a shape no statement has (status_detail says which)
 };
 
-// Larger statement files are refused.
+// Statement files of this size or larger are refused.
 constexpr uint64_t IMPORT_FILE_MAX_BYTES = 64ull * 1024 * 1024;
+
+// Amounts of this magnitude or more are refused: no household ledger holds
+// them, and sums of them would lose their cents or overflow.
+constexpr double IMPORT_AMOUNT_MAX = 1e12;
 
 // ---------------------------------------------------------------- records
 
@@ -53,12 +61,18 @@ struct ImportFile {
   int format = IMPORT_FORMAT_UNKNOWN;
   std::string encoding;  // charset found at load, empty when none
   bool loaded = false;
-  int invalid_lines = 0;  // CSV lines that failed validation
-  std::string error_log;  // the CSV reader's messages, one per line
+  int invalid_lines = 0;  // lines or records refused or cut, one message each
+  std::string error_log;  // the readers' messages, one per line
   int status = IMPORT_FILE_OK;
-  std::string status_detail;  // system error text of an unreadable file
+  // The system error text of an unreadable file, the reason of a refusal,
+  // the first line of an unrecognised file (and its number).
+  std::string status_detail;
+  int status_line = 0;
   int ofx_result = 0;         // result of the OFX library's read (0 success)
   std::string canonical;      // absolute path, symbolic links resolved when it exists
+  // The statement itself when it was given in memory (import_file_add_bytes);
+  // read instead of the file at path.
+  std::optional<std::string> bytes;
 };
 
 struct ImportAccount {
@@ -79,6 +93,9 @@ struct ImportAccount {
   bool ofx_ledger_valid = false;
   double ofx_ledger = 0;
   double ofx_amount_sum = 0;
+  // What the readers found to look for among the wallet's accounts (name,
+  // number), in the order found; import_context_load_end looks.
+  std::vector<std::pair<std::string, std::string>> match_keys;
 };
 
 struct ImportSplit {
@@ -104,6 +121,7 @@ struct ImportTxn {
   bool toggle = false;  // the amount is to be negated
   bool reconciled = false, cleared = false;
   bool selected = false, similar = false, existing = false;
+  bool ofx_pos = false;  // an OFX point-of-sale record: a card payment in a card account
   std::vector<ImportSplit> splits;         // at most TXN_MAX_SPLIT
   std::vector<Transaction *> matches;      // existing transactions it matches (not owned)
 };
@@ -134,6 +152,23 @@ struct ImportContext {
   bool pending = false;         // added transactions await approval
   bool payee_defaults = false;  // empty category and payment mode from the payee
   bool assign_rules = false;
+
+  // The CSV delimiter of the run (import_context_load_begin takes it from
+  // the preferences; 0: the preference itself).
+  char csv_delimiter = 0;
+  // Called by the readers with the part of the files read so far (0 to 1);
+  // false stops the read, which then sets `read_stopped`.
+  std::function<bool(double)> progress;
+  bool read_stopped = false;
+  size_t reading_file = 0, reading_files = 0;  // for the progress
+
+  // Kept by the operations below, so that each works in the time of the
+  // records it concerns: the import accounts by folded name, and each
+  // account's staged records in staged order (rebuilt when `staged` was
+  // added to or sorted).
+  std::unordered_map<std::string, ImportAccount *> accounts_by_name;
+  std::unordered_map<int32_t, std::vector<ImportTxn *>> staged_by_account;
+  bool staged_index_valid = false;
 };
 
 // ---------------------------------------------------------------- files
@@ -144,6 +179,10 @@ struct ImportContext {
 // IMPORT_FILE_MAX_BYTES, with *error (when given) naming it. A file of no
 // known format is kept with status IMPORT_FILE_UNRECOGNISED.
 ImportFile *import_file_add(ImportFileList &files, const char *path, std::string *error = nullptr);
+// Appends a statement held in memory, read as a file of those bytes in that
+// format (IMPORT_FORMAT_*) would be; `name` stands for its path in messages
+// and account names. nullptr, list unchanged, for the data file format.
+ImportFile *import_file_add_bytes(ImportFileList &files, const char *name, int format, std::string bytes);
 void import_file_free(std::unique_ptr<ImportFile> file);
 // Takes the file of that key out of the list and frees it; false when none.
 bool import_file_remove(ImportFileList &files, uint32_t key);
@@ -162,13 +201,27 @@ int import_file_format_sniff(const char *path);
 
 // Reads every file of a known format, then sorts the staged list by date,
 // line and absolute amount. Starts from an empty staged and account list.
+// It is the three steps below.
 const ImportTxnList &import_context_load(ImportContext *ctx);
+// Loading in steps, so that the reading can run on a thread of its own: the
+// begin and the end on the thread of the wallet; the read touches nothing
+// but the context and its files (neither the wallet nor the preferences).
+void import_context_load_begin(ImportContext *ctx);  // empties the results, takes the CSV delimiter
+void import_context_read(ImportContext *ctx);        // reads the files, sorts
+void import_context_load_end(ImportContext *ctx);    // matches the import accounts with the wallet's
+// Moves the results of a read of `from` (a context over copies of the same
+// files) into `ctx`: its import accounts and staged records, and what the
+// read found of each file.
+void import_context_load_take(ImportContext *ctx, ImportContext *from);
 void import_context_reset(ImportContext *ctx);
 void import_context_free(ImportContext *ctx);
 
 ImportAccount *import_account_get_by_id(const ImportAccountList &accounts, int32_t id);
 // ASCII case-insensitive.
 ImportAccount *import_account_get_by_name(const ImportAccountList &accounts, const char *name);
+
+// The staged records of an import account, in staged order.
+const std::vector<ImportTxn *> &import_account_staged(ImportContext *ctx, const ImportAccount *acc);
 
 // Counts the account's staged and selected transactions into its counters;
 // gives the first.
@@ -179,6 +232,10 @@ int import_account_txn_count(ImportContext *ctx, ImportAccount *acc);
 bool import_account_apply_options(ImportContext *ctx, ImportAccount *acc);
 
 // ---------------------------------------------------------------- for the readers
+
+// Progress of the file being read (0 to 1) for ctx->progress; false when
+// the read is to stop.
+bool import_read_going(ImportContext *ctx, double within_file);
 
 // The import account of that name (ASCII case ignored), else a new one
 // ("<file base name> <id>" without a name); it becomes the current one.
@@ -199,8 +256,19 @@ void import_ofx_file_read(ImportContext *ctx, ImportFile *file);
 char import_csv_delimiter_get();
 // Exactly seven delimiters outside double quotes and an even number of quotes.
 bool import_csv_line_is_valid(const char *line);
-// The tolerant amount reader of CSV and QIF; 0 for a text it cannot read.
-double import_qif_amount_parse(const char *text);
+// The tolerant amount reader of CSV and QIF. Blanks, currency signs and
+// other symbols around the number are passed over; one sign may precede it
+// and an exponent follow it. The decimal separator is the leftmost '.' or ','
+// not followed by exactly three digits; the other separators (the other of
+// '.' and ',', blanks, apostrophes) must group the integer digits by three.
+// False, *amount untouched, for a text that is no such number: no digit,
+// letters, a second sign or decimal separator, grouping out of place, a
+// sign after the digits, brackets, or a magnitude of IMPORT_AMOUNT_MAX or
+// more.
+bool import_qif_amount_parse(const char *text, double *amount);
+// The OFX form of an amount: as above, but without grouping, so that the one
+// '.' or ',' is the decimal separator.
+bool import_ofx_amount_parse(const char *text, double *amount);
 // QIF header kind: 2 account block, 6 transactions, 7 securities, 8 prices, else 0.
 int import_qif_header_type_get(const char *line);
 

@@ -7,34 +7,34 @@
 #include "core/prefs.h"
 
 const EuroCountry euro_country_table[] = {
-    {0, 1, "", "--------", 0, "", false, ",", ".", 2},
-    {1, 1, "ATS", "Austria", 13.7603, "S", true, ",", ".", 2},
-    {2, 1, "BEF", "Belgium", 40.3399, "BF", true, ",", ".", 2},
-    {20, 0, "BGN", "Bulgaria*", 1.95583, "лв.", true, ",", " ", 2},
-    {24, 1, "HRK", "Croatia", 7.5345, "kn", false, "", ".", 0},
-    {14, 1, "CYP", "Cyprus", 0.585274, "£", true, ",", "", 2},
-    {23, 0, "CZK", "Czech Republic*", 0, "Kč", false, ",", " ", 2},
-    {26, 0, "DKK", "Denmark*", 7.4603, "kr.", true, ".", ",", 2},
-    {17, 1, "EEK", "Estonia", 15.6466, "kr", false, ",", " ", 2},
-    {3, 1, "FIM", "Finland", 5.94573, "mk", false, ",", " ", 2},
-    {4, 1, "FRF", "France", 6.55957, "F", false, ",", " ", 2},
-    {5, 1, "DEM", "Germany", 1.95583, "DM", false, ",", ".", 2},
-    {6, 1, "GRD", "Greece", 340.75, "d", true, ".", ",", 2},
-    {21, 0, "HUF", "Hungary*", 0, "Ft", true, ",", " ", 2},
-    {7, 1, "IEP", "Ireland", 0.787564, "£", true, ".", ",", 2},
-    {8, 1, "ITL", "Italy", 1936.27, "L", true, "", ".", 0},
-    {18, 1, "LVL", "Latvia", 0.702804, "lat.", false, ",", "", 2},
-    {19, 1, "LTL", "Lithuania", 3.4528, "Lt", false, ",", "", 2},
-    {9, 1, "LUF", "Luxembourg", 40.3399, "LU", true, ",", ".", 2},
-    {15, 1, "MTL", "Malta", 0.4293, "Lm", true, ",", "", 2},
-    {10, 1, "NLG", "Netherlands", 2.20371, "F", true, ",", ".", 2},
-    {25, 0, "PLN", "Poland*", 0, "zł", false, ",", "", 2},
-    {11, 1, "PTE", "Portugal", 200.482, "Esc.", false, "$", ".", 2},
-    {22, 0, "RON", "Romania*", 0, "Leu", false, ",", ".", 2},
-    {16, 1, "SKK", "Slovak Republic", 30.126, "Sk", false, ",", " ", 2},
-    {13, 1, "SIT", "Slovenia", 239.64, "tol", true, ",", ".", 2},
-    {12, 1, "ESP", "Spain", 166.386, "Pts", true, "", ".", 0},
-    {27, 0, "SEK", "Sweden*", 0, "kr", false, ",", " ", 2},
+    {0, true, "", "--------", 0, "", false, ",", ".", 2},
+    {1, true, "ATS", "Austria", 13.7603, "S", true, ",", ".", 2},
+    {2, true, "BEF", "Belgium", 40.3399, "BF", true, ",", ".", 2},
+    {20, false, "BGN", "Bulgaria*", 1.95583, "лв.", true, ",", " ", 2},
+    {24, true, "HRK", "Croatia", 7.5345, "kn", false, "", ".", 0},
+    {14, true, "CYP", "Cyprus", 0.585274, "£", true, ",", "", 2},
+    {23, false, "CZK", "Czech Republic*", 0, "Kč", false, ",", " ", 2},
+    {26, false, "DKK", "Denmark*", 7.4603, "kr.", true, ".", ",", 2},
+    {17, true, "EEK", "Estonia", 15.6466, "kr", false, ",", " ", 2},
+    {3, true, "FIM", "Finland", 5.94573, "mk", false, ",", " ", 2},
+    {4, true, "FRF", "France", 6.55957, "F", false, ",", " ", 2},
+    {5, true, "DEM", "Germany", 1.95583, "DM", false, ",", ".", 2},
+    {6, true, "GRD", "Greece", 340.75, "d", true, ".", ",", 2},
+    {21, false, "HUF", "Hungary*", 0, "Ft", true, ",", " ", 2},
+    {7, true, "IEP", "Ireland", 0.787564, "£", true, ".", ",", 2},
+    {8, true, "ITL", "Italy", 1936.27, "L", true, "", ".", 0},
+    {18, true, "LVL", "Latvia", 0.702804, "lat.", false, ",", "", 2},
+    {19, true, "LTL", "Lithuania", 3.4528, "Lt", false, ",", "", 2},
+    {9, true, "LUF", "Luxembourg", 40.3399, "LU", true, ",", ".", 2},
+    {15, true, "MTL", "Malta", 0.4293, "Lm", true, ",", "", 2},
+    {10, true, "NLG", "Netherlands", 2.20371, "F", true, ",", ".", 2},
+    {25, false, "PLN", "Poland*", 0, "zł", false, ",", "", 2},
+    {11, true, "PTE", "Portugal", 200.482, "Esc.", false, "$", ".", 2},
+    {22, false, "RON", "Romania*", 0, "Leu", false, ",", ".", 2},
+    {16, true, "SKK", "Slovak Republic", 30.126, "Sk", false, ",", " ", 2},
+    {13, true, "SIT", "Slovenia", 239.64, "tol", true, ",", ".", 2},
+    {12, true, "ESP", "Spain", 166.386, "Pts", true, "", ".", 0},
+    {27, false, "SEK", "Sweden*", 0, "kr", false, ",", " ", 2},
 };
 const size_t euro_country_count = sizeof euro_country_table / sizeof euro_country_table[0];
 
@@ -107,20 +107,20 @@ const EuroCountry *prefs_euro_country_get(uint32_t id) {
   return nullptr;
 }
 
-int prefs_euro_country_is_member(uint32_t id) {
+bool prefs_euro_country_is_member(uint32_t id) {
   const EuroCountry *row = prefs_euro_country_get(id);
-  return row ? row->mceii : 0;
+  return row && row->mceii;
 }
 
-int prefs_euro_rate_sync(uint32_t id) {
-  if (!PREFS || !GLOBALS || PREFS->euro_member) return 0;
+bool prefs_euro_rate_sync(uint32_t id) {
+  if (!PREFS || !GLOBALS || PREFS->euro_member) return false;
   Currency *base = currency_get(GLOBALS->curr);
   const EuroCountry *row = prefs_euro_country_get(id);
-  if (!base || !row || !*row->iso || base->iso != row->iso) return 0;
+  if (!base || !row || !*row->iso || base->iso != row->iso) return false;
   Currency *eur = currency_get_by_iso("EUR");
-  if (!eur) return 0;
+  if (!eur) return false;
   PREFS->EuroValue = eur->rate;
-  return 1;
+  return true;
 }
 
 const char *prefs_language_name_get(const char *code) {

@@ -7,7 +7,7 @@
 
 struct EuroCountry {
   uint16_t id;
-  uint16_t mceii;      // 1: the country uses the euro
+  bool mceii;          // the country uses the euro
   const char *iso;     // national currency code, "" for none
   const char *name;    // a trailing '*' marks a country outside the euro
   double rate;         // units of the national currency per euro, 0 none
@@ -32,9 +32,9 @@ extern const size_t language_name_count;
 void prefs_units_update();
 
 const EuroCountry *prefs_euro_country_get(uint32_t id);
-int prefs_euro_country_is_member(uint32_t id);
-// 1 when the euro ChangeRate was updated from the wallet's EUR rate.
-int prefs_euro_rate_sync(uint32_t id);
+bool prefs_euro_country_is_member(uint32_t id);
+// True when the euro ChangeRate was updated from the wallet's EUR rate.
+bool prefs_euro_rate_sync(uint32_t id);
 
 // English name of a language code (ASCII case-insensitive), or nullptr.
 const char *prefs_language_name_get(const char *code);

@@ -1,13 +1,17 @@
 #include "core/prefs.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <glib.h>
+#include <glib/gi18n.h>
 #include <glib/gstdio.h>
 
 #include "core/callouts.h"
@@ -19,25 +23,12 @@
 namespace {
 
 constexpr uint32_t PREFS_FILE_VERSION = 51004;
-constexpr const char *RATE_URL_DEFAULT = "https://api.frankfurter.app/latest";
 // The service earlier versions used; files that still name it are moved on.
 constexpr const char *RATE_URL_FORMER = "https://api.exchangerate.host";
-
-constexpr int COLUMNS_OPE_DEFAULT[PREFS_LST_NB_COLUMNS] = {1, 15, 2, 3, -13, 4, 9, 5, -10, 12, -6, 7, 8, 11, -14, 0};
-constexpr int COLUMNS_DET_DEFAULT[PREFS_LST_NB_COLUMNS] = {1, 15, 2, -3, 13, 4, 9, 5, -10, 12, 6, -7, -8, -11, 14, 0};
-constexpr int COLUMNS_SCH_DEFAULT[9] = {10, 18, 11, 12, 17, 13, 14, 15, 16};
-constexpr int ACC_COLUMNS_DEFAULT[6] = {0, 1, 3, 2, 4, 5};
-constexpr int PAYMENT_DEFAULT[PREFS_PAYMODE_COUNT] = {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12};
-constexpr int COLUMNS_IMP_DEFAULT[14] = {2, 5, 6, 3, 4, 9, -12, -1, -7, -8, -11, -13, -14, -15};
 
 std::string prefs_file_path() {
   std::string dir = core_callouts().config_dir ? core_callouts().config_dir() : std::string();
   return jv_build_filename(dir, "preferences");
-}
-
-template <size_t N>
-void copy_list(std::array<int, N> &dst, const int (&src)[N]) {
-  for (size_t i = 0; i < N; i++) dst[i] = src[i];
 }
 
 // Reads single keys into fields. A key that is absent keeps the field; a
@@ -146,9 +137,9 @@ void set_list(GKeyFile *kf, const char *group, const char *key, const std::array
   g_key_file_set_integer_list(kf, group, key, const_cast<gint *>(v.data()), N);
 }
 
-void set_window(GKeyFile *kf, const char *key, const WindowGeometry &g) {
+void set_window(GKeyFile *kf, const char *group, const char *key, const WindowGeometry &g) {
   std::array<int, 5> v = {g.x, g.y, g.w, g.h, g.s};
-  set_list(kf, "Windows", key, v);
+  set_list(kf, group, key, v);
 }
 
 int32_t daterange_upgrade(int32_t v) {
@@ -183,292 +174,519 @@ void columns_ope_upgrade_14(const std::vector<int> &old, std::array<int, PREFS_L
   }
 }
 
-void read_general(KeyReader &r, Preferences *p, uint32_t v) {
-  const char *G = "General";
-  p->LanguageSet = r.get_string(G, "Language", p->Language) || p->LanguageSet;
-  if (r.get_num(G, "BarStyle", p->BarStyle, 0, 4) && v <= 6 && p->BarStyle == 0) p->BarStyle = 4;
-  r.get_bool(G, "GtkOverride", p->GtkOverride);
-  r.get_num(G, "GtkFontSize", p->GtkFontSize, 1, 200);
-  r.get_bool(G, "GtkDarkTheme", p->GtkDarkTheme);
-  r.get_string(G, "IconTheme", p->IconTheme);
-  r.get_bool(G, "IconSymbolic", p->IconSymbolic);
+// ---------------------------------------------------------------- conversions of single keys
 
-  if (v > 2) {
-    r.get_bool(G, "CustomColors", p->CustomColors);
-    r.get_bool(G, "CustomBgFuture", p->CustomBgFuture);
-    r.get_bool(G, "ColorUsePalette", p->ColorUsePalette);
-    r.get_string(G, "ColorExp", p->ColorExp);
-    r.get_string(G, "ColorInc", p->ColorInc);
-    r.get_string(G, "ColorWarn", p->ColorWarn);
-    r.get_string(G, "ColorBgFuture", p->ColorBgFuture);
-    if (v > 500) {
-      r.get_num(G, "GridLines", p->GridLines, 0, 3);
+// The ledger's columns: files up to 2 gave 15 yes/no entries; files before
+// 5.0 a list without column 12.
+void columns_ope_read(KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t v) {
+  if (!r.has(g, k)) return;
+  if (v <= 2) {
+    gsize n = 0;
+    g_autoptr(GError) err = nullptr;
+    g_autofree gboolean *b = g_key_file_get_boolean_list(r.kf, g, k, &n, &err);
+    if (err || n != 15) {
+      r.bad = true;
     } else {
-      bool rules = false;
-      if (r.get_bool(G, "RulesHint", rules) && rules) p->GridLines = 1;
+      for (size_t i = 0; i < 15; i++) p.ColumnsOpe[i] = b[i] ? static_cast<int>(i + 1) : -static_cast<int>(i + 1);
     }
-    if (v <= 539) p->ShowWelcome = false;
   } else {
-    struct {
-      const char *key;
-      std::string *field;
-    } colors[] = {{"ColorExp", &p->ColorExp}, {"ColorInc", &p->ColorInc}, {"ColorWarn", &p->ColorWarn}};
-    for (auto &c : colors) {
-      int32_t n = 0;
-      if (r.get_num(G, c.key, n, 0, 0xffffff)) {
-        char buf[16];
-        snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(n));
-        *c.field = buf;
-      }
-    }
-  }
-
-  r.get_string(G, "WalletPath", p->WalletPath);
-  if (v <= 529) p->BackupPath = p->WalletPath;
-  else r.get_string(G, "BackupPath", p->BackupPath);
-  r.get_string(G, "ImportPath", p->ImportPath);
-  r.get_string(G, "ExportPath", p->ExportPath);
-
-  r.get_bool(G, "BakIsAutomatic", p->BakIsAutomatic);
-  r.get_num(G, "BakMaxNumCopies", p->BakMaxNumCopies, 0, INT16_MAX);
-  r.get_bool(G, "ShowSplash", p->ShowSplash);
-  r.get_bool(G, "ShowWelcome", p->ShowWelcome);
-  r.get_bool(G, "LoadLast", p->LoadLast);
-  r.get_bool(G, "AppendScheduled", p->AppendScheduled);
-  r.get_bool(G, "UpdateCurrency", p->UpdateCurrency);
-  r.get_bool(G, "HeritDate", p->HeritDate);
-  r.get_bool(G, "ShowConfirm", p->ShowConfirm);
-  r.get_bool(G, "ShowTemplate", p->ShowTemplate);
-  r.get_bool(G, "HideReconciled", p->HideReconciled);
-  r.get_num(G, "SameDaySort", p->SameDaySort, 0, INT32_MAX);
-  r.get_bool(G, "ShowRemind", p->ShowRemind);
-  r.get_bool(G, "ShowVoid", p->ShowVoid);
-  r.get_bool(G, "IncludeRemind", p->IncludeRemind);
-  r.get_bool(G, "LockReconciled", p->LockReconciled);
-  r.get_bool(G, "SafePendRecon", p->SafePendRecon);
-  r.get_bool(G, "SafePendPast", p->SafePendPast);
-  r.get_num(G, "SafePendPastDays", p->SafePendPastDays, 0, INT16_MAX);
-  r.get_bool(G, "TxnMemoAcp", p->TxnMemoAcp);
-  r.get_num(G, "TxnMemoAcpDays", p->TxnMemoAcpDays, 0, INT16_MAX);
-  r.get_bool(G, "TxnXferShowDialog", p->TxnXferShowDialog);
-  r.get_num(G, "TxnXferDayGap", p->TxnXferDayGap, 0, INT16_MAX);
-  r.get_bool(G, "TxnXferSyncDate", p->TxnXferSyncDate);
-  r.get_bool(G, "TxnXferSyncStatus", p->TxnXferSyncStatus);
-
-  if (r.has(G, "ColumnsOpe")) {
-    if (v <= 2) {
-      gsize n = 0;
-      g_autoptr(GError) err = nullptr;
-      g_autofree gboolean *b = g_key_file_get_boolean_list(r.kf, G, "ColumnsOpe", &n, &err);
-      if (err || n != 15) {
-        r.bad = true;
-      } else {
-        for (size_t i = 0; i < 15; i++) p->ColumnsOpe[i] = b[i] ? static_cast<int>(i + 1) : -static_cast<int>(i + 1);
-      }
-    } else {
-      std::vector<int> l = r.get_list(G, "ColumnsOpe");
-      if (l.size() == PREFS_LST_NB_COLUMNS) {
-        for (size_t i = 0; i < l.size(); i++) p->ColumnsOpe[i] = l[i];
-      } else if (l.size() == 14 && v <= 499) {
-        columns_ope_upgrade_14(l, p->ColumnsOpe);
-      } else {
-        r.bad = true;
-      }
-    }
-  }
-  r.get_array(G, "ColumnsOpeWidth", p->ColumnsOpeWidth);
-  // the ledger stores the model's sort column, which may be the toolkit's
-  // "default" (-1) or "unsorted" (-2) id
-  r.get_num(G, "OpeSortId", p->OpeSortId, -2, INT32_MAX);
-  r.get_num(G, "OpeSortOrder", p->OpeSortOrder, 0, 1);
-  r.get_array(G, "ColumnsDet", p->ColumnsDet);
-  r.get_array(G, "ColumnsDetWidth", p->ColumnsDetWidth);
-  r.get_num(G, "FiscYearDay", p->FiscYearDay, 1, 31);
-  r.get_num(G, "FiscYearMonth", p->FiscYearMonth, 1, 12);
-
-  p->Payment[0] = 0;
-  std::array<int, PREFS_PAYMODE_COUNT> pay{};
-  if (r.get_array(G, "Payment", pay)) {
-    bool ok = true;
-    for (int m : pay) ok = ok && m >= 0 && m < NUM_PAYMODE_MAX;
-    if (ok) {
-      for (size_t i = 0; i < pay.size(); i++) p->Payment[i + 1] = pay[i];
+    std::vector<int> l = r.get_list(g, k);
+    if (l.size() == PREFS_LST_NB_COLUMNS) {
+      for (size_t i = 0; i < l.size(); i++) p.ColumnsOpe[i] = l[i];
+    } else if (l.size() == 14 && v <= 499) {
+      columns_ope_upgrade_14(l, p.ColumnsOpe);
     } else {
       r.bad = true;
     }
   }
 }
 
-void read_windows(KeyReader &r, Preferences *p, uint32_t v) {
-  const char *G = "Windows";
-  struct {
-    const char *key;
-    WindowGeometry *g;
-    bool old_max;
-  } wins[] = {{"Wal", &p->Wal, true}, {"Acc", &p->Acc, true}, {"Sta", &p->Sta, true},
-              {"Tme", &p->Tme, true}, {"Ove", &p->Ove, true}, {"Bud", &p->Bud, true},
-              {"Car", &p->Car, true}, {"Txn", &p->Txn, true}, {"DBud", &p->DBud, false}};
-  for (auto &w : wins) {
-    r.get_window(G, w.key, *w.g);
-    if (v <= 7 && w.old_max) w.g->s = 0;
-  }
-  r.get_num(G, "WalVPaned", p->WalVPaned);
-  r.get_num(G, "WalHPaned", p->WalHPaned);
-  r.get_bool(G, "WalToolbar", p->WalToolbar);
-  r.get_bool(G, "WalTotalChart", p->WalTotalChart);
-  r.get_bool(G, "WalTimeChart", p->WalTimeChart);
-  r.get_bool(G, "WalUpcoming", p->WalUpcoming);
-  if (v <= 569) r.get_bool(G, "WalSpending", p->WalTotalChart);
-}
-
-void read_panels_format(KeyReader &r, Preferences *p, uint32_t v) {
-  const char *G = "Panels";
-  r.get_num(G, "AccColAccW", p->AccColAccW, -1, INT16_MAX);
-  r.get_num(G, "AccShowBy", p->AccShowBy, 0, INT16_MAX);
-  r.get_array(G, "AccColumns", p->AccColumns);
-  r.get_num(G, "HubTotView", p->HubTotView, 0, INT16_MAX);
-  r.get_num(G, "HubTotViewRange", p->HubTotViewRange, 0, INT16_MAX);
-  r.get_num(G, "HubTotRaw", p->HubTotRaw, 0, INT16_MAX);
-  r.get_num(G, "HubTimView", p->HubTimView, 0, INT16_MAX);
-  r.get_num(G, "HubTimViewRange", p->HubTimViewRange, 0, INT16_MAX);
-  r.get_num(G, "HubTimRaw", p->HubTimRaw, 0, INT16_MAX);
-  r.get_array(G, "ColumnsSch", p->ColumnsSch);
-  r.get_num(G, "UpcColPayV", p->UpcColPayV);
-  r.get_num(G, "UpcColCatV", p->UpcColCatV);
-  r.get_num(G, "UpcColMemV", p->UpcColMemV);
-  r.get_num(G, "UpcColAccW", p->UpcColAccW, -1, INT16_MAX);
-  r.get_num(G, "UpcColPayW", p->UpcColPayW, -1, INT16_MAX);
-  r.get_num(G, "UpcColCatW", p->UpcColCatW, -1, INT16_MAX);
-  r.get_num(G, "UpcColMemW", p->UpcColMemW, -1, INT16_MAX);
-  r.get_num(G, "UpcRange", p->UpcRange, 0, INT32_MAX);
-  r.get_string(G, "PnlLstTab", p->PnlLstTab);
-
-  const char *F = "Format";
-  if (v <= 459) {
-    bool uk = false;
-    if (r.get_bool(F, "UKUnits", uk) && uk) {
-      p->UnitIsMile = true;
-      p->UnitIsGal = true;
+// The 11 payment modes after mode 0, each a mode number.
+void payment_read(KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t) {
+  p.Payment[0] = 0;
+  std::array<int, PREFS_PAYMODE_COUNT> pay{};
+  if (r.get_array(g, k, pay)) {
+    bool ok = true;
+    for (int m : pay) ok = ok && m >= 0 && m < NUM_PAYMODE_MAX;
+    if (ok) {
+      for (size_t i = 0; i < pay.size(); i++) p.Payment[i + 1] = pay[i];
+    } else {
+      r.bad = true;
     }
   }
-  r.get_string(F, "DateFmt", p->DateFmt);
-  r.get_bool(F, "UnitIsMile", p->UnitIsMile);
-  r.get_bool(F, "UnitIsGal", p->UnitIsGal);
 }
 
-void read_filter_api(KeyReader &r, Preferences *p, uint32_t v, std::string &file_key) {
-  const char *F = "Filter";
-  r.get_num(F, "DateRangeTxn", p->DateRangeTxn, 0, INT32_MAX);
-  r.get_num(F, "DateFutureNbDays", p->DateFutureNbDays, 0, INT32_MAX);
-  r.get_num(F, "DateRangeRep", p->DateRangeRep, 0, INT32_MAX);
-  if (v <= 7) {
-    if (p->DateRangeTxn > 4) p->DateRangeTxn++;
-    if (p->DateRangeRep > 4) p->DateRangeRep++;
-  }
-
-  const char *A = "API";
-  r.get_string(A, "APIRateUrl", p->APIRateUrl);
-  if (v <= 571 && g_ascii_strncasecmp(p->APIRateUrl.c_str(), RATE_URL_FORMER, strlen(RATE_URL_FORMER)) == 0)
-    p->APIRateUrl = RATE_URL_DEFAULT;
-  r.get_string(A, "APIRateKey", file_key);
-}
-
-void read_euro(KeyReader &r, Preferences *p, uint32_t v) {
-  const char *E = "Euro";
-  Currency &ef = p->EuroFormat;
-  r.get_bool(E, "Active", p->EuroActive);
-  int32_t country = p->EuroCountry;
-  if (r.get_num(E, "Country", country)) {
-    if (prefs_euro_country_get(static_cast<uint32_t>(country)) && country >= 0) p->EuroCountry = country;
-    else r.bad = true;
-  }
-  p->euro_member = prefs_euro_country_is_member(static_cast<uint32_t>(p->EuroCountry));
+void euro_rate_read(KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t) {
   std::string rate;
-  if (r.get_string(E, "ChangeRate", rate)) {
+  if (r.get_string(g, k, rate)) {
     char *end = nullptr;
     double d = g_ascii_strtod(rate.c_str(), &end);
     if (end == rate.c_str() || *end != '\0' || !std::isfinite(d) || d < 0) r.bad = true;
-    else p->EuroValue = d;
+    else p.EuroValue = d;
   }
+}
+
+// Files from 2 to 459 gave the symbol as "PreSymbol" or "SufSymbol".
+void euro_symbol_read(KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t v) {
+  Currency &ef = p.EuroFormat;
+  if (v > 459 || v <= 1) {
+    r.get_string(g, k, ef.symb);
+    return;
+  }
+  std::string pre, suf;
+  r.get_string(g, "PreSymbol", pre);
+  bool has_suf = r.get_string(g, "SufSymbol", suf);
+  if (!pre.empty()) {
+    ef.symb = pre;
+    ef.syprf = 1;
+  } else if (has_suf) {
+    ef.symb = suf;
+    ef.syprf = 0;
+  }
+}
+
+// At most 6 digits; files up to 1 gave them as "NBDec", 0 when absent.
+void euro_frac_read(KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t v) {
+  Currency &ef = p.EuroFormat;
   if (v > 1) {
-    if (v > 459) {
-      r.get_string(E, "Symbol", ef.symb);
-      bool pre = ef.syprf != 0;
-      if (r.get_bool(E, "IsPrefix", pre)) ef.syprf = pre ? 1 : 0;
-    } else {
-      std::string pre, suf;
-      r.get_string(E, "PreSymbol", pre);
-      bool has_suf = r.get_string(E, "SufSymbol", suf);
-      if (!pre.empty()) {
-        ef.symb = pre;
-        ef.syprf = 1;
-      } else if (has_suf) {
-        ef.symb = suf;
-        ef.syprf = 0;
-      }
-    }
-    r.get_string(E, "DecChar", ef.dchar);
-    r.get_string(E, "GroupChar", ef.gchar);
     int16_t frac = ef.frac;
-    if (r.get_num(E, "FracDigits", frac, 0, INT16_MAX)) ef.frac = frac > 6 ? 6 : frac;
+    if (r.get_num(g, k, frac, 0, INT16_MAX)) ef.frac = frac > 6 ? 6 : frac;
   } else {
-    r.get_string(E, "Symbol", ef.symb);
     int16_t frac = 0;
-    r.get_num(E, "NBDec", frac, 0, INT16_MAX);
+    r.get_num(g, "NBDec", frac, 0, INT16_MAX);
     ef.frac = frac > 6 ? 6 : frac;
   }
-  currency_formats_update(&ef);
 }
 
-void read_report_exchange(KeyReader &r, Preferences *p, uint32_t v) {
-  const char *R = "Report";
-  r.get_bool(R, "StatByAmount", p->StatByAmount);
-  r.get_bool(R, "StatDetail", p->StatDetail);
-  r.get_bool(R, "StatRate", p->StatRate);
-  r.get_bool(R, "StatIncXfer", p->StatIncXfer);
-  r.get_bool(R, "BudgDetail", p->BudgDetail);
-  r.get_bool(R, "BudgIncXfer", p->BudgIncXfer);
-  r.get_bool(R, "BudgUnExclSub", p->BudgUnExclSub);
-  r.get_num(R, "ColorScheme", p->ColorScheme, 0, INT32_MAX);
-  r.get_bool(R, "SmallFont", p->SmallFont);
-  r.get_num(R, "MaxSpendItems", p->MaxSpendItems, 0, INT32_MAX);
-  r.get_bool(R, "RepDshIncXfer", p->RepDshIncXfer);
-  r.get_bool(R, "Forecast", p->Forecast);
-  r.get_num(R, "ForecastNbMonth", p->ForecastNbMonth, 0, INT32_MAX);
+// ---------------------------------------------------------------- key tables
 
-  const char *X = "Exchange";
-  r.get_bool(X, "DoIntro", p->DoIntro);
-  r.get_bool(X, "UcFirst", p->UcFirst);
-  r.get_num(X, "DateFmt", p->ExDateFmt, 0, 2);
-  r.get_num(X, "DayGap", p->DayGap, 0, INT32_MAX);
-  r.get_num(X, "OfxName", p->OfxName, 0, INT32_MAX);
-  r.get_num(X, "OfxMemo", p->OfxMemo, 0, INT32_MAX);
-  r.get_bool(X, "QifMemo", p->QifMemo);
-  r.get_bool(X, "QifSwap", p->QifSwap);
-  r.get_num(X, "CsvSep", p->CsvSep, 0, INT32_MAX);
-  r.get_bool(X, "DoDefPayee", p->DoDefPayee);
-  r.get_bool(X, "DoAutoAssign", p->DoAutoAssign);
+using PrefRead = void (*)(KeyReader &r, const char *group, const char *key, Preferences &p, uint32_t v);
+using PrefSave = void (*)(GKeyFile *kf, const char *group, const char *key, const Preferences &p);
 
-  if (v <= 559) {
-    p->DateRangeTxn = daterange_upgrade(p->DateRangeTxn);
-    p->DateRangeRep = daterange_upgrade(p->DateRangeRep);
+// One key of a group: how it reads over the current value (v: the file's
+// version) and how it is saved. The defaults are the record's own.
+struct PrefKey {
+  const char *key;
+  PrefRead read;
+  PrefSave save;
+  int64_t after = -1;                            // read only from files of a later version
+  bool (*when)(const Preferences &) = nullptr;  // saved only where this holds
+};
+
+template <class M>
+struct PrefMember;
+template <class T>
+struct PrefMember<T Preferences::*> {
+  using Type = T;
+};
+template <auto M>
+using PrefType = typename PrefMember<decltype(M)>::Type;
+
+template <auto M>
+constexpr PrefKey pk_bool(const char *key, int64_t after = -1) {
+  return {key, [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t) { r.get_bool(g, k, p.*M); },
+          [](GKeyFile *kf, const char *g, const char *k, const Preferences &p) {
+            g_key_file_set_boolean(kf, g, k, p.*M);
+          },
+          after};
+}
+
+// An integer; a value outside [MIN, MAX] (and the field's range) is unusable.
+template <auto M, int64_t MIN = INT64_MIN, int64_t MAX = INT64_MAX>
+constexpr PrefKey pk_int(const char *key) {
+  return {key,
+          [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t) {
+            using T = PrefType<M>;
+            r.get_num(g, k, p.*M, std::max<int64_t>(MIN, std::numeric_limits<T>::min()),
+                      std::min<int64_t>(MAX, std::numeric_limits<T>::max()));
+          },
+          [](GKeyFile *kf, const char *g, const char *k, const Preferences &p) {
+            g_key_file_set_integer(kf, g, k, p.*M);
+          }};
+}
+
+template <auto M>
+constexpr PrefKey pk_text(const char *key, int64_t after = -1) {
+  return {key, [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t) { r.get_string(g, k, p.*M); },
+          [](GKeyFile *kf, const char *g, const char *k, const Preferences &p) { set_text(kf, g, k, p.*M); }, after};
+}
+
+// A list of a fixed length.
+template <auto M>
+constexpr PrefKey pk_list(const char *key) {
+  return {key, [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t) { r.get_array(g, k, p.*M); },
+          [](GKeyFile *kf, const char *g, const char *k, const Preferences &p) { set_list(kf, g, k, p.*M); }};
+}
+
+// A window's place and size; files up to 7 stored "maximized" in another
+// sense, which OLD_MAX windows forget.
+template <auto M, bool OLD_MAX = true>
+constexpr PrefKey pk_window(const char *key) {
+  return {key,
+          [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t v) {
+            r.get_window(g, k, p.*M);
+            if (v <= 7 && OLD_MAX) (p.*M).s = 0;
+          },
+          [](GKeyFile *kf, const char *g, const char *k, const Preferences &p) { set_window(kf, g, k, p.*M); }};
+}
+
+// The key saved as its kind says, read by a conversion of its own.
+constexpr PrefKey pk_read_by(PrefKey k, PrefRead read) {
+  k.read = read;
+  return k;
+}
+
+// A colour: files up to version 2 gave it as a number.
+template <auto M>
+constexpr PrefKey pk_color(const char *key) {
+  return pk_read_by(pk_text<M>(key), [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t v) {
+    int32_t n = 0;
+    if (v > 2) {
+      r.get_string(g, k, p.*M);
+    } else if (r.get_num(g, k, n, 0, 0xffffff)) {
+      char buf[16];
+      snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(n));
+      p.*M = buf;
+    }
+  });
+}
+
+// A key of the euro group saved only while the euro conversion is on.
+constexpr PrefKey pk_euro(PrefKey k) {
+  k.when = [](const Preferences &p) { return p.EuroActive; };
+  return k;
+}
+
+// A text of the euro display format.
+template <std::string Currency::*M>
+constexpr PrefKey pk_euro_text(const char *key, int64_t after = -1) {
+  return pk_euro({key,
+                  [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t) {
+                    r.get_string(g, k, p.EuroFormat.*M);
+                  },
+                  [](GKeyFile *kf, const char *g, const char *k, const Preferences &p) {
+                    set_text(kf, g, k, p.EuroFormat.*M);
+                  },
+                  after});
+}
+
+using P = Preferences;
+
+constexpr PrefKey GENERAL_KEYS[] = {
+    {"Version", [](KeyReader &, const char *, const char *, Preferences &, uint32_t) {},  // read first, by prefs_load
+     [](GKeyFile *kf, const char *g, const char *k, const Preferences &) {
+       g_key_file_set_uint64(kf, g, k, PREFS_FILE_VERSION);
+     }},
+    pk_read_by(pk_text<&P::Language>("Language"),
+               [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t) {
+                 p.LanguageSet = r.get_string(g, k, p.Language) || p.LanguageSet;
+               }),
+    pk_read_by(pk_int<&P::BarStyle>("BarStyle"),
+               [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t v) {
+                 if (r.get_num(g, k, p.BarStyle, 0, 4) && v <= 6 && p.BarStyle == 0) p.BarStyle = 4;
+               }),
+    pk_bool<&P::GtkOverride>("GtkOverride"),
+    pk_int<&P::GtkFontSize, 1, 200>("GtkFontSize"),
+    pk_bool<&P::GtkDarkTheme>("GtkDarkTheme"),
+    pk_text<&P::IconTheme>("IconTheme"),
+    pk_bool<&P::IconSymbolic>("IconSymbolic"),
+    pk_bool<&P::CustomColors>("CustomColors", 2),
+    pk_bool<&P::CustomBgFuture>("CustomBgFuture", 2),
+    pk_bool<&P::ColorUsePalette>("ColorUsePalette", 2),
+    pk_color<&P::ColorExp>("ColorExp"),
+    pk_color<&P::ColorInc>("ColorInc"),
+    pk_color<&P::ColorWarn>("ColorWarn"),
+    pk_text<&P::ColorBgFuture>("ColorBgFuture", 2),
+    // files up to 500 had a yes/no "RulesHint" instead
+    pk_read_by(pk_int<&P::GridLines>("GridLines"),
+               [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t v) {
+                 bool rules = false;
+                 if (v > 500) r.get_num(g, k, p.GridLines, 0, 3);
+                 else if (v > 2 && r.get_bool(g, "RulesHint", rules) && rules) p.GridLines = 1;
+               }),
+    pk_text<&P::WalletPath>("WalletPath"),
+    // files up to 529 kept the backups beside the wallet
+    pk_read_by(pk_text<&P::BackupPath>("BackupPath"),
+               [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t v) {
+                 if (v <= 529) p.BackupPath = p.WalletPath;
+                 else r.get_string(g, k, p.BackupPath);
+               }),
+    pk_text<&P::ImportPath>("ImportPath"),
+    pk_text<&P::ExportPath>("ExportPath"),
+    pk_bool<&P::BakIsAutomatic>("BakIsAutomatic"),
+    pk_int<&P::BakMaxNumCopies, 0>("BakMaxNumCopies"),
+    pk_bool<&P::ShowSplash>("ShowSplash"),
+    pk_bool<&P::ShowWelcome>("ShowWelcome"),
+    pk_bool<&P::LoadLast>("LoadLast"),
+    pk_bool<&P::AppendScheduled>("AppendScheduled"),
+    pk_bool<&P::UpdateCurrency>("UpdateCurrency"),
+    pk_bool<&P::HeritDate>("HeritDate"),
+    pk_bool<&P::ShowConfirm>("ShowConfirm"),
+    pk_bool<&P::ShowTemplate>("ShowTemplate"),
+    pk_bool<&P::HideReconciled>("HideReconciled"),
+    pk_int<&P::SameDaySort, 0>("SameDaySort"),
+    pk_bool<&P::ShowRemind>("ShowRemind"),
+    pk_bool<&P::ShowVoid>("ShowVoid"),
+    pk_bool<&P::IncludeRemind>("IncludeRemind"),
+    pk_bool<&P::LockReconciled>("LockReconciled"),
+    pk_bool<&P::SafePendRecon>("SafePendRecon"),
+    pk_bool<&P::SafePendPast>("SafePendPast"),
+    pk_int<&P::SafePendPastDays, 0>("SafePendPastDays"),
+    pk_bool<&P::TxnMemoAcp>("TxnMemoAcp"),
+    pk_int<&P::TxnMemoAcpDays, 0>("TxnMemoAcpDays"),
+    pk_bool<&P::TxnXferShowDialog>("TxnXferShowDialog"),
+    pk_int<&P::TxnXferDayGap, 0>("TxnXferDayGap"),
+    pk_bool<&P::TxnXferSyncDate>("TxnXferSyncDate"),
+    pk_bool<&P::TxnXferSyncStatus>("TxnXferSyncStatus"),
+    pk_read_by(pk_list<&P::ColumnsOpe>("ColumnsOpe"), columns_ope_read),
+    pk_list<&P::ColumnsOpeWidth>("ColumnsOpeWidth"),
+    // the ledger stores the model's sort column, which may be the toolkit's
+    // "default" (-1) or "unsorted" (-2) id
+    pk_int<&P::OpeSortId, -2>("OpeSortId"),
+    pk_int<&P::OpeSortOrder, 0, 1>("OpeSortOrder"),
+    pk_list<&P::ColumnsDet>("ColumnsDet"),
+    pk_list<&P::ColumnsDetWidth>("ColumnsDetWidth"),
+    pk_int<&P::FiscYearDay, 1, 31>("FiscYearDay"),
+    pk_int<&P::FiscYearMonth, 1, 12>("FiscYearMonth"),
+    {"Payment", payment_read,
+     [](GKeyFile *kf, const char *g, const char *k, const Preferences &p) {
+       g_key_file_set_integer_list(kf, g, k, const_cast<gint *>(p.Payment.data()) + 1, PREFS_PAYMODE_COUNT);
+     }},
+};
+
+constexpr PrefKey WINDOWS_KEYS[] = {
+    pk_window<&P::Wal>("Wal"),
+    pk_window<&P::Acc>("Acc"),
+    pk_window<&P::Sta>("Sta"),
+    pk_window<&P::Tme>("Tme"),
+    pk_window<&P::Ove>("Ove"),
+    pk_window<&P::Bud>("Bud"),
+    pk_window<&P::Car>("Car"),
+    pk_window<&P::Txn>("Txn"),
+    pk_window<&P::DBud, false>("DBud"),
+    pk_int<&P::WalVPaned>("WalVPaned"),
+    pk_int<&P::WalHPaned>("WalHPaned"),
+    pk_bool<&P::WalToolbar>("WalToolbar"),
+    pk_bool<&P::WalTotalChart>("WalTotalChart"),
+    pk_bool<&P::WalTimeChart>("WalTimeChart"),
+    pk_bool<&P::WalUpcoming>("WalUpcoming"),
+};
+
+constexpr PrefKey PANELS_KEYS[] = {
+    pk_int<&P::AccColAccW, -1>("AccColAccW"),
+    pk_int<&P::AccShowBy, 0>("AccShowBy"),
+    pk_list<&P::AccColumns>("AccColumns"),
+    pk_int<&P::HubTotView, 0>("HubTotView"),
+    pk_int<&P::HubTotViewRange, 0>("HubTotViewRange"),
+    pk_int<&P::HubTotRaw, 0>("HubTotRaw"),
+    pk_int<&P::HubTimView, 0>("HubTimView"),
+    pk_int<&P::HubTimViewRange, 0>("HubTimViewRange"),
+    pk_int<&P::HubTimRaw, 0>("HubTimRaw"),
+    pk_list<&P::ColumnsSch>("ColumnsSch"),
+    pk_int<&P::UpcColPayV>("UpcColPayV"),
+    pk_int<&P::UpcColCatV>("UpcColCatV"),
+    pk_int<&P::UpcColMemV>("UpcColMemV"),
+    pk_int<&P::UpcColAccW, -1>("UpcColAccW"),
+    pk_int<&P::UpcColPayW, -1>("UpcColPayW"),
+    pk_int<&P::UpcColCatW, -1>("UpcColCatW"),
+    pk_int<&P::UpcColMemW, -1>("UpcColMemW"),
+    pk_int<&P::UpcRange, 0>("UpcRange"),
+    pk_text<&P::PnlLstTab>("PnlLstTab"),
+};
+
+constexpr PrefKey FORMAT_KEYS[] = {
+    pk_text<&P::DateFmt>("DateFmt"),
+    pk_bool<&P::UnitIsMile>("UnitIsMile"),
+    pk_bool<&P::UnitIsGal>("UnitIsGal"),
+};
+
+constexpr PrefKey FILTER_KEYS[] = {
+    pk_int<&P::DateRangeTxn, 0>("DateRangeTxn"),
+    pk_int<&P::DateFutureNbDays, 0>("DateFutureNbDays"),
+    pk_int<&P::DateRangeRep, 0>("DateRangeRep"),
+};
+
+// The access key is read and saved by code of its own (prefs_load, prefs_save).
+constexpr PrefKey API_KEYS[] = {
+    pk_read_by(pk_text<&P::APIRateUrl>("APIRateUrl"),
+               [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t v) {
+                 r.get_string(g, k, p.APIRateUrl);
+                 if (v <= 571 &&
+                     g_ascii_strncasecmp(p.APIRateUrl.c_str(), RATE_URL_FORMER, strlen(RATE_URL_FORMER)) == 0)
+                   p.APIRateUrl = PREFS_RATE_URL_DEFAULT;
+               }),
+};
+
+// Symbol, IsPrefix, DecChar, GroupChar and FracDigits are the euro format's.
+constexpr PrefKey EURO_KEYS[] = {
+    pk_bool<&P::EuroActive>("Active"),
+    pk_euro(pk_read_by(pk_int<&P::EuroCountry>("Country"),
+                       [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t) {
+                         int32_t country = p.EuroCountry;
+                         if (r.get_num(g, k, country)) {
+                           if (prefs_euro_country_get(static_cast<uint32_t>(country)) && country >= 0)
+                             p.EuroCountry = country;
+                           else
+                             r.bad = true;
+                         }
+                       })),
+    pk_euro({"ChangeRate", euro_rate_read,
+             [](GKeyFile *kf, const char *g, const char *k, const Preferences &p) {
+               char buf[G_ASCII_DTOSTR_BUF_SIZE];
+               g_ascii_dtostr(buf, sizeof buf, p.EuroValue);
+               g_key_file_set_string(kf, g, k, buf);
+             }}),
+    pk_read_by(pk_euro_text<&Currency::symb>("Symbol"), euro_symbol_read),
+    pk_euro({"IsPrefix",
+             [](KeyReader &r, const char *g, const char *k, Preferences &p, uint32_t) {
+               bool pre = p.EuroFormat.syprf != 0;
+               if (r.get_bool(g, k, pre)) p.EuroFormat.syprf = pre ? 1 : 0;
+             },
+             [](GKeyFile *kf, const char *g, const char *k, const Preferences &p) {
+               g_key_file_set_boolean(kf, g, k, p.EuroFormat.syprf != 0);
+             },
+             459}),
+    pk_euro_text<&Currency::dchar>("DecChar", 1),
+    pk_euro_text<&Currency::gchar>("GroupChar", 1),
+    pk_euro({"FracDigits", euro_frac_read,
+             [](GKeyFile *kf, const char *g, const char *k, const Preferences &p) {
+               g_key_file_set_integer(kf, g, k, p.EuroFormat.frac);
+             }}),
+};
+
+constexpr PrefKey REPORT_KEYS[] = {
+    pk_bool<&P::StatByAmount>("StatByAmount"),
+    pk_bool<&P::StatDetail>("StatDetail"),
+    pk_bool<&P::StatRate>("StatRate"),
+    pk_bool<&P::StatIncXfer>("StatIncXfer"),
+    pk_bool<&P::BudgDetail>("BudgDetail"),
+    pk_bool<&P::BudgIncXfer>("BudgIncXfer"),
+    pk_bool<&P::BudgUnExclSub>("BudgUnExclSub"),
+    pk_int<&P::ColorScheme, 0>("ColorScheme"),
+    pk_bool<&P::SmallFont>("SmallFont"),
+    pk_int<&P::MaxSpendItems, 0>("MaxSpendItems"),
+    pk_bool<&P::RepDshIncXfer>("RepDshIncXfer"),
+    pk_bool<&P::Forecast>("Forecast"),
+    pk_int<&P::ForecastNbMonth, 0>("ForecastNbMonth"),
+};
+
+constexpr PrefKey EXCHANGE_KEYS[] = {
+    pk_bool<&P::DoIntro>("DoIntro"),
+    pk_bool<&P::UcFirst>("UcFirst"),
+    pk_int<&P::ExDateFmt, 0, 2>("DateFmt"),
+    pk_int<&P::DayGap, 0>("DayGap"),
+    pk_int<&P::OfxName, 0>("OfxName"),
+    pk_int<&P::OfxMemo, 0>("OfxMemo"),
+    pk_bool<&P::QifMemo>("QifMemo"),
+    pk_bool<&P::QifSwap>("QifSwap"),
+    pk_int<&P::CsvSep, 0>("CsvSep"),
+    pk_bool<&P::DoDefPayee>("DoDefPayee"),
+    pk_bool<&P::DoAutoAssign>("DoAutoAssign"),
+};
+
+using PrefStep = void (*)(KeyReader &r, Preferences &p, uint32_t v);
+
+// A group of the file, in the order of the file; the steps convert what
+// older versions gave, before and after the keys are read.
+struct PrefGroup {
+  const char *name;
+  const PrefKey *keys;
+  size_t count;
+  PrefStep before = nullptr;
+  PrefStep after = nullptr;
+};
+
+template <size_t N>
+constexpr PrefGroup pref_group(const char *name, const PrefKey (&keys)[N], PrefStep before = nullptr,
+                               PrefStep after = nullptr) {
+  return {name, keys, N, before, after};
+}
+
+const PrefGroup PREF_GROUPS[] = {
+    pref_group("General", GENERAL_KEYS,
+               [](KeyReader &, Preferences &p, uint32_t v) {
+                 if (v > 2 && v <= 539) p.ShowWelcome = false;
+               }),
+    pref_group("Windows", WINDOWS_KEYS, nullptr,
+               [](KeyReader &r, Preferences &p, uint32_t v) {
+                 if (v <= 569) r.get_bool("Windows", "WalSpending", p.WalTotalChart);
+               }),
+    pref_group("Panels", PANELS_KEYS),
+    pref_group("Format", FORMAT_KEYS,
+               [](KeyReader &r, Preferences &p, uint32_t v) {
+                 bool uk = false;
+                 if (v <= 459 && r.get_bool("Format", "UKUnits", uk) && uk) {
+                   p.UnitIsMile = true;
+                   p.UnitIsGal = true;
+                 }
+               }),
+    pref_group("Filter", FILTER_KEYS, nullptr,
+               [](KeyReader &, Preferences &p, uint32_t v) {
+                 if (v <= 7) {
+                   if (p.DateRangeTxn > 4) p.DateRangeTxn++;
+                   if (p.DateRangeRep > 4) p.DateRangeRep++;
+                 }
+               }),
+    pref_group("API", API_KEYS),
+    pref_group("Euro", EURO_KEYS, nullptr,
+               [](KeyReader &, Preferences &p, uint32_t) {
+                 p.euro_member = prefs_euro_country_is_member(static_cast<uint32_t>(p.EuroCountry));
+                 currency_formats_update(&p.EuroFormat);
+               }),
+    pref_group("Report", REPORT_KEYS),
+    pref_group("Exchange", EXCHANGE_KEYS, nullptr,
+               [](KeyReader &, Preferences &p, uint32_t v) {
+                 if (v <= 559) {
+                   p.DateRangeTxn = daterange_upgrade(p.DateRangeTxn);
+                   p.DateRangeRep = daterange_upgrade(p.DateRangeRep);
+                 }
+               }),
+};
+
+void groups_read(KeyReader &r, Preferences &p, uint32_t v) {
+  for (const PrefGroup &g : PREF_GROUPS) {
+    if (g.before) g.before(r, p, v);
+    for (size_t i = 0; i < g.count; i++)
+      if (static_cast<int64_t>(v) > g.keys[i].after) g.keys[i].read(r, g.name, g.keys[i].key, p, v);
+    if (g.after) g.after(r, p, v);
   }
 }
 
-// The access key belongs in the secret store. A key found in the file is
-// moved there (the next save leaves it out); without a store it stays in the
-// file as before.
-void api_key_after_load(Preferences *p, const std::string &file_key) {
-  if (!secret_store_available()) {
-    if (!file_key.empty()) p->APIRateKey = file_key;
-    return;
-  }
+void groups_save(GKeyFile *kf, const Preferences &p) {
+  for (const PrefGroup &g : PREF_GROUPS)
+    for (size_t i = 0; i < g.count; i++)
+      if (!g.keys[i].when || g.keys[i].when(p)) g.keys[i].save(kf, g.name, g.keys[i].key, p);
+}
+
+// The access key belongs in the secret store, which is asked only when the
+// file says it holds the key, or when the file, from an older version, does
+// not say. A key found in the clear in such a file is used and moved to the
+// store when one answers.
+void api_key_after_load(KeyReader &r, Preferences *p, const std::string &file_key) {
   if (!file_key.empty()) {
     p->APIRateKey = file_key;
-    secret_api_key_store(file_key);
+    if (secret_store_available()) secret_api_key_store(file_key);
     return;
   }
-  if (auto stored = secret_api_key_lookup()) p->APIRateKey = *stored;
+  bool stored = true;
+  if (r.has("API", "APIRateKeyStored")) r.get_bool("API", "APIRateKeyStored", stored);
+  if (!stored) {
+    secret_api_key_known(std::nullopt);
+    return;
+  }
+  if (auto key = secret_api_key_lookup()) p->APIRateKey = *key;
+}
+
+// Keeps the access key in the secret store; true when the file may say it
+// is there.
+bool api_key_keep(Preferences *p) {
+  const bool kept = secret_api_key_store(p->APIRateKey);
+  p->api_key_remembered = kept || p->APIRateKey.empty();
+  if (!p->api_key_remembered && !p->api_key_notice_logged) {
+    p->api_key_notice_logged = true;
+    g_message("%s", prefs_api_key_notice().c_str());
+  }
+  return kept && !p->APIRateKey.empty();
 }
 
 }  // namespace
@@ -482,32 +700,32 @@ void prefs_window_geometry_set(WindowGeometry *g, int x, int y, int w, int h) {
   g->s = 0;
 }
 
+// The resets take the record's own defaults.
 void prefs_windows_reset() {
+  const Preferences d;
   Preferences *p = PREFS;
-  prefs_window_geometry_set(&p->Wal, 0, 0, 1024, 600);
-  prefs_window_geometry_set(&p->Acc, 0, 0, 1024, 600);
-  const int w = static_cast<int>(1024 * 0.8), h = static_cast<int>(600 * 0.8);
-  for (WindowGeometry *g : {&p->Sta, &p->Tme, &p->Ove, &p->Bud, &p->Car}) prefs_window_geometry_set(g, 0, 0, w, h);
-  prefs_window_geometry_set(&p->Txn, 0, 0, -1, -1);
-  prefs_window_geometry_set(&p->DBud, 0, 0, 0, 0);
+  for (auto m : {&Preferences::Wal, &Preferences::Acc, &Preferences::Sta, &Preferences::Tme, &Preferences::Ove,
+                 &Preferences::Bud, &Preferences::Car, &Preferences::Txn, &Preferences::DBud})
+    p->*m = d.*m;
 }
 
 void prefs_ledger_columns_reset() {
-  copy_list(PREFS->ColumnsOpe, COLUMNS_OPE_DEFAULT);
-  PREFS->ColumnsOpeWidth.fill(-1);
+  const Preferences d;
+  PREFS->ColumnsOpe = d.ColumnsOpe;
+  PREFS->ColumnsOpeWidth = d.ColumnsOpeWidth;
 }
 
 void prefs_detail_columns_reset() {
-  copy_list(PREFS->ColumnsDet, COLUMNS_DET_DEFAULT);
-  PREFS->ColumnsDetWidth.fill(-1);
+  const Preferences d;
+  PREFS->ColumnsDet = d.ColumnsDet;
+  PREFS->ColumnsDetWidth = d.ColumnsDetWidth;
 }
 
 void prefs_upcoming_columns_reset() {
-  Preferences *p = PREFS;
-  p->UpcColPayV = 1;
-  p->UpcColCatV = 0;
-  p->UpcColMemV = 1;
-  p->UpcColAccW = p->UpcColPayW = p->UpcColCatW = p->UpcColMemW = -1;
+  const Preferences d;
+  for (auto m : {&Preferences::UpcColPayV, &Preferences::UpcColCatV, &Preferences::UpcColMemV, &Preferences::UpcColAccW,
+                 &Preferences::UpcColPayW, &Preferences::UpcColCatW, &Preferences::UpcColMemW})
+    PREFS->*m = d.*m;
 }
 
 int prefs_column_find(const int *list, int id, int count) {
@@ -526,117 +744,9 @@ void prefs_defaults_set() {
   prefs_cleanup();
   Preferences *p = PREFS;
   const char *home = g_get_home_dir();
-
-  p->Language.clear();
-  p->LanguageSet = false;
-  p->BarStyle = 4;
-  p->GtkOverride = false;
-  p->GtkFontSize = 10;
-  p->GtkDarkTheme = false;
-  p->IconTheme = "Default";
-  p->IconSymbolic = false;
-  p->CustomColors = true;
-  p->CustomBgFuture = true;
-  p->ColorUsePalette = true;
-  p->ColorExp = "#ce5c00";
-  p->ColorInc = "#4e9a36";
-  p->ColorWarn = "#a40000";
-  p->ColorBgFuture = "#204a87";
-  p->GridLines = 0;
   p->WalletPath = p->BackupPath = p->ImportPath = p->ExportPath = home;
-  p->BakIsAutomatic = true;
-  p->BakMaxNumCopies = 5;
-  p->ShowSplash = true;
-  p->ShowWelcome = true;
-  p->LoadLast = true;
-  p->AppendScheduled = false;
-  p->UpdateCurrency = false;
-  p->HeritDate = false;
-  p->ShowConfirm = false;
-  p->ShowTemplate = false;
-  p->HideReconciled = false;
-  p->SameDaySort = 0;
-  p->ShowRemind = true;
-  p->ShowVoid = false;
-  p->IncludeRemind = false;
-  p->LockReconciled = true;
-  p->SafePendRecon = true;
-  p->SafePendPast = true;
-  p->SafePendPastDays = 90;
-  p->TxnMemoAcp = true;
-  p->TxnMemoAcpDays = 365;
-  p->TxnXferShowDialog = true;
-  p->TxnXferDayGap = 2;
-  p->TxnXferSyncDate = false;
-  p->TxnXferSyncStatus = false;
-  prefs_ledger_columns_reset();
-  p->OpeSortId = 2;
-  p->OpeSortOrder = 0;
-  prefs_detail_columns_reset();
-  p->FiscYearDay = 1;
-  p->FiscYearMonth = 1;
-  p->Payment[0] = 0;
-  for (int i = 0; i < PREFS_PAYMODE_COUNT; i++) p->Payment[i + 1] = PAYMENT_DEFAULT[i];
-
-  prefs_windows_reset();
-  p->WalVPaned = 0;
-  p->WalHPaned = 0;
-  p->WalToolbar = p->WalTotalChart = p->WalTimeChart = p->WalUpcoming = true;
-
-  p->AccColAccW = -1;
-  p->AccShowBy = 0;
-  copy_list(p->AccColumns, ACC_COLUMNS_DEFAULT);
-  p->HubTotView = 1;
-  p->HubTotViewRange = 43;
-  p->HubTotRaw = 0;
-  p->HubTimView = 1;
-  p->HubTimViewRange = 29;
-  p->HubTimRaw = 0;
-  copy_list(p->ColumnsSch, COLUMNS_SCH_DEFAULT);
-  prefs_upcoming_columns_reset();
-  p->UpcRange = 6;
-  p->PnlLstTab.clear();
-
-  p->DateFmt = "%x";
-  p->UnitIsMile = false;
-  p->UnitIsGal = false;
-
-  p->DateRangeTxn = 2;
-  p->DateFutureNbDays = 0;
-  p->DateRangeRep = 2;
-
-  p->APIRateUrl = RATE_URL_DEFAULT;
-  p->APIRateKey.clear();
-
-  p->EuroActive = false;
-  p->EuroCountry = 0;
-  p->EuroValue = 1.0;
   p->euro_member = prefs_euro_country_is_member(0);
-
-  p->StatByAmount = p->StatDetail = p->StatRate = p->StatIncXfer = false;
-  p->BudgDetail = p->BudgIncXfer = p->BudgUnExclSub = false;
-  p->ColorScheme = 0;
-  p->SmallFont = false;
-  p->MaxSpendItems = 10;
-  p->RepDshIncXfer = false;
-  p->Forecast = true;
-  p->ForecastNbMonth = 6;
-
-  p->DoIntro = true;
-  p->UcFirst = false;
-  p->ExDateFmt = 2;
-  p->DayGap = 0;
-  p->OfxName = 1;
-  p->OfxMemo = 2;
-  p->QifMemo = true;
-  p->QifSwap = false;
-  p->CsvSep = 2;
-  p->DoDefPayee = false;
-  p->DoAutoAssign = false;
-
-  copy_list(p->ColumnsImp, COLUMNS_IMP_DEFAULT);
   currency_locale_iso_init();
-  p->EuroFormat = Currency{};
   currency_formats_update(&p->EuroFormat);
   prefs_units_update();
 }
@@ -669,175 +779,31 @@ bool prefs_load() {
       }
       v = u > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(u);
     }
+    groups_read(r, *p, v);
     std::string file_key;
-    read_general(r, p, v);
-    read_windows(r, p, v);
-    read_panels_format(r, p, v);
-    read_filter_api(r, p, v, file_key);
-    read_euro(r, p, v);
-    read_report_exchange(r, p, v);
-    api_key_after_load(p, file_key);
+    r.get_string("API", "APIRateKey", file_key);
+    api_key_after_load(r, p, file_key);
     if (r.bad) g_warning("preferences file %s: some values could not be used and keep their defaults", path.c_str());
+  } else {
+    // a first run: no key of this program in any store
+    secret_api_key_known(std::nullopt);
   }
   prefs_units_update();
   return loaded;
+}
+
+std::string prefs_api_key_notice() {
+  return _("The access key of the exchange-rate service cannot be remembered: no secret store (keyring) answers. "
+           "It is used until the program ends.");
 }
 
 bool prefs_save() {
   Preferences *p = PREFS;
   g_autoptr(GKeyFile) kf = g_key_file_new();
 
-  const char *G = "General";
-  g_key_file_set_uint64(kf, G, "Version", PREFS_FILE_VERSION);
-  set_text(kf, G, "Language", p->Language);
-  g_key_file_set_integer(kf, G, "BarStyle", p->BarStyle);
-  g_key_file_set_boolean(kf, G, "GtkOverride", p->GtkOverride);
-  g_key_file_set_integer(kf, G, "GtkFontSize", p->GtkFontSize);
-  g_key_file_set_boolean(kf, G, "GtkDarkTheme", p->GtkDarkTheme);
-  set_text(kf, G, "IconTheme", p->IconTheme);
-  g_key_file_set_boolean(kf, G, "IconSymbolic", p->IconSymbolic);
-  g_key_file_set_boolean(kf, G, "CustomColors", p->CustomColors);
-  g_key_file_set_boolean(kf, G, "CustomBgFuture", p->CustomBgFuture);
-  g_key_file_set_boolean(kf, G, "ColorUsePalette", p->ColorUsePalette);
-  set_text(kf, G, "ColorExp", p->ColorExp);
-  set_text(kf, G, "ColorInc", p->ColorInc);
-  set_text(kf, G, "ColorWarn", p->ColorWarn);
-  set_text(kf, G, "ColorBgFuture", p->ColorBgFuture);
-  g_key_file_set_integer(kf, G, "GridLines", p->GridLines);
-  set_text(kf, G, "WalletPath", p->WalletPath);
-  set_text(kf, G, "BackupPath", p->BackupPath);
-  set_text(kf, G, "ImportPath", p->ImportPath);
-  set_text(kf, G, "ExportPath", p->ExportPath);
-  g_key_file_set_boolean(kf, G, "BakIsAutomatic", p->BakIsAutomatic);
-  g_key_file_set_integer(kf, G, "BakMaxNumCopies", p->BakMaxNumCopies);
-  g_key_file_set_boolean(kf, G, "ShowSplash", p->ShowSplash);
-  g_key_file_set_boolean(kf, G, "ShowWelcome", p->ShowWelcome);
-  g_key_file_set_boolean(kf, G, "LoadLast", p->LoadLast);
-  g_key_file_set_boolean(kf, G, "AppendScheduled", p->AppendScheduled);
-  g_key_file_set_boolean(kf, G, "UpdateCurrency", p->UpdateCurrency);
-  g_key_file_set_boolean(kf, G, "HeritDate", p->HeritDate);
-  g_key_file_set_boolean(kf, G, "ShowConfirm", p->ShowConfirm);
-  g_key_file_set_boolean(kf, G, "ShowTemplate", p->ShowTemplate);
-  g_key_file_set_boolean(kf, G, "HideReconciled", p->HideReconciled);
-  g_key_file_set_integer(kf, G, "SameDaySort", p->SameDaySort);
-  g_key_file_set_boolean(kf, G, "ShowRemind", p->ShowRemind);
-  g_key_file_set_boolean(kf, G, "ShowVoid", p->ShowVoid);
-  g_key_file_set_boolean(kf, G, "IncludeRemind", p->IncludeRemind);
-  g_key_file_set_boolean(kf, G, "LockReconciled", p->LockReconciled);
-  g_key_file_set_boolean(kf, G, "SafePendRecon", p->SafePendRecon);
-  g_key_file_set_boolean(kf, G, "SafePendPast", p->SafePendPast);
-  g_key_file_set_integer(kf, G, "SafePendPastDays", p->SafePendPastDays);
-  g_key_file_set_boolean(kf, G, "TxnMemoAcp", p->TxnMemoAcp);
-  g_key_file_set_integer(kf, G, "TxnMemoAcpDays", p->TxnMemoAcpDays);
-  g_key_file_set_boolean(kf, G, "TxnXferShowDialog", p->TxnXferShowDialog);
-  g_key_file_set_integer(kf, G, "TxnXferDayGap", p->TxnXferDayGap);
-  g_key_file_set_boolean(kf, G, "TxnXferSyncDate", p->TxnXferSyncDate);
-  g_key_file_set_boolean(kf, G, "TxnXferSyncStatus", p->TxnXferSyncStatus);
-  set_list(kf, G, "ColumnsOpe", p->ColumnsOpe);
-  set_list(kf, G, "ColumnsOpeWidth", p->ColumnsOpeWidth);
-  g_key_file_set_integer(kf, G, "OpeSortId", p->OpeSortId);
-  g_key_file_set_integer(kf, G, "OpeSortOrder", p->OpeSortOrder);
-  set_list(kf, G, "ColumnsDet", p->ColumnsDet);
-  set_list(kf, G, "ColumnsDetWidth", p->ColumnsDetWidth);
-  g_key_file_set_integer(kf, G, "FiscYearDay", p->FiscYearDay);
-  g_key_file_set_integer(kf, G, "FiscYearMonth", p->FiscYearMonth);
-  g_key_file_set_integer_list(kf, G, "Payment", p->Payment.data() + 1, PREFS_PAYMODE_COUNT);
-
-  const char *W = "Windows";
-  set_window(kf, "Wal", p->Wal);
-  set_window(kf, "Acc", p->Acc);
-  set_window(kf, "Sta", p->Sta);
-  set_window(kf, "Tme", p->Tme);
-  set_window(kf, "Ove", p->Ove);
-  set_window(kf, "Bud", p->Bud);
-  set_window(kf, "Car", p->Car);
-  set_window(kf, "Txn", p->Txn);
-  set_window(kf, "DBud", p->DBud);
-  g_key_file_set_integer(kf, W, "WalVPaned", p->WalVPaned);
-  g_key_file_set_integer(kf, W, "WalHPaned", p->WalHPaned);
-  g_key_file_set_boolean(kf, W, "WalToolbar", p->WalToolbar);
-  g_key_file_set_boolean(kf, W, "WalTotalChart", p->WalTotalChart);
-  g_key_file_set_boolean(kf, W, "WalTimeChart", p->WalTimeChart);
-  g_key_file_set_boolean(kf, W, "WalUpcoming", p->WalUpcoming);
-
-  const char *P = "Panels";
-  g_key_file_set_integer(kf, P, "AccColAccW", p->AccColAccW);
-  g_key_file_set_integer(kf, P, "AccShowBy", p->AccShowBy);
-  set_list(kf, P, "AccColumns", p->AccColumns);
-  g_key_file_set_integer(kf, P, "HubTotView", p->HubTotView);
-  g_key_file_set_integer(kf, P, "HubTotViewRange", p->HubTotViewRange);
-  g_key_file_set_integer(kf, P, "HubTotRaw", p->HubTotRaw);
-  g_key_file_set_integer(kf, P, "HubTimView", p->HubTimView);
-  g_key_file_set_integer(kf, P, "HubTimViewRange", p->HubTimViewRange);
-  g_key_file_set_integer(kf, P, "HubTimRaw", p->HubTimRaw);
-  set_list(kf, P, "ColumnsSch", p->ColumnsSch);
-  g_key_file_set_integer(kf, P, "UpcColPayV", p->UpcColPayV);
-  g_key_file_set_integer(kf, P, "UpcColCatV", p->UpcColCatV);
-  g_key_file_set_integer(kf, P, "UpcColMemV", p->UpcColMemV);
-  g_key_file_set_integer(kf, P, "UpcColAccW", p->UpcColAccW);
-  g_key_file_set_integer(kf, P, "UpcColPayW", p->UpcColPayW);
-  g_key_file_set_integer(kf, P, "UpcColCatW", p->UpcColCatW);
-  g_key_file_set_integer(kf, P, "UpcColMemW", p->UpcColMemW);
-  g_key_file_set_integer(kf, P, "UpcRange", p->UpcRange);
-  set_text(kf, P, "PnlLstTab", p->PnlLstTab);
-
-  const char *F = "Format";
-  set_text(kf, F, "DateFmt", p->DateFmt);
-  g_key_file_set_boolean(kf, F, "UnitIsMile", p->UnitIsMile);
-  g_key_file_set_boolean(kf, F, "UnitIsGal", p->UnitIsGal);
-
-  const char *FI = "Filter";
-  g_key_file_set_integer(kf, FI, "DateRangeTxn", p->DateRangeTxn);
-  g_key_file_set_integer(kf, FI, "DateFutureNbDays", p->DateFutureNbDays);
-  g_key_file_set_integer(kf, FI, "DateRangeRep", p->DateRangeRep);
-
-  const char *A = "API";
-  set_text(kf, A, "APIRateUrl", p->APIRateUrl);
-  // the access key goes to the secret store when one takes it
-  bool key_stored = secret_store_available() && secret_api_key_store(p->APIRateKey);
-  if (!key_stored) set_text(kf, A, "APIRateKey", p->APIRateKey);
-
-  const char *E = "Euro";
-  g_key_file_set_boolean(kf, E, "Active", p->EuroActive);
-  if (p->EuroActive) {
-    g_key_file_set_integer(kf, E, "Country", p->EuroCountry);
-    char buf[G_ASCII_DTOSTR_BUF_SIZE];
-    g_ascii_dtostr(buf, sizeof buf, p->EuroValue);
-    g_key_file_set_string(kf, E, "ChangeRate", buf);
-    set_text(kf, E, "Symbol", p->EuroFormat.symb);
-    g_key_file_set_boolean(kf, E, "IsPrefix", p->EuroFormat.syprf != 0);
-    set_text(kf, E, "DecChar", p->EuroFormat.dchar);
-    set_text(kf, E, "GroupChar", p->EuroFormat.gchar);
-    g_key_file_set_integer(kf, E, "FracDigits", p->EuroFormat.frac);
-  }
-
-  const char *R = "Report";
-  g_key_file_set_boolean(kf, R, "StatByAmount", p->StatByAmount);
-  g_key_file_set_boolean(kf, R, "StatDetail", p->StatDetail);
-  g_key_file_set_boolean(kf, R, "StatRate", p->StatRate);
-  g_key_file_set_boolean(kf, R, "StatIncXfer", p->StatIncXfer);
-  g_key_file_set_boolean(kf, R, "BudgDetail", p->BudgDetail);
-  g_key_file_set_boolean(kf, R, "BudgIncXfer", p->BudgIncXfer);
-  g_key_file_set_boolean(kf, R, "BudgUnExclSub", p->BudgUnExclSub);
-  g_key_file_set_integer(kf, R, "ColorScheme", p->ColorScheme);
-  g_key_file_set_boolean(kf, R, "SmallFont", p->SmallFont);
-  g_key_file_set_integer(kf, R, "MaxSpendItems", p->MaxSpendItems);
-  g_key_file_set_boolean(kf, R, "RepDshIncXfer", p->RepDshIncXfer);
-  g_key_file_set_boolean(kf, R, "Forecast", p->Forecast);
-  g_key_file_set_integer(kf, R, "ForecastNbMonth", p->ForecastNbMonth);
-
-  const char *X = "Exchange";
-  g_key_file_set_boolean(kf, X, "DoIntro", p->DoIntro);
-  g_key_file_set_boolean(kf, X, "UcFirst", p->UcFirst);
-  g_key_file_set_integer(kf, X, "DateFmt", p->ExDateFmt);
-  g_key_file_set_integer(kf, X, "DayGap", p->DayGap);
-  g_key_file_set_integer(kf, X, "OfxName", p->OfxName);
-  g_key_file_set_integer(kf, X, "OfxMemo", p->OfxMemo);
-  g_key_file_set_boolean(kf, X, "QifMemo", p->QifMemo);
-  g_key_file_set_boolean(kf, X, "QifSwap", p->QifSwap);
-  g_key_file_set_integer(kf, X, "CsvSep", p->CsvSep);
-  g_key_file_set_boolean(kf, X, "DoDefPayee", p->DoDefPayee);
-  g_key_file_set_boolean(kf, X, "DoAutoAssign", p->DoAutoAssign);
+  groups_save(kf, *p);
+  // never the access key itself
+  g_key_file_set_boolean(kf, "API", "APIRateKeyStored", api_key_keep(p));
 
   gsize len = 0;
   g_autofree char *data = g_key_file_to_data(kf, &len, nullptr);

@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <set>
-#include <type_traits>
 #include <vector>
 
 #include <glib.h>
@@ -28,6 +26,7 @@
 #include "core/template.h"
 #include "core/transaction.h"
 #include "core/records.h"
+#include "core/xml-fields.h"
 #include "core/xml-file-internal.h"
 #include "core/xml-file.h"
 #include "core/xml-utf8.h"
@@ -142,36 +141,6 @@ void contents_to_utf8(std::string &data, const char *name) {
   data.swap(out);
 }
 
-// ---------------------------------------------------------------- field readers
-
-template <class T>
-T clamp_to(int32_t v) {
-  if constexpr (std::is_unsigned_v<T> && sizeof(T) == 4) {
-    return (T)(uint32_t)v;  // keys keep the C conversion
-  } else {
-    constexpr int64_t lo = std::numeric_limits<T>::min();
-    constexpr int64_t hi = std::numeric_limits<T>::max();
-    return (T)std::clamp<int64_t>(v, lo, hi);
-  }
-}
-
-template <class T>
-void get_int(T &field, const char *v) {
-  field = clamp_to<T>(xml_atoi(v));
-}
-
-double get_amount(const char *v) {
-  double d = g_ascii_strtod(v, nullptr);
-  return std::isfinite(d) ? d : 0;
-}
-
-void get_text(std::string &field, const char *v, bool not_null = false) {
-  if (not_null && strcmp(v, "(null)") == 0)
-    field.clear();
-  else
-    field.assign(v);
-}
-
 using Ctx = XmlLoadCtx;
 
 // A record of a key outside the range waits aside; true when it did.
@@ -184,77 +153,26 @@ bool key_aside(Ctx &ctx, XmlKeyKind kind, std::unique_ptr<T> &rec, std::vector<s
 
 // ---------------------------------------------------------------- element readers
 
-#define ATTRS_LOOP for (size_t i = 0; names[i]; i++)
-#define IS(n) (strcmp(names[i], n) == 0)
-
 void read_properties(Ctx &, const char **names, const char **values) {
-  AppGlobals *g = GLOBALS;
-  ATTRS_LOOP {
-    const char *v = values[i];
-    if (IS("title")) g->title = v;
-    else if (IS("curr")) get_int(g->curr, v);
-    else if (IS("car_category")) get_int(g->car_category, v);
-    else if (IS("auto_smode")) get_int(g->auto_smode, v);
-    else if (IS("auto_weekday")) get_int(g->auto_weekday, v);
-    else if (IS("auto_nbmonths")) get_int(g->auto_nbmonths, v);
-    else if (IS("auto_nbdays")) get_int(g->auto_nbdays, v);
-    else if (IS("earnbyh")) g->earnbyh = get_amount(v);
-  }
+  xml_attrs_read(XML_PROPERTIES, *GLOBALS, names, values);
 }
 
 void read_cur(Ctx &ctx, const char **names, const char **values) {
   auto c = std::make_unique<Currency>();
-  ATTRS_LOOP {
-    const char *v = values[i];
-    if (IS("key")) get_int(c->key, v);
-    else if (IS("flags")) get_int(c->flags, v);
-    else if (IS("name")) get_text(c->name, v);
-    else if (IS("iso")) get_text(c->iso, v);
-    else if (IS("symb")) get_text(c->symb, v);
-    else if (IS("syprf")) get_int(c->syprf, v);
-    else if (IS("dchar")) get_text(c->dchar, v);
-    else if (IS("gchar")) get_text(c->gchar, v);
-    else if (IS("frac")) get_int(c->frac, v);
-    else if (IS("rate")) c->rate = get_amount(v);
-    else if (IS("mdate")) get_int(c->mdate, v);
-  }
+  xml_attrs_read(XML_CUR, *c, names, values);
   if (!key_aside(ctx, XK_CUR, c, ctx.aside_cur)) currency_insert(std::move(c));
 }
 
 void read_grp(Ctx &ctx, const char **names, const char **values) {
   auto g = std::make_unique<Group>();
-  ATTRS_LOOP {
-    if (IS("key")) get_int(g->key, values[i]);
-    else if (IS("name")) get_text(g->name, values[i]);
-  }
+  xml_attrs_read(XML_GRP, *g, names, values);
   if (!key_aside(ctx, XK_GRP, g, ctx.aside_grp)) group_insert(std::move(g));
 }
 
 void read_account(Ctx &ctx, const char **names, const char **values) {
   ctx.last_acc = nullptr;
   auto a = account_new();
-  ATTRS_LOOP {
-    const char *v = values[i];
-    if (IS("key")) get_int(a->key, v);
-    else if (IS("flags")) get_int(a->flags, v);
-    else if (IS("pos")) get_int(a->pos, v);
-    else if (IS("type")) get_int(a->type, v);
-    else if (IS("curr")) get_int(a->curr, v);
-    else if (IS("name")) get_text(a->name, v, true);
-    else if (IS("number")) get_text(a->number, v, true);
-    else if (IS("bankname")) get_text(a->bankname, v, true);
-    else if (IS("initial")) a->initial = get_amount(v);
-    else if (IS("minimum")) a->minimum = get_amount(v);
-    else if (IS("maximum")) a->maximum = get_amount(v);
-    else if (IS("cheque1")) get_int(a->cheque1, v);
-    else if (IS("cheque2")) get_int(a->cheque2, v);
-    else if (IS("website")) get_text(a->website, v, true);
-    else if (IS("notes")) get_text(a->notes, v, true);
-    else if (IS("tpl")) get_int(a->tpl, v);
-    else if (IS("grp")) get_int(a->grp, v);
-    else if (IS("ccday")) get_int(a->ccday, v);
-    else if (IS("rdate")) get_int(a->rdate, v);
-  }
+  xml_attrs_read(XML_ACCOUNT, *a, names, values);
   if (key_aside(ctx, XK_ACC, a, ctx.aside_acc)) return;
   if (Account *prev = account_get(a->key)) {  // a repeated key keeps the transactions read
     for (auto &t : prev->txn_queue) a->txn_queue.push_back(std::move(t));
@@ -265,37 +183,14 @@ void read_account(Ctx &ctx, const char **names, const char **values) {
 
 void read_pay(Ctx &ctx, const char **names, const char **values) {
   auto p = std::make_unique<Payee>();
-  ATTRS_LOOP {
-    const char *v = values[i];
-    if (IS("key")) get_int(p->key, v);
-    else if (IS("flags")) get_int(p->flags, v);
-    else if (IS("name")) get_text(p->name, v);
-    else if (IS("category")) get_int(p->category, v);
-    else if (IS("paymode")) get_int(p->paymode, v);
-    else if (IS("notes")) get_text(p->notes, v, true);
-  }
+  xml_attrs_read(XML_PAY, *p, names, values);
   if (!key_aside(ctx, XK_PAY, p, ctx.aside_pay)) payee_insert(std::move(p));
-}
-
-// The month of a budget attribute "b0" ... "b12"; -1 for any other name.
-int budget_month(const char *n) {
-  if (n[0] != 'b' || n[1] < '0' || n[1] > '9') return -1;
-  if (n[2] == '\0') return n[1] - '0';
-  if (n[1] == '1' && n[2] >= '0' && n[2] <= '2' && n[3] == '\0') return 10 + (n[2] - '0');
-  return -1;
 }
 
 void read_cat(Ctx &ctx, const char **names, const char **values) {
   auto c = std::make_unique<Category>();
+  xml_attrs_read(XML_CAT, *c, names, values);
   bool budget = false;
-  ATTRS_LOOP {
-    const char *v = values[i];
-    if (IS("key")) get_int(c->key, v);
-    else if (IS("parent")) get_int(c->parent, v);
-    else if (IS("flags")) get_int(c->flags, v);
-    else if (IS("name")) get_text(c->name, v);
-    else if (int m = budget_month(names[i]); m >= 0) c->budget[(size_t)m] = get_amount(v);
-  }
   for (double b : c->budget)
     if (b != 0) budget = true;
   if (budget) c->flags |= CAT_BUDGET;
@@ -304,145 +199,68 @@ void read_cat(Ctx &ctx, const char **names, const char **values) {
 
 void read_tag(Ctx &ctx, const char **names, const char **values) {
   auto t = std::make_unique<Tag>();
-  ATTRS_LOOP {
-    if (IS("key")) get_int(t->key, values[i]);
-    else if (IS("name")) get_text(t->name, values[i]);
-  }
+  xml_attrs_read(XML_TAG, *t, names, values);
   if (!key_aside(ctx, XK_TAG, t, ctx.aside_tag)) tag_insert(std::move(t));
 }
 
 void read_asg(Ctx &ctx, const char **names, const char **values) {
   auto r = std::make_unique<Assignment>();
   int exact = 0;
-  ATTRS_LOOP {
-    const char *v = values[i];
-    if (IS("key")) get_int(r->key, v);
-    else if (IS("flags")) get_int(r->flags, v);
-    else if (IS("pos")) get_int(r->pos, v);
-    else if (IS("field")) get_int(r->field, v);
-    else if (IS("name")) get_text(r->name, v, true);
-    else if (IS("notes")) get_text(r->notes, v, true);
-    else if (IS("payee")) get_int(r->payee, v);
-    else if (IS("category")) get_int(r->category, v);
-    else if (IS("paymode")) get_int(r->paymode, v);
-    else if (IS("amount")) r->amount = get_amount(v);
-    else if (IS("exact")) exact = xml_atoi(v);
-    else if (IS("tags")) {
-      if (*v && strcmp(v, "(null)") != 0) r->tags = tag_array_from_string(v);
-    }
-  }
+  for (size_t i = 0; names[i]; i++)
+    if (!xml_attr_read(XML_ASG, *r, names[i], values[i]) && strcmp(names[i], "exact") == 0) exact = xml_atoi(values[i]);
   if (ctx.version <= 0.7) r->flags = (uint16_t)(ASGF_DOPAY | ASGF_DOCAT | (exact > 0 ? ASGF_EXACT : 0));
   if (!key_aside(ctx, XK_ASG, r, ctx.aside_asg)) assign_insert(std::move(r));
 }
 
-// Attribute names of templates and transactions.
-enum TxnAttr {
-  TA_NONE, TA_AMOUNT, TA_ACCOUNT, TA_DAMT, TA_DST_ACCOUNT, TA_PAYMODE, TA_GRPFLG, TA_ST, TA_FLAGS, TA_PAYEE,
-  TA_CATEGORY, TA_WORDING, TA_INFO, TA_TAGS, TA_SCAT, TA_SAMT, TA_SMEM, TA_DATE, TA_KXFER, TA_KEY, TA_RECFLG,
-  TA_NEXTDATE, TA_EVERY, TA_UNIT, TA_LIMIT, TA_WEEKEND, TA_GAP, TA_ORDN, TA_WKDY
-};
-
-TxnAttr txn_attr_id(const char *n) {
-  auto is = [n](const char *s) { return strcmp(n, s) == 0; };
-  switch (n[0]) {
-    case 'a': return is("amount") ? TA_AMOUNT : is("account") ? TA_ACCOUNT : TA_NONE;
-    case 'c': return is("category") ? TA_CATEGORY : TA_NONE;
-    case 'd': return is("date") ? TA_DATE : is("damt") ? TA_DAMT : is("dst_account") ? TA_DST_ACCOUNT : TA_NONE;
-    case 'e': return is("every") ? TA_EVERY : TA_NONE;
-    case 'f': return is("flags") ? TA_FLAGS : TA_NONE;
-    case 'g': return is("grpflg") ? TA_GRPFLG : is("gap") ? TA_GAP : TA_NONE;
-    case 'i': return is("info") ? TA_INFO : TA_NONE;
-    case 'k': return is("kxfer") ? TA_KXFER : is("key") ? TA_KEY : TA_NONE;
-    case 'l': return is("limit") ? TA_LIMIT : TA_NONE;
-    case 'n': return is("nextdate") ? TA_NEXTDATE : TA_NONE;
-    case 'o': return is("ordn") ? TA_ORDN : TA_NONE;
-    case 'p': return is("payee") ? TA_PAYEE : is("paymode") ? TA_PAYMODE : TA_NONE;
-    case 'r': return is("recflg") ? TA_RECFLG : TA_NONE;
-    case 's':
-      return is("st") ? TA_ST : is("scat") ? TA_SCAT : is("samt") ? TA_SAMT : is("smem") ? TA_SMEM : TA_NONE;
-    case 't': return is("tags") ? TA_TAGS : TA_NONE;
-    case 'u': return is("unit") ? TA_UNIT : TA_NONE;
-    case 'w':
-      return is("wording") ? TA_WORDING : is("weekend") ? TA_WEEKEND : is("wkdy") ? TA_WKDY : TA_NONE;
-    default: return TA_NONE;
-  }
-}
-
+// The split attributes of a template or transaction, parsed together once
+// the element is read.
 struct SplitAttrs {
   const char *scat = nullptr, *samt = nullptr, *smem = nullptr;
+
+  // True when the name is one of them.
+  bool take(const char *n, const char *v) {
+    if (n[0] != 's') return false;
+    if (strcmp(n, "scat") == 0) scat = v;
+    else if (strcmp(n, "samt") == 0) samt = v;
+    else if (strcmp(n, "smem") == 0) smem = v;
+    else return false;
+    return true;
+  }
+
+  void attach(TxnCommon *t) const {
+    if (!scat && !samt && !smem) return;
+    split_array_parse(&t->splits, scat, samt, smem);
+    // a failed parse adds no line: the flag must not claim splits that are not there
+    if (!t->splits.empty()) t->flags |= TXN_SPLIT;
+  }
 };
 
-// Shared by templates and transactions; false for the names it does not know.
-bool read_txn_field(TxnCommon *t, TxnAttr id, const char *v, SplitAttrs &sa) {
-  switch (id) {
-    case TA_AMOUNT: t->amount = get_amount(v); break;
-    case TA_ACCOUNT: get_int(t->account, v); break;
-    case TA_DAMT: t->damt = get_amount(v); break;
-    case TA_DST_ACCOUNT: get_int(t->dst_account, v); break;
-    case TA_PAYMODE: get_int(t->paymode, v); break;
-    case TA_GRPFLG: get_int(t->grpflg, v); break;
-    case TA_ST: get_int(t->st, v); break;
-    case TA_FLAGS: get_int(t->flags, v); break;
-    case TA_PAYEE: get_int(t->payee, v); break;
-    case TA_CATEGORY: get_int(t->category, v); break;
-    case TA_WORDING: get_text(t->wording, v, true); break;
-    case TA_INFO: get_text(t->info, v, true); break;
-    case TA_TAGS:
-      if (*v && strcmp(v, "(null)") != 0) t->tags = tag_array_from_string(v);
-      break;
-    case TA_SCAT: sa.scat = v; break;
-    case TA_SAMT: sa.samt = v; break;
-    case TA_SMEM: sa.smem = v; break;
-    default: return false;
+// The attributes of a template or transaction: its own head and tail
+// tables, the shared fields and the splits.
+template <class T, size_t H, size_t L>
+void read_txn_attrs(T &t, const XmlAttr<T> (&head)[H], const XmlAttr<T> (&tail)[L], const char **names,
+                    const char **values) {
+  SplitAttrs sa;
+  for (size_t i = 0; names[i]; i++) {
+    const char *n = names[i], *v = values[i];
+    if (xml_attr_read(XML_TXN_COMMON, t, n, v) || xml_attr_read(head, t, n, v) || xml_attr_read(tail, t, n, v))
+      continue;
+    sa.take(n, v);
   }
-  return true;
-}
-
-void attach_splits(TxnCommon *t, const char *scat, const char *samt, const char *smem) {
-  if (!scat && !samt && !smem) return;
-  split_array_parse(&t->splits, scat, samt, smem);
-  // a failed parse adds no line: the flag must not claim splits that are not there
-  if (!t->splits.empty()) t->flags |= TXN_SPLIT;
+  sa.attach(&t);
 }
 
 void read_fav(Ctx &ctx, const char **names, const char **values) {
   auto t = std::make_unique<Template>();
   t->every = 0;
-  SplitAttrs sa;
-  for (size_t i = 0; names[i]; i++) {
-    const char *v = values[i];
-    TxnAttr id = txn_attr_id(names[i]);
-    if (read_txn_field(t.get(), id, v, sa)) continue;
-    switch (id) {
-      case TA_KEY: get_int(t->key, v); break;
-      case TA_RECFLG: get_int(t->recflg, v); break;
-      case TA_NEXTDATE: get_int(t->nextdate, v); break;
-      case TA_EVERY: get_int(t->every, v); break;
-      case TA_UNIT: get_int(t->unit, v); break;
-      case TA_LIMIT: get_int(t->limit, v); break;
-      case TA_WEEKEND: get_int(t->weekend, v); break;
-      case TA_GAP: get_int(t->gap, v); break;
-      case TA_ORDN: get_int(t->ordn, v); break;
-      case TA_WKDY: get_int(t->wkdy, v); break;
-      default: break;
-    }
-  }
+  read_txn_attrs(*t, XML_FAV_HEAD, XML_FAV_TAIL, names, values);
   if (t->every == 0) t->every = 1;  // a period of zero would never advance
-  attach_splits(t.get(), sa.scat, sa.samt, sa.smem);
   ctx.templates.push_back(std::move(t));
 }
 
 void read_ope(Ctx &ctx, const char **names, const char **values) {
   auto t = std::make_unique<Transaction>();
-  SplitAttrs sa;
-  for (size_t i = 0; names[i]; i++) {
-    const char *v = values[i];
-    TxnAttr id = txn_attr_id(names[i]);
-    if (read_txn_field(t.get(), id, v, sa)) continue;
-    if (id == TA_DATE) get_int(t->date, v);
-    else if (id == TA_KXFER) get_int(t->kxfer, v);
-  }
-  attach_splits(t.get(), sa.scat, sa.samt, sa.smem);
+  read_txn_attrs(*t, XML_OPE_HEAD, XML_OPE_TAIL, names, values);
   Account *acc = ctx.last_acc && ctx.last_acc->key == t->account ? ctx.last_acc : account_get(t->account);
   if (acc) {
     ctx.last_acc = acc;
@@ -454,21 +272,7 @@ void read_ope(Ctx &ctx, const char **names, const char **values) {
 
 void read_flt(Ctx &ctx, const char **names, const char **values) {
   auto f = filter_new();
-  ATTRS_LOOP {
-    const char *v = values[i];
-    if (IS("key")) get_int(f->key, v);
-    else if (IS("name")) get_text(f->name, v);
-    else if (IS("dat")) filter_group_import(f.get(), FLT_GRP_DATE, v);
-    else if (IS("acc")) filter_group_import(f.get(), FLT_GRP_ACCOUNT, v);
-    else if (IS("pay")) filter_group_import(f.get(), FLT_GRP_PAYEE, v);
-    else if (IS("cat")) filter_group_import(f.get(), FLT_GRP_CATEGORY, v);
-    else if (IS("tag")) filter_group_import(f.get(), FLT_GRP_TAG, v);
-    else if (IS("txt")) filter_group_import(f.get(), FLT_GRP_TEXT, v);
-    else if (IS("amt")) filter_group_import(f.get(), FLT_GRP_AMOUNT, v);
-    else if (IS("mod")) filter_group_import(f.get(), FLT_GRP_PAYMODE, v);
-    else if (IS("sta")) filter_group_import(f.get(), FLT_GRP_STATUS, v);
-    else if (IS("typ")) filter_group_import(f.get(), FLT_GRP_TYPE, v);
-  }
+  xml_attrs_read(XML_FLT, *f, names, values);
   if (f->option[FLT_GRP_DATE] == 0) {
     f->option[FLT_GRP_DATE] = FLT_INCLUDE;
     f->range = 2;
@@ -480,9 +284,6 @@ void read_flt(Ctx &ctx, const char **names, const char **values) {
   }
   filter_saved_insert(std::move(f));
 }
-
-#undef IS
-#undef ATTRS_LOOP
 
 void xml_start_element(GMarkupParseContext *, const gchar *name, const gchar **names, const gchar **values,
                        gpointer user_data, GError **) {

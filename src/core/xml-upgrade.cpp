@@ -20,6 +20,17 @@
 
 namespace {
 
+// Flags and states of older documents, as the upgrade steps find them.
+constexpr uint16_t OLD_ACC_BUDGET = 0x01;      // accounts up to 0.6: in the budget
+constexpr uint16_t OLD_TXN_RECONCILED = 0x01;  // status flags up to 0.6
+constexpr uint16_t OLD_TXN_VOID = 0x20;
+constexpr uint16_t OLD_TPL_AUTO = 0x04;   // template flags up to data 50899: scheduled
+constexpr uint16_t OLD_TPL_LIMIT = 0x80;  // ... a limited number of times
+constexpr uint16_t OLD_TPL_DROPPED = 0x200 | 0x400;       // template flags no longer kept
+constexpr uint16_t OLD_TXN_DROPPED = 0x04 | 0x20 | 0x80;  // transaction flags no longer kept
+constexpr uint16_t OLD_ST_REMIND = 3;  // states up to data 50899
+constexpr uint16_t OLD_ST_VOID = 4;
+
 // txn_consistency_check on every transaction; a repair may move one into
 // another queue, so each queue is walked through a copy.
 void txns_consistency_check() {
@@ -106,8 +117,8 @@ void xml_upgrade_v05_xfer(XmlLoadCtx &c) {
 
 void xml_upgrade_v06() {
   for (auto &[k, a] : GLOBALS->account_table) {
-    if (a->flags & 0x01)
-      a->flags &= (uint16_t)~0x01;
+    if (a->flags & OLD_ACC_BUDGET)
+      a->flags &= (uint16_t)~OLD_ACC_BUDGET;
     else
       a->flags |= ACC_NOBUDGET;
   }
@@ -115,8 +126,10 @@ void xml_upgrade_v06() {
 
 template <class T>
 void status_from_flags(T *t) {
-  t->st = (t->flags & 0x01) ? TXN_STATUS_RECONCILED : (t->flags & 0x20) ? TXN_STATUS_VOID : TXN_STATUS_NONE;
-  t->flags &= (uint16_t)~(0x01 | 0x20);
+  t->st = (t->flags & OLD_TXN_RECONCILED) ? TXN_STATUS_RECONCILED
+          : (t->flags & OLD_TXN_VOID)     ? TXN_STATUS_VOID
+                                          : TXN_STATUS_NONE;
+  t->flags &= (uint16_t)~(OLD_TXN_RECONCILED | OLD_TXN_VOID);
 }
 
 void xml_upgrade_d50599() {
@@ -131,18 +144,19 @@ void xml_upgrade_d50599() {
 
 void xml_upgrade_d50899(XmlLoadCtx &c) {
   for (auto &t : GLOBALS->templates) {
-    if (t->flags & (0x04 | 0x80)) {
-      t->recflg = (uint16_t)(((t->flags & 0x04) ? 1 : 0) + ((t->flags & 0x80) ? 2 : 0));
-      t->flags &= (uint16_t)~(0x04 | 0x80);
+    if (t->flags & (OLD_TPL_AUTO | OLD_TPL_LIMIT)) {
+      t->recflg = (uint16_t)(((t->flags & OLD_TPL_AUTO) ? TPL_SCHEDULED : 0) |
+                             ((t->flags & OLD_TPL_LIMIT) ? TPL_LIMIT : 0));
+      t->flags &= (uint16_t)~(OLD_TPL_AUTO | OLD_TPL_LIMIT);
     }
-    t->flags &= (uint16_t)~(0x200 | 0x400);
+    t->flags &= (uint16_t)~OLD_TPL_DROPPED;
   }
   xml_each_txn(c, [](Transaction *t) {
-    t->flags &= (uint16_t)~(0x04 | 0x20 | 0x80);
-    if (t->st == 3) {
+    t->flags &= (uint16_t)~OLD_TXN_DROPPED;
+    if (t->st == OLD_ST_REMIND) {
       t->flags |= TXN_REMIND;
       t->st = TXN_STATUS_NONE;
-    } else if (t->st == 4) {
+    } else if (t->st == OLD_ST_VOID) {
       t->st = TXN_STATUS_VOID;
     }
   });
@@ -176,8 +190,9 @@ void xml_upgrade_d51002() {
     used.insert(t->key);
   }
   for (auto &[k, f] : GLOBALS->filter_table) {
-    if (k != 0 && f->option[FLT_GRP_DATE] == 2) {
-      f->option[FLT_GRP_DATE] = 1;
+    // the date criterion has no exclude mode: older files meant it to apply
+    if (k != 0 && f->option[FLT_GRP_DATE] == FLT_EXCLUDE) {
+      f->option[FLT_GRP_DATE] = FLT_INCLUDE;
       GLOBALS->changes_count++;
     }
   }

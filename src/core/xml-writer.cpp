@@ -21,6 +21,7 @@
 #include "core/split.h"
 #include "core/tag.h"
 #include "core/template.h"
+#include "core/xml-fields.h"
 #include "core/xml-file-internal.h"
 #include "core/xml-file.h"
 #include "core/xml-utf8.h"
@@ -125,25 +126,10 @@ struct Out {
   }
 };
 
-// ---- attribute helpers (each appends ' name="value"')
-
 void attr_open(std::string &b, const char *name) {
   b.push_back(' ');
   b.append(name);
   b.append("=\"");
-}
-
-void xml_attr_append_str(std::string &b, const char *name, const std::string &v) {
-  if (v.empty()) return;
-  attr_open(b, name);
-  xml_text_escape_append(b, v.data(), v.size());
-  b.push_back('"');
-}
-
-// Notes and text share one form: line breaks and tabs must survive the
-// normalisation of attribute values, so both escape them.
-void xml_attr_append_notes(std::string &b, const char *name, const std::string &v) {
-  xml_attr_append_str(b, name, v);
 }
 
 void append_int(std::string &b, long long v) {
@@ -152,14 +138,10 @@ void append_int(std::string &b, long long v) {
   b.append(buf, (size_t)(r.ptr - buf));
 }
 
-void xml_attr_append_int(std::string &b, const char *name, int32_t v) {
+void attr_raw(std::string &b, const char *name, const std::string &v) {
   attr_open(b, name);
-  append_int(b, v);
+  b.append(v);
   b.push_back('"');
-}
-
-void xml_attr_append_int_nz(std::string &b, const char *name, int32_t v) {
-  if (v != 0) xml_attr_append_int(b, name, v);
 }
 
 }  // namespace
@@ -179,27 +161,27 @@ void xml_amount_append(std::string &b, double v) {
     b.append(buf, (size_t)(r.ptr - buf));
 }
 
-namespace {
-
-void append_amount(std::string &b, double v) { xml_amount_append(b, v); }
+void xml_attr_append_int(std::string &b, const char *name, int32_t v) {
+  attr_open(b, name);
+  append_int(b, v);
+  b.push_back('"');
+}
 
 void xml_attr_append_amount(std::string &b, const char *name, double v) {
   attr_open(b, name);
-  append_amount(b, v);
+  xml_amount_append(b, v);
   b.push_back('"');
 }
 
-void attr_raw(std::string &b, const char *name, const std::string &v) {
-  attr_open(b, name);
-  b.append(v);
-  b.push_back('"');
-}
-
-void xml_attr_append_text_always(std::string &b, const char *name, const std::string &v) {
+// Texts keep line breaks and tabs: they are escaped, so that the
+// normalisation of attribute values leaves them.
+void xml_attr_append_text(std::string &b, const char *name, const std::string &v) {
   attr_open(b, name);
   xml_text_escape_append(b, v.data(), v.size());
   b.push_back('"');
 }
+
+namespace {
 
 void append_splits(std::string &b, const SplitArray &sp) {
   if (sp.empty()) return;
@@ -207,16 +189,16 @@ void append_splits(std::string &b, const SplitArray &sp) {
   split_array_serialize(sp, &scat, &samt, &smem);
   attr_raw(b, "scat", scat);
   attr_raw(b, "samt", samt);
-  xml_attr_append_text_always(b, "smem", smem);
+  xml_attr_append_text(b, "smem", smem);
 }
 
-}  // namespace
-
-namespace {
-
-void xml_attr_append_filter_group(std::string &b, const char *name, const Filter *flt, int index) {
-  std::string v = filter_group_export(flt, index);
-  if (!v.empty()) xml_attr_append_text_always(b, name, v);
+// One element: its name, the attributes of its tables in their order.
+template <class Rec, class... Tables>
+void write_element(Out &o, const char *tag, const Rec &rec, const Tables &...tables) {
+  std::string &b = o.buf;
+  b.push_back('<');
+  b.append(tag);
+  (xml_attrs_write(b, tables, rec), ...);
 }
 
 void end_line(Out &o) {
@@ -232,189 +214,35 @@ void xml_write_header(Out &o) {
   o.buf.append(line);
 }
 
-void xml_write_properties(Out &o) {
-  const AppGlobals *g = GLOBALS;
-  std::string &b = o.buf;
-  b.append("<properties");
-  xml_attr_append_str(b, "title", g->title);
-  xml_attr_append_int_nz(b, "curr", (int32_t)g->curr);
-  xml_attr_append_int_nz(b, "car_category", (int32_t)g->car_category);
-  xml_attr_append_int(b, "auto_smode", g->auto_smode);
-  xml_attr_append_int_nz(b, "auto_weekday", g->auto_weekday);
-  xml_attr_append_int_nz(b, "auto_nbmonths", g->auto_nbmonths);
-  xml_attr_append_int_nz(b, "auto_nbdays", g->auto_nbdays);
-  xml_attr_append_amount(b, "earnbyh", g->earnbyh);
-  end_line(o);
-}
-
-void xml_write_cur(Out &o, const Currency *c) {
-  std::string &b = o.buf;
-  b.append("<cur");
-  xml_attr_append_int(b, "key", (int32_t)c->key);
-  xml_attr_append_int(b, "flags", (int32_t)c->flags);
-  xml_attr_append_text_always(b, "iso", c->iso);
-  xml_attr_append_text_always(b, "name", c->name);
-  xml_attr_append_text_always(b, "symb", c->symb);
-  xml_attr_append_int(b, "syprf", c->syprf);
-  xml_attr_append_text_always(b, "dchar", c->dchar);
-  xml_attr_append_text_always(b, "gchar", c->gchar);
-  xml_attr_append_int(b, "frac", c->frac);
-  xml_attr_append_amount(b, "rate", c->rate);
-  xml_attr_append_int(b, "mdate", (int32_t)c->mdate);
-  end_line(o);
-}
-
-void xml_write_grp(Out &o, const Group *g) {
-  std::string &b = o.buf;
-  b.append("<grp");
-  xml_attr_append_int(b, "key", (int32_t)g->key);
-  xml_attr_append_text_always(b, "name", g->name);
+// An element whose record is written as it stands.
+template <class Rec, size_t N>
+void write_plain(Out &o, const char *tag, const Rec &rec, const XmlAttr<Rec> (&table)[N]) {
+  write_element(o, tag, rec, table);
   end_line(o);
 }
 
 void xml_write_account(Out &o, Account *a) {
   a->dspflags &= (uint16_t) ~(ACC_TXN_ADDED | ACC_TXN_CHANGED);
-  std::string &b = o.buf;
-  b.append("<account");
-  xml_attr_append_int_nz(b, "key", (int32_t)a->key);
-  xml_attr_append_int_nz(b, "flags", a->flags);
-  xml_attr_append_int_nz(b, "pos", (int32_t)a->pos);
-  xml_attr_append_int_nz(b, "type", a->type);
-  xml_attr_append_int_nz(b, "curr", (int32_t)a->curr);
-  xml_attr_append_str(b, "name", a->name);
-  xml_attr_append_str(b, "number", a->number);
-  xml_attr_append_str(b, "bankname", a->bankname);
-  xml_attr_append_amount(b, "initial", a->initial);
-  xml_attr_append_amount(b, "minimum", a->minimum);
-  xml_attr_append_amount(b, "maximum", a->maximum);
-  xml_attr_append_int_nz(b, "cheque1", (int32_t)a->cheque1);
-  xml_attr_append_int_nz(b, "cheque2", (int32_t)a->cheque2);
-  xml_attr_append_str(b, "website", a->website);
-  xml_attr_append_notes(b, "notes", a->notes);
-  xml_attr_append_int_nz(b, "tpl", (int32_t)a->tpl);
-  xml_attr_append_int_nz(b, "grp", (int32_t)a->grp);
-  xml_attr_append_int_nz(b, "ccday", a->ccday);
-  xml_attr_append_int_nz(b, "rdate", (int32_t)a->rdate);
-  end_line(o);
-}
-
-void xml_write_pay(Out &o, const Payee *p) {
-  std::string &b = o.buf;
-  b.append("<pay");
-  xml_attr_append_int_nz(b, "key", (int32_t)p->key);
-  xml_attr_append_int_nz(b, "flags", p->flags);
-  xml_attr_append_str(b, "name", p->name);
-  xml_attr_append_int_nz(b, "category", (int32_t)p->category);
-  xml_attr_append_int_nz(b, "paymode", p->paymode);
-  xml_attr_append_notes(b, "notes", p->notes);
-  end_line(o);
-}
-
-void xml_write_cat(Out &o, const Category *c) {
-  std::string &b = o.buf;
-  b.append("<cat");
-  xml_attr_append_int_nz(b, "key", (int32_t)c->key);
-  xml_attr_append_int_nz(b, "parent", (int32_t)c->parent);
-  xml_attr_append_int_nz(b, "flags", c->flags);
-  xml_attr_append_str(b, "name", c->name);
-  for (int i = 0; i < 13; i++) {
-    if (c->budget[(size_t)i] == 0) continue;
-    char name[8];
-    snprintf(name, sizeof name, "b%d", i);
-    xml_attr_append_amount(b, name, c->budget[(size_t)i]);
-  }
-  end_line(o);
-}
-
-void xml_write_tag(Out &o, const Tag *t) {
-  std::string &b = o.buf;
-  b.append("<tag");
-  xml_attr_append_int(b, "key", (int32_t)t->key);
-  xml_attr_append_text_always(b, "name", t->name);
+  write_element(o, "account", *a, XML_ACCOUNT);
   end_line(o);
 }
 
 void xml_write_asg(Out &o, Assignment *r) {
   r->flags &= (uint16_t)~ASGF_PREFILLED;
-  std::string &b = o.buf;
-  b.append("<asg");
-  xml_attr_append_int_nz(b, "key", (int32_t)r->key);
-  xml_attr_append_int_nz(b, "flags", r->flags);
-  xml_attr_append_int_nz(b, "pos", (int32_t)r->pos);
-  xml_attr_append_int_nz(b, "field", r->field);
-  xml_attr_append_str(b, "name", r->name);
-  xml_attr_append_str(b, "notes", r->notes);
-  xml_attr_append_int_nz(b, "payee", (int32_t)r->payee);
-  xml_attr_append_int_nz(b, "category", (int32_t)r->category);
-  xml_attr_append_int_nz(b, "paymode", r->paymode);
-  xml_attr_append_amount(b, "amount", r->amount);
-  xml_attr_append_str(b, "tags", tag_array_to_string(r->tags));
+  write_element(o, "asg", *r, XML_ASG);
   end_line(o);
 }
 
-// The attributes that templates and transactions share, in their order.
-void append_txn_fields(std::string &b, const TxnCommon *t) {
-  xml_attr_append_amount(b, "amount", t->amount);
-  xml_attr_append_int_nz(b, "account", (int32_t)t->account);
-  if (t->flags & TXN_ADVXFER) xml_attr_append_amount(b, "damt", t->damt);
-  xml_attr_append_int_nz(b, "dst_account", (int32_t)t->dst_account);
-  xml_attr_append_int_nz(b, "paymode", t->paymode);
-  xml_attr_append_int_nz(b, "grpflg", t->grpflg);
-  xml_attr_append_int_nz(b, "st", t->st);
-  xml_attr_append_int_nz(b, "flags", t->flags);
-  xml_attr_append_int_nz(b, "payee", (int32_t)t->payee);
-  xml_attr_append_int_nz(b, "category", (int32_t)t->category);
-  xml_attr_append_str(b, "wording", t->wording);
-  xml_attr_append_str(b, "info", t->info);
-  if (!t->tags.empty()) xml_attr_append_str(b, "tags", tag_array_to_string(t->tags));
-}
-
 void xml_write_fav(Out &o, const Template *t) {
-  std::string &b = o.buf;
-  b.append("<fav");
-  xml_attr_append_int_nz(b, "key", (int32_t)t->key);
-  append_txn_fields(b, t);
-  xml_attr_append_int_nz(b, "recflg", t->recflg);
-  xml_attr_append_int_nz(b, "nextdate", (int32_t)t->nextdate);
-  xml_attr_append_int_nz(b, "every", t->every);
-  xml_attr_append_int_nz(b, "unit", t->unit);
-  if (t->recflg & TPL_LIMIT) xml_attr_append_int_nz(b, "limit", t->limit);
-  xml_attr_append_int_nz(b, "weekend", t->weekend);
-  xml_attr_append_int_nz(b, "gap", t->gap);
-  if (t->recflg & TPL_ORDINAL) {
-    xml_attr_append_int_nz(b, "ordn", t->ordn);
-    xml_attr_append_int_nz(b, "wkdy", t->wkdy);
-  }
-  append_splits(b, t->splits);
+  write_element(o, "fav", *t, XML_FAV_HEAD, XML_TXN_COMMON, XML_FAV_TAIL);
+  append_splits(o.buf, t->splits);
   end_line(o);
 }
 
 void xml_write_ope(Out &o, Transaction *t) {
   t->dspflags = 0;
-  std::string &b = o.buf;
-  b.append("<ope");
-  xml_attr_append_int_nz(b, "date", (int32_t)t->date);
-  append_txn_fields(b, t);
-  xml_attr_append_int_nz(b, "kxfer", (int32_t)t->kxfer);
-  append_splits(b, t->splits);
-  end_line(o);
-}
-
-void xml_write_flt(Out &o, const Filter *f) {
-  std::string &b = o.buf;
-  b.append("<flt");
-  xml_attr_append_int_nz(b, "key", (int32_t)f->key);
-  xml_attr_append_filter_group(b, "dat", f, FLT_GRP_DATE);
-  xml_attr_append_filter_group(b, "acc", f, FLT_GRP_ACCOUNT);
-  xml_attr_append_filter_group(b, "pay", f, FLT_GRP_PAYEE);
-  xml_attr_append_filter_group(b, "cat", f, FLT_GRP_CATEGORY);
-  xml_attr_append_filter_group(b, "tag", f, FLT_GRP_TAG);
-  xml_attr_append_filter_group(b, "txt", f, FLT_GRP_TEXT);
-  xml_attr_append_filter_group(b, "amt", f, FLT_GRP_AMOUNT);
-  xml_attr_append_filter_group(b, "mod", f, FLT_GRP_PAYMODE);
-  xml_attr_append_filter_group(b, "sta", f, FLT_GRP_STATUS);
-  xml_attr_append_filter_group(b, "typ", f, FLT_GRP_TYPE);
-  xml_attr_append_str(b, "name", f->name);
+  write_element(o, "ope", *t, XML_OPE_HEAD, XML_TXN_COMMON, XML_OPE_TAIL);
+  append_splits(o.buf, t->splits);
   end_line(o);
 }
 
@@ -422,13 +250,13 @@ void write_document(Out &o) {
   AppGlobals *g = GLOBALS;
   o.buf.reserve(1u << 19);
   xml_write_header(o);
-  xml_write_properties(o);
-  for (auto &[k, c] : g->currency_table) xml_write_cur(o, c.get());
+  write_plain(o, "properties", *GLOBALS, XML_PROPERTIES);
+  for (auto &[k, c] : g->currency_table) write_plain(o, "cur", *c, XML_CUR);
   for (auto &[k, gr] : g->group_table)
-    if (k != 0) xml_write_grp(o, gr.get());
+    if (k != 0) write_plain(o, "grp", *gr, XML_GRP);
   for (auto &[k, a] : g->account_table) xml_write_account(o, a.get());
   for (auto &[k, p] : g->payee_table)
-    if (k != 0) xml_write_pay(o, p.get());
+    if (k != 0) write_plain(o, "pay", *p, XML_PAY);
   // top-level categories by key, each followed by its subcategories
   std::map<uint32_t, std::vector<const Category *>> subs;
   for (auto &[k, c] : g->category_table)
@@ -437,26 +265,26 @@ void write_document(Out &o) {
     if (k == 0) continue;
     bool is_sub = c->parent != 0 && c->parent != k && category_get(c->parent);
     if (is_sub) continue;
-    xml_write_cat(o, c.get());
+    write_plain(o, "cat", *c, XML_CAT);
     auto it = subs.find(k);
     if (it != subs.end())
-      for (const Category *s : it->second) xml_write_cat(o, s);
+      for (const Category *s : it->second) write_plain(o, "cat", *s, XML_CAT);
   }
   // subcategories whose parent is itself a subcategory would be lost above
   for (auto &[pk, list] : subs) {
     const Category *p = category_get(pk);
     if (p && p->parent != 0 && p->parent != pk && category_get(p->parent))
-      for (const Category *s : list) xml_write_cat(o, s);
+      for (const Category *s : list) write_plain(o, "cat", *s, XML_CAT);
   }
   for (auto &[k, t] : g->tag_table)
-    if (k != 0) xml_write_tag(o, t.get());
+    if (k != 0) write_plain(o, "tag", *t, XML_TAG);
   for (auto &[k, r] : g->rule_table) xml_write_asg(o, r.get());
   template_list_sort(0);
   for (auto &t : g->templates) xml_write_fav(o, t.get());
   for (auto &[k, a] : g->account_table)
     for (auto &t : a->txn_queue) xml_write_ope(o, t.get());
   for (auto &[k, f] : g->filter_table)
-    if (k != 0) xml_write_flt(o, f.get());
+    if (k != 0) write_plain(o, "flt", *f, XML_FLT);
   o.buf.append("</jarvelle>\n");
   o.flush();
 }

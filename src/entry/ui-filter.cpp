@@ -522,6 +522,7 @@ GtkWidget *ui_flt_edit_dialog_new(GtkWindow *parent, Filter *filter, bool show_a
   gtk_dialog_add_button(GTK_DIALOG(dialog), _("_Cancel"), GTK_RESPONSE_REJECT);
   if (d->saved) gtk_dialog_add_button(GTK_DIALOG(dialog), _("_Save & Use"), FILTER_RESPONSE_SAVE_USE);
   gtk_dialog_add_button(GTK_DIALOG(dialog), _("_Use"), GTK_RESPONSE_ACCEPT);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
 
   g_autofree gchar *title =
       g_strdup_printf("%s - %s", _("Edit filter"), d->saved ? filter->name.c_str() : _("default"));

@@ -192,6 +192,7 @@ GtkWidget *ui_flt_fav_new(GtkWindow *window, Filter *filter) {
   gtk_menu_button_set_direction(GTK_MENU_BUTTON(rec->menubutton), GTK_ARROW_DOWN);
   gtk_widget_set_halign(rec->menubutton, GTK_ALIGN_END);
   gtk_button_set_image(GTK_BUTTON(rec->menubutton), gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
+  ui_widget_set_tooltip_name(rec->menubutton, _("Save, rename or delete the filter"));
   g_autoptr(GMenu) menu = g_menu_new();
   g_autoptr(GMenu) section = g_menu_new();
   g_menu_append(section, _("_Save"), "favfltactions.save");

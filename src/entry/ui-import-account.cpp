@@ -320,6 +320,8 @@ GtkWidget *ui_genacc_comboboxtext_new(GtkWidget *label) {
   genacc_row_add(store, _("<Skip this account>"), static_cast<int>(IMPORT_TARGET_SKIP));
   GtkWidget *combo = gtk_combo_box_new_with_model(GTK_TREE_MODEL(store));
   GtkCellRenderer *cell = gtk_cell_renderer_text_new();
+  // A long name gives way on a narrow screen, down to ten letters.
+  g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, "width-chars", 10, nullptr);
   gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(combo), cell, TRUE);
   gtk_cell_layout_set_attributes(GTK_CELL_LAYOUT(combo), cell, "text", GENACC_TEXT, nullptr);
   gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
@@ -443,6 +445,13 @@ GtkWidget *ui_import_txn_list_new() {
   auto fit = +[](GtkWidget *w, gpointer) { staged_columns_fit_realized(w); };
   g_signal_connect_after(view, "realize", G_CALLBACK(fit), nullptr);
   g_signal_connect_after(view, "style-updated", G_CALLBACK(fit), nullptr);
+  // A header takes its final style only once its page is shown.
+  GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  for (GList *l = columns; l; l = l->next)
+    g_signal_connect_object(gtk_tree_view_column_get_button(GTK_TREE_VIEW_COLUMN(l->data)), "style-updated",
+                            G_CALLBACK(+[](GtkWidget *, gpointer v) { staged_columns_fit_realized(GTK_WIDGET(v)); }),
+                            view, G_CONNECT_AFTER);
+  g_list_free(columns);
   g_signal_connect(view, "notify::model", G_CALLBACK(+[](GObject *w, GParamSpec *, gpointer) {
                      staged_columns_fit_realized(GTK_WIDGET(w), true);
                    }), nullptr);
@@ -506,7 +515,7 @@ GtkWidget *ui_import_page_account_create(GtkWidget *, int32_t id, ImportAssistan
   ui_box_pack_start(p->hb_qif, p->cm_qif_swap);
   gtk_stack_add_named(GTK_STACK(p->stack_options), p->hb_qif, "QIF");
   p->hb_ofx = hbox_new(6);
-  label = make_label_left(_("OFX _Name:"));
+  label = make_label_left(_("OFX N_ame:"));
   ui_box_pack_start(p->hb_ofx, label);
   p->cb_ofx_name = option_combo_new(label, labels_ofx_name, PREFS->OfxName);
   ui_box_pack_start(p->hb_ofx, p->cb_ofx_name);
@@ -533,14 +542,16 @@ GtkWidget *ui_import_page_account_create(GtkWidget *, int32_t id, ImportAssistan
     g_signal_connect(link, "activate-link", G_CALLBACK(ui_import_page_account_select_link), nullptr);
   }
   p->lb_counts = gtk_label_new(nullptr);
+  gtk_label_set_ellipsize(GTK_LABEL(p->lb_counts), PANGO_ELLIPSIZE_END);
+  gtk_label_set_width_chars(GTK_LABEL(p->lb_counts), 16);
   gtk_widget_set_halign(p->lb_counts, GTK_ALIGN_CENTER);
   ui_box_pack_start_expand(box, p->lb_counts);
 
   p->gr_case_sign = hbox_new(6);
   gtk_grid_attach(GTK_GRID(grid), p->gr_case_sign, 1, 1, 1, 1);
-  p->cm_sentence_case = check_new(_("Sentence _case memo/payee"), PREFS->UcFirst);
+  p->cm_sentence_case = check_new(_("S_entence case memo/payee"), PREFS->UcFirst);
   ui_box_pack_start(p->gr_case_sign, p->cm_sentence_case);
-  p->cm_toggle_amount = check_new(_("_Toggle amount"), false);
+  p->cm_toggle_amount = check_new(_("T_oggle amount"), false);
   ui_box_pack_start(p->gr_case_sign, p->cm_toggle_amount);
 
   // row 2: unreadable dates

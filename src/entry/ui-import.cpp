@@ -2,6 +2,7 @@
 // confirmation; the wallet changes only on "Apply".
 #include <glib/gi18n.h>
 
+#include <atomic>
 #include <string>
 
 #include "core/account.h"
@@ -75,10 +76,11 @@ void file_cell_valid(GtkTreeViewColumn *, GtkCellRenderer *cell, GtkTreeModel *m
 }
 
 GtkWidget *ui_import_file_list_new() {
-  g_autoptr(GtkListStore) store = gtk_list_store_new(NUM_LST_IMPFILE, G_TYPE_POINTER, G_TYPE_STRING);
+  g_autoptr(GtkListStore) store = gtk_list_store_new(NUM_LST_IMPFILE, G_TYPE_POINTER, G_TYPE_STRING, G_TYPE_STRING);
   GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
   gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), TRUE);
   gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view), FALSE);
+  gtk_tree_view_set_tooltip_column(GTK_TREE_VIEW(view), LST_IMPFILE_TOOLTIP);
 
   GtkCellRenderer *cell = gtk_cell_renderer_pixbuf_new();
   GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(_("Valid"), cell, nullptr);
@@ -141,15 +143,28 @@ GtkWidget *ui_import_page_filechooser_create(ImportAssistant *data) {
 
 // ---------------------------------------------------------------- import and confirmation pages
 
-GtkWidget *ui_import_page_import_create() {
-  GtkWidget *box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  ui_box_pack_start(box, make_image_dialog("dialog-error"));
+GtkWidget *ui_import_page_import_create(ImportAssistant *data) {
+  GtkWidget *page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_valign(page, GTK_ALIGN_CENTER);
+  data->hb_too_many = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  ui_box_pack_start(data->hb_too_many, make_image_dialog("dialog-error"));
   GtkWidget *label = gtk_label_new(_("There is too much account in the files you choose,\n"
                                      "please use the back button to select less files."));
   gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
-  ui_box_pack_start(box, label);
-  gtk_widget_show_all(box);
-  return box;
+  ui_box_pack_start(data->hb_too_many, label);
+  ui_box_pack_start(page, data->hb_too_many);
+
+  data->bx_reading = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  ui_box_pack_start(data->bx_reading, gtk_label_new(_("Reading the statement files...")));
+  data->pb_reading = gtk_progress_bar_new();
+  gtk_widget_set_margin_start(data->pb_reading, 48);
+  gtk_widget_set_margin_end(data->pb_reading, 48);
+  ui_box_pack_start(data->bx_reading, data->pb_reading);
+  ui_box_pack_start(page, data->bx_reading);
+  gtk_widget_show_all(page);
+  gtk_widget_hide(data->hb_too_many);
+  gtk_widget_hide(data->bx_reading);
+  return page;
 }
 
 GtkWidget *ui_import_page_confirmation_create(ImportAssistant *data) {
@@ -220,9 +235,6 @@ void summary_warning_append(GString *text, const std::string &message) {
 
 // ---------------------------------------------------------------- account pages
 
-// No maximum number of import accounts is set: every count is accepted.
-bool ui_import_account_count_check(ImportAssistant *) { return true; }
-
 void account_pages_remove(ImportAssistant *data) {
   GtkAssistant *assistant = GTK_ASSISTANT(data->assistant);
   while (gtk_assistant_get_n_pages(assistant) > IMPORT_PAGE_FIRST_ACCOUNT + 1)
@@ -230,27 +242,170 @@ void account_pages_remove(ImportAssistant *data) {
   data->pages.clear();
 }
 
-void account_pages_build(ImportAssistant *data) {
+// The page of one import account of the loaded context.
+void account_page_build(ImportAssistant *data, int i) {
   GtkAssistant *assistant = GTK_ASSISTANT(data->assistant);
-  account_pages_remove(data);
-  import_context_load(&data->ctx);
-  const int m = static_cast<int>(data->ctx.accounts.size());
-  data->pages.resize(static_cast<size_t>(m) + 1);
-  for (int i = 1; i <= m; ++i) {
-    const ImportAccount *acc = import_account_get_by_id(data->ctx.accounts, i);
-    GtkWidget *page = ui_import_page_account_create(data->assistant, i, data);
-    gtk_widget_show(page);
-    gtk_assistant_insert_page(assistant, page, i + IMPORT_PAGE_IMPORT);
-    g_autofree gchar *title =
-        g_strdup_printf("%s %d", acc && acc->unidentified ? _("Unknown") : _("Account"), i);
-    gtk_assistant_set_page_title(assistant, page, title);
-    gtk_assistant_set_page_type(assistant, page, GTK_ASSISTANT_PAGE_CONTENT);
+  const ImportAccount *acc = import_account_get_by_id(data->ctx.accounts, i);
+  GtkWidget *page = ui_import_page_account_create(data->assistant, i, data);
+  gtk_widget_show(page);
+  gtk_assistant_insert_page(assistant, page, i + IMPORT_PAGE_IMPORT);
+  g_autofree gchar *title = g_strdup_printf("%s %d", acc && acc->unidentified ? _("Unknown") : _("Account"), i);
+  gtk_assistant_set_page_title(assistant, page, title);
+  gtk_assistant_set_page_type(assistant, page, GTK_ASSISTANT_PAGE_CONTENT);
+}
+
+// ---------------------------------------------------------------- reading on a thread
+
+std::atomic<int> loads_running{0};
+
+// The hold of ui_import_read_hold.
+GMutex hold_mutex;
+GCond hold_cond;
+bool hold = false;
+
+void hold_wake() {
+  g_mutex_lock(&hold_mutex);
+  g_cond_broadcast(&hold_cond);
+  g_mutex_unlock(&hold_mutex);
+}
+
+}  // namespace
+
+// A read of the statements on a thread of its own. The thread reads into a
+// context over copies of the assistant's files and touches nothing else;
+// what it found moves into the assistant's context on the main loop.
+struct ImportLoadJob {
+  ImportAssistant *data = nullptr;  // nullptr once nobody waits for the read
+  ImportContext ctx;
+  std::atomic<double> fraction{0};
+  ImportLoadJob() { loads_running++; }
+  ~ImportLoadJob() { loads_running--; }
+  ImportLoadJob(const ImportLoadJob &) = delete;
+  ImportLoadJob &operator=(const ImportLoadJob &) = delete;
+};
+
+namespace {
+
+void load_thread(GTask *task, gpointer, gpointer task_data, GCancellable *cancellable) {
+  auto *job = static_cast<ImportLoadJob *>(task_data);
+  g_mutex_lock(&hold_mutex);
+  while (hold && !g_cancellable_is_cancelled(cancellable)) g_cond_wait(&hold_cond, &hold_mutex);
+  g_mutex_unlock(&hold_mutex);
+  job->ctx.progress = [job, cancellable](double f) {
+    job->fraction.store(f);
+    return !g_cancellable_is_cancelled(cancellable);
+  };
+  import_context_read(&job->ctx);
+  g_task_return_boolean(task, TRUE);
+}
+
+void job_free(gpointer job) { delete static_cast<ImportLoadJob *>(job); }
+
+gboolean load_progress_tick(gpointer user_data) {
+  auto *data = static_cast<ImportAssistant *>(user_data);
+  if (data->job) gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(data->pb_reading), data->job->fraction.load());
+  return G_SOURCE_CONTINUE;
+}
+
+// The assistant stops waiting for its read; the thread ends at its next
+// look at the progress and what it read is dropped.
+void load_stop(ImportAssistant *data) {
+  if (data->job) {
+    g_cancellable_cancel(data->cancellable);
+    data->job->data = nullptr;
+    data->job = nullptr;
+    hold_wake();
   }
+  g_clear_object(&data->cancellable);
+  if (data->progress_timer) g_source_remove(data->progress_timer);
+  data->progress_timer = 0;
+  if (data->build_idle) {
+    g_source_remove(data->build_idle);
+    data->build_idle = 0;
+    account_pages_remove(data);
+  }
+  gtk_widget_hide(data->bx_reading);
+}
+
+// One account page per turn of the main loop, the progress bar following;
+// after the last, on to the first account page.
+gboolean build_step(gpointer user_data) {
+  auto *data = static_cast<ImportAssistant *>(user_data);
+  const int m = static_cast<int>(data->ctx.accounts.size());
+  if (data->build_next <= m) {
+    account_page_build(data, data->build_next++);
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(data->pb_reading), (double)(data->build_next - 1) / m);
+    return G_SOURCE_CONTINUE;
+  }
+  data->build_idle = 0;
+  gtk_widget_hide(data->bx_reading);
+  GtkAssistant *a = GTK_ASSISTANT(data->assistant);
+  gtk_assistant_set_page_complete(a, page_nth(data, IMPORT_PAGE_IMPORT), TRUE);
+  if (gtk_assistant_get_current_page(a) == IMPORT_PAGE_IMPORT) gtk_assistant_next_page(a);
+  return G_SOURCE_REMOVE;
+}
+
+void load_done(GObject *, GAsyncResult *result, gpointer) {
+  auto *job = static_cast<ImportLoadJob *>(g_task_get_task_data(G_TASK(result)));
+  ImportAssistant *data = job->data;
+  if (!data) return;
+  load_stop(data);
+  import_context_load_take(&data->ctx, &job->ctx);
+  import_context_load_end(&data->ctx);
+  if (!ui_import_account_count_check(data)) {
+    gtk_widget_show(data->hb_too_many);
+    return;
+  }
+  // the pages next, the bar counting them
+  data->pages.resize(data->ctx.accounts.size() + 1);
+  data->build_next = 1;
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(data->pb_reading), 0);
+  gtk_widget_show(data->bx_reading);
+  data->build_idle = g_idle_add(build_step, data);
+}
+
+// Drops the earlier results and starts reading the files on a thread.
+void load_start(ImportAssistant *data) {
+  load_stop(data);
+  account_pages_remove(data);
+  import_context_reset(&data->ctx);
+  gtk_widget_hide(data->hb_too_many);
+
+  auto *job = new ImportLoadJob();
+  job->data = data;
+  job->ctx.date_order = data->ctx.date_order;
+  for (const auto &f : data->ctx.files) job->ctx.files.push_back(std::make_unique<ImportFile>(*f));
+  import_context_load_begin(&job->ctx);
+
+  data->job = job;
+  data->cancellable = g_cancellable_new();
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(data->pb_reading), 0);
+  gtk_widget_show(data->bx_reading);
+  data->progress_timer = g_timeout_add(100, load_progress_tick, data);
+  GTask *task = g_task_new(nullptr, data->cancellable, load_done, nullptr);
+  g_task_set_task_data(task, job, job_free);
+  g_task_run_in_thread(task, load_thread);
+  g_object_unref(task);
 }
 
 void assistant_destroy(GtkWidget *, gpointer user_data) { delete static_cast<ImportAssistant *>(user_data); }
 
 }  // namespace
+
+bool ui_import_assistant_loading(const ImportAssistant *data) { return data && (data->job || data->build_idle); }
+
+int ui_import_loads_running() { return loads_running.load(); }
+
+void ui_import_read_hold(bool held) {
+  g_mutex_lock(&hold_mutex);
+  hold = held;
+  g_cond_broadcast(&hold_cond);
+  g_mutex_unlock(&hold_mutex);
+}
+
+bool ui_import_account_count_check(ImportAssistant *data) {
+  return data && data->ctx.accounts.size() <= IMPORT_ACCOUNTS_MAX;
+}
 
 ImportAssistant *ui_import_assistant_get(GtkWidget *widget) {
   if (!GTK_IS_WIDGET(widget)) return nullptr;
@@ -263,8 +418,13 @@ ImportAssistant *ui_import_assistant_get(GtkWidget *widget) {
 void ui_import_file_list_add(ImportAssistant *data, ImportFile *file) {
   g_return_if_fail(data != NULL && file != NULL);
   g_autofree gchar *name = g_path_get_basename(file->path.c_str());
+  // the tooltip is markup: the message names the file, which is user text
+  g_autofree gchar *tip = file->format == IMPORT_FORMAT_UNKNOWN
+                              ? g_markup_escape_text(import_file_message(file).c_str(), -1)
+                              : nullptr;
   GtkListStore *store = GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(data->lv_files)));
-  gtk_list_store_insert_with_values(store, nullptr, -1, LST_IMPFILE_DATAS, file, LST_IMPFILE_NAME, name, -1);
+  gtk_list_store_insert_with_values(store, nullptr, -1, LST_IMPFILE_DATAS, file, LST_IMPFILE_NAME, name,
+                                    LST_IMPFILE_TOOLTIP, tip, -1);
 }
 
 bool ui_import_file_add_path(ImportAssistant *data, const char *path) {
@@ -405,15 +565,12 @@ void ui_import_assistant_prepare(GtkWidget *assistant, GtkWidget *page, gpointer
   if (c == IMPORT_PAGE_INTRO) {
     gtk_assistant_set_page_complete(a, page, TRUE);
   } else if (c == IMPORT_PAGE_FILES) {
+    load_stop(data);
     gtk_assistant_set_page_complete(a, page, FALSE);
     filechooser_complete_update(data);
   } else if (c == IMPORT_PAGE_IMPORT) {
     gtk_assistant_set_page_complete(a, page, FALSE);
-    account_pages_build(data);
-    if (ui_import_account_count_check(data)) {
-      gtk_assistant_set_page_complete(a, page, TRUE);
-      gtk_assistant_next_page(a);
-    }
+    load_start(data);
   } else if (c == n - 1) {
     ui_import_summary_update(data);
     gtk_assistant_set_page_complete(a, page, TRUE);
@@ -441,6 +598,7 @@ void ui_import_assistant_close(GtkWidget *, gpointer user_data) {
   GtkWidget *assistant = GTK_WIDGET(user_data);
   ImportAssistant *data = ui_import_assistant_get(assistant);
   if (!data) return;
+  load_stop(data);
   import_context_free(&data->ctx);
   data->pages.clear();
   account_balances_compute(false);
@@ -459,6 +617,7 @@ GtkWidget *ui_import_assistant_new(gchar **files) {
   g_object_set_data(G_OBJECT(assistant), "inst_data", data);
   g_signal_connect(assistant, "destroy", G_CALLBACK(assistant_destroy), data);
   gtk_window_set_modal(GTK_WINDOW(assistant), TRUE);
+  ui_window_close_accel_add(assistant);
   gtk_window_set_title(GTK_WINDOW(assistant), _("Import assistant"));
   if (GtkWindow *main = ui_main_window_get()) {
     gtk_window_set_transient_for(GTK_WINDOW(assistant), main);
@@ -479,7 +638,7 @@ GtkWidget *ui_import_assistant_new(gchar **files) {
   gtk_assistant_set_page_type(a, file_page, GTK_ASSISTANT_PAGE_CONTENT);
   gtk_assistant_set_page_title(a, file_page, _("Select file(s)"));
 
-  page = ui_import_page_import_create();
+  page = ui_import_page_import_create(data);
   gtk_assistant_append_page(a, page);
   gtk_assistant_set_page_type(a, page, GTK_ASSISTANT_PAGE_CONTENT);
   gtk_assistant_set_page_title(a, page, _("Import"));

@@ -33,10 +33,21 @@ struct ImportAccountPage {
   GtkWidget *cm_qif_memo = nullptr, *cm_qif_swap = nullptr;
 };
 
+struct ImportLoadJob;
+
 struct ImportAssistant {
   GtkWidget *assistant = nullptr;
   GtkWidget *cm_no_intro = nullptr;
   GtkWidget *lv_files = nullptr, *bt_add = nullptr, *bt_delete = nullptr;
+  // The import page: the message of too many accounts, the progress of the read.
+  GtkWidget *hb_too_many = nullptr, *bx_reading = nullptr, *pb_reading = nullptr;
+  // The read running on its own thread, while there is one; then the
+  // building of the account pages, one page per turn of the main loop.
+  ImportLoadJob *job = nullptr;
+  GCancellable *cancellable = nullptr;
+  guint progress_timer = 0;
+  guint build_idle = 0;
+  int build_next = 0;  // id of the import account whose page comes next
   // Indexed by import-account id (entry 0 unused).
   std::vector<std::unique_ptr<ImportAccountPage>> pages;
   GtkWidget *lb_summary = nullptr;
@@ -47,10 +58,23 @@ struct ImportAssistant {
 // Assistant pages before the first account page.
 enum : int { IMPORT_PAGE_INTRO = 0, IMPORT_PAGE_FILES = 1, IMPORT_PAGE_IMPORT = 2, IMPORT_PAGE_FIRST_ACCOUNT = 3 };
 
-// Columns of the file list.
-enum : int { LST_IMPFILE_DATAS = 0, LST_IMPFILE_NAME = 1, NUM_LST_IMPFILE = 2 };
+// Columns of the file list; the tooltip says why a file cannot be read.
+enum : int { LST_IMPFILE_DATAS = 0, LST_IMPFILE_NAME = 1, LST_IMPFILE_TOOLTIP = 2, NUM_LST_IMPFILE = 3 };
+
+// More import accounts than this keep the assistant on the import page.
+constexpr size_t IMPORT_ACCOUNTS_MAX = 100;
 
 ImportAssistant *ui_import_assistant_get(GtkWidget *widget);
+
+// True while the statements are read or their pages built (the import page
+// shows the progress; Back and Cancel stop both, which leaves the wallet as
+// it is).
+bool ui_import_assistant_loading(const ImportAssistant *data);
+// Reads of any assistant whose thread has not finished yet.
+int ui_import_loads_running();
+// Tests: while held, a read's thread waits before it reads (a stopped read
+// does not wait).
+void ui_import_read_hold(bool held);
 
 // ---------------------------------------------------------------- assistant
 
@@ -72,6 +96,9 @@ int ui_import_file_uris_add(ImportAssistant *data, const char *uri_list);
 void ui_import_file_drop(GtkWidget *widget, GdkDragContext *context, gint x, gint y, GtkSelectionData *selection,
                          guint info, guint time, gpointer user_data);
 bool ui_import_page_filechooser_complete(ImportAssistant *data);
+// Too many import accounts for one run: false keeps the assistant on the
+// import page with its message.
+bool ui_import_account_count_check(ImportAssistant *data);
 void ui_import_summary_update(ImportAssistant *data);
 
 // ---------------------------------------------------------------- account page

@@ -76,6 +76,7 @@ void ui_multipleedit_dialog_cb_xfer_toggled(GtkToggleButton *button, gpointer da
 GtkWidget *line_add(MultiEditDialog *d, GtkWidget *grid, int &row, GtkWidget *label, GtkWidget *input,
                     GCallback on_toggled = G_CALLBACK(ui_multipleedit_dialog_cb_toggled)) {
   GtkWidget *check = gtk_check_button_new();
+  ui_widget_set_caption(check, label);
   gtk_grid_attach(GTK_GRID(grid), label, 0, row, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), check, 1, row, 1, 1);
   gtk_widget_set_hexpand(input, TRUE);
@@ -200,6 +201,7 @@ GtkWidget *ui_multipleedit_dialog_new(GtkWindow *parent, GtkWidget *listview) {
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Multiple edit transactions"), parent, GTK_DIALOG_MODAL,
                                                   _("_Cancel"), GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT,
                                                   nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   d->dialog = dialog;
   g_object_set_data_full(G_OBJECT(dialog), "inst_data", d, ui_multipleedit_dialog_free);
   gtk_window_set_default_size(GTK_WINDOW(dialog), PREFS ? PREFS->Txn.w : -1, -1);
@@ -224,10 +226,10 @@ GtkWidget *ui_multipleedit_dialog_new(GtkWindow *parent, GtkWidget *listview) {
   if (column_visible(d, {LIST_TXN_COL_DATE})) d->cm_date = line(_("_Date:"), gtk_date_entry_new, &d->pk_date);
   if (column_visible(d, {LIST_TXN_COL_AMOUNT, LIST_TXN_COL_EXPENSE, LIST_TXN_COL_INCOME}))
     d->cm_amount = line(_("Amou_nt:"), make_spin_amount, &d->st_amount);
-  d->cm_acc = line(_("A_ccount:"), ui_acc_comboentry_new, &d->pk_acc, &d->lb_acc);
+  d->cm_acc = line(_("Acco_unt:"), ui_acc_comboentry_new, &d->pk_acc, &d->lb_acc);
   if (column_visible(d, {LIST_TXN_COL_INFO})) {
     d->cm_mode = line(_("Pa_yment:"), make_paymode_combo, &d->cy_mode, &d->lb_mode);
-    d->cm_info = line(_("_Number:"), make_entry, &d->ed_info);
+    d->cm_info = line(_("Nu_mber:"), make_entry, &d->ed_info);
   }
   if (column_visible(d, {LIST_TXN_COL_PAYEE})) d->cm_pay = line(_("_Payee:"), ui_pay_comboentry_new, &d->pk_pay);
   if (column_visible(d, {LIST_TXN_COL_CATEGORY})) d->cm_cat = line(_("Cate_gory:"), ui_cat_comboentry_new, &d->pk_cat);
@@ -251,6 +253,7 @@ GtkWidget *ui_multipleedit_dialog_new(GtkWindow *parent, GtkWidget *listview) {
   ui_multipleedit_dialog_update(d);
   ui_acc_comboentry_populate(d->pk_acc, GLOBALS->account_table, 0);
 
+  ui_entries_activate_default(grid);
   gtk_widget_show_all(grid);
   if (d->has_xfer) {
     for (GtkWidget *w : {d->lb_acc, d->cm_acc, d->pk_acc, d->lb_mode, d->cm_mode, d->cy_mode}) ui_widget_set_visible(w, false);

@@ -507,6 +507,7 @@ GtkWidget *ui_split_dialog_new(GtkWindow *parent, SplitArray *splits, const Spli
   d->dialog = dialog_window(parent, _("Split transaction"));
   gtk_dialog_add_buttons(GTK_DIALOG(d->dialog), _("_Cancel"), GTK_RESPONSE_CANCEL, _("_OK"), GTK_RESPONSE_ACCEPT,
                          nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(d->dialog), GTK_RESPONSE_ACCEPT);
   g_object_set_data(G_OBJECT(d->dialog), "inst_data", d);
   g_signal_connect(d->dialog, "destroy", G_CALLBACK(ui_split_dialog_cb_destroy), nullptr);
 
@@ -571,6 +572,7 @@ GtkWidget *ui_split_view_dialog_new(GtkWindow *parent, Transaction *txn) {
   if (!txn || txn->splits.empty()) return nullptr;
   GtkWidget *dialog = dialog_window(parent, _("Split transaction (Read-only)"));
   gtk_dialog_add_button(GTK_DIALOG(dialog), _("_Close"), GTK_RESPONSE_ACCEPT);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   if (parent) {
     int h = 0;
     gtk_window_get_size(parent, nullptr, &h);

@@ -206,6 +206,7 @@ GtkWidget *ui_tpl_manage_dialog_new(GtkWindow *parent, Template *tpl) {
   d->tpl_select = tpl;
   d->dialog = gtk_dialog_new_with_buttons(_("Manage scheduled/template transactions"), parent, GTK_DIALOG_MODAL,
                                           _("_Close"), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(d->dialog), GTK_RESPONSE_ACCEPT);
   g_object_set_data(G_OBJECT(d->dialog), "inst_data", d);
   g_signal_connect(d->dialog, "destroy", G_CALLBACK(on_destroy), nullptr);
   if (parent) {

@@ -31,10 +31,15 @@ JvtkDecimalEntry *decimal(GtkWidget *w) { return JVTK_DECIMAL_ENTRY(w); }
 
 int sign_of(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
 
-// Text typed but not yet applied (no Enter, no focus change) is applied now;
-// unreadable text is left alone and keeps the form from being accepted.
+// Text typed but not yet applied (no Enter, no focus change) is applied now,
+// without answering the dialog as Enter would; unreadable text is left alone
+// and keeps the form from being accepted.
 void amount_pending_apply(GtkWidget *entry) {
-  if (jvtk_decimal_entry_get_valid(decimal(entry))) g_signal_emit_by_name(entry, "activate");
+  if (!jvtk_decimal_entry_get_valid(decimal(entry))) return;
+  const gboolean activates = gtk_entry_get_activates_default(GTK_ENTRY(entry));
+  gtk_entry_set_activates_default(GTK_ENTRY(entry), FALSE);
+  g_signal_emit_by_name(entry, "activate");
+  gtk_entry_set_activates_default(GTK_ENTRY(entry), activates);
 }
 
 void memo_read(TxnDialog *d, Transaction *txn) {

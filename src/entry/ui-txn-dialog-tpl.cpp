@@ -97,7 +97,7 @@ GtkWidget *txn_dialog_template_button_new(TxnDialog *d) {
   GtkWidget *inner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   ui_box_pack_start(inner, make_image("pan-down-symbolic"));
   gtk_container_add(GTK_CONTAINER(d->bt_tpl), inner);
-  gtk_widget_set_tooltip_text(d->bt_tpl, _("Use a template"));
+  ui_widget_set_tooltip_name(d->bt_tpl, _("Use a template"));
   gtk_menu_button_set_direction(GTK_MENU_BUTTON(d->bt_tpl), GTK_ARROW_DOWN);
   gtk_widget_set_halign(d->bt_tpl, GTK_ALIGN_END);
 

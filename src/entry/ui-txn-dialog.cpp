@@ -103,14 +103,30 @@ void ui_txn_dialog_sign_warning_update(TxnDialog *d) {
   gtk_widget_set_visible(d->ib_warn, show);
 }
 
+// A caption showing the text of a mnemonic without one ("__" shows "_").
+void caption_set_plain(GtkWidget *label, const char *mnemonic) {
+  std::string text;
+  for (const char *p = mnemonic; *p; ++p) {
+    if (*p == '_') {
+      if (p[1] != '_') continue;
+      ++p;
+    }
+    text += *p;
+  }
+  gtk_label_set_use_underline(GTK_LABEL(label), FALSE);
+  gtk_label_set_text(GTK_LABEL(label), text.c_str());
+}
+
 // Money going out goes "_To:" the other account, money coming in "_From:" it.
 // The captions name an account here, not a date as in the filters and
-// reports, so translations take them in their own context.
+// reports, so translations take them in their own context. The other side's
+// date shows the same word; its letter stays with the account, which one
+// press of it reaches.
 void dst_caption_update(TxnDialog *d) {
   const bool from = is_xfer(d) && jvtk_decimal_entry_get_value(decimal(d->ed_amount)) > 0;
   const char *caption = from ? C_("transfer", "_From:") : C_("transfer", "_To:");
   gtk_label_set_text_with_mnemonic(GTK_LABEL(d->lb_dstacc), caption);
-  if (d->lb_dstdate) gtk_label_set_text_with_mnemonic(GTK_LABEL(d->lb_dstdate), caption);
+  if (d->lb_dstdate) caption_set_plain(d->lb_dstdate, caption);
 }
 
 void ui_txn_dialog_amount_rule(TxnDialog *d) {
@@ -346,19 +362,25 @@ const char *dialog_title(int kind, int type) {
   }
 }
 
+// The main action is the default, so Enter in the form finishes it.
 void dialog_buttons_add(GtkDialog *dialog, int kind, int type) {
   if (kind == TXN_DLG_EDIT) {
     gtk_dialog_add_button(dialog, _("_Cancel"), GTK_RESPONSE_REJECT);
     gtk_dialog_add_button(dialog, _("_OK"), GTK_RESPONSE_ACCEPT);
+    gtk_dialog_set_default_response(dialog, GTK_RESPONSE_ACCEPT);
     return;
   }
   gtk_dialog_add_button(dialog, _("_Close"), GTK_RESPONSE_REJECT);
-  if (kind != TXN_DLG_ADD && kind != TXN_DLG_INHERIT) return;
+  if (kind != TXN_DLG_ADD && kind != TXN_DLG_INHERIT) {
+    gtk_dialog_set_default_response(dialog, GTK_RESPONSE_REJECT);
+    return;
+  }
   if (type == TXN_DLG_TYPE_TXN) gtk_dialog_add_button(dialog, _("Add & _Keep"), TXN_DLG_RESPONSE_ADDKEEP);
   if (type == TXN_DLG_TYPE_POSTSCHED)
-    gtk_dialog_add_button(dialog, _("_Post"), TXN_DLG_RESPONSE_ADD);
+    gtk_dialog_add_button(dialog, _("P_ost"), TXN_DLG_RESPONSE_ADD);
   else
     gtk_dialog_add_button(dialog, _("_Add"), TXN_DLG_RESPONSE_ADD);
+  gtk_dialog_set_default_response(dialog, TXN_DLG_RESPONSE_ADD);
 }
 
 // A hint icon; none in the read-only dialog.
@@ -414,6 +436,7 @@ void build_dates_amounts(TxnDialog *d, FormGrid &g) {
   g.put(d->hb_date, 1);
   if (d->kind == TXN_DLG_EDIT && d->type == TXN_DLG_TYPE_TXN && !PREFS->TxnXferSyncDate) {
     d->lb_dstdate = g.caption(_("T_o:"), 2);
+    caption_set_plain(d->lb_dstdate, _("T_o:"));
     d->pk_dstdate = gtk_date_entry_new(d->lb_dstdate);
     g.put(d->pk_dstdate, 3);
   }
@@ -439,7 +462,7 @@ void build_dates_amounts(TxnDialog *d, FormGrid &g) {
 }
 
 void build_accounts(TxnDialog *d, FormGrid &g) {
-  d->lb_acc = g.caption(_("A_ccount:"));
+  d->lb_acc = g.caption(_("Acco_unt:"));
   d->pk_acc = ui_acc_comboentry_new(d->lb_acc);
   g.put(d->pk_acc, 1);
   g.put(quick_tip(d, _("Type to search existing accounts.")), 2);
@@ -461,7 +484,7 @@ void build_accounts(TxnDialog *d, FormGrid &g) {
   g.put(d->cm_cheque2, 2);
   g.row++;
 
-  GtkWidget *label = g.caption(_("_Number:"));
+  GtkWidget *label = g.caption(_("Nu_mber:"));
   d->ed_info = make_entry(label);
   g.put(d->ed_info, 1);
   g.row++;
@@ -475,7 +498,7 @@ void build_classes(TxnDialog *d, FormGrid &g) {
   g.row_gap();
   g.row++;
 
-  label = g.caption(_("Cate_gory:"));
+  label = g.caption(_("Catego_ry:"));
   d->pk_cat = ui_cat_comboentry_new(label);
   g.put(d->pk_cat, 1);
   g.put(quick_tip(d, _("Type to search existing categories.\nInput a new one (cat or cat:subcat) to create.")), 2);
@@ -499,7 +522,7 @@ void build_classes(TxnDialog *d, FormGrid &g) {
   g.put(quick_tip(d, _("Type to search existing memos.")), 2);
   g.row++;
 
-  label = g.caption(_("_Tags:"));
+  label = g.caption(_("Ta_gs:"));
   box = hbox(0);
   gtk_style_context_add_class(gtk_widget_get_style_context(box), GTK_STYLE_CLASS_LINKED);
   d->ed_tags = make_entry(label);
@@ -624,7 +647,13 @@ GtkWidget *ui_txn_dialog_new(GtkWindow *parent, TxnDialogKind kind, TxnDialogTyp
   gtk_grid_set_row_spacing(GTK_GRID(g.grid), 6);
   gtk_grid_set_column_spacing(GTK_GRID(g.grid), 12);
   ui_widget_set_margin_all(g.grid, 18);
-  ui_box_pack_start_expand(content, g.grid);
+  // The form shows whole where the screen has room and scrolls on a small
+  // one, above the warning bar and the buttons.
+  GtkWidget *scrolled = make_scrolled_window(GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+  ui_scrolled_set_child(scrolled, g.grid);
+  ui_box_pack_start_expand(content, scrolled);
 
   build_top(d, g);
   build_dates_amounts(d, g);
@@ -634,7 +663,8 @@ GtkWidget *ui_txn_dialog_new(GtkWindow *parent, TxnDialogKind kind, TxnDialogTyp
   gtk_widget_set_vexpand(spacer, TRUE);
   g.put(spacer, 0, 5);
   g.row++;
-  gtk_widget_show_all(g.grid);
+  ui_entries_activate_default(g.grid);
+  gtk_widget_show_all(scrolled);
 
   d->lb_msg = gtk_label_new(nullptr);
   g.put(d->lb_msg, 1, 4);

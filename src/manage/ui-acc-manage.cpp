@@ -150,8 +150,8 @@ void page_general(AccManageDialog *rec) {
   gtk_widget_set_halign(rec->sp_initial, GTK_ALIGN_START);
   form_row(grid, row++, _("Start _balance:"), rec->sp_initial);
   rec->cy_currency = ui_cur_combobox_new(nullptr);
-  form_row(grid, row++, _("_Currency:"), rec->cy_currency);
-  rec->cm_closed = gtk_check_button_new_with_mnemonic(_("this account was _closed"));
+  form_row(grid, row++, _("Cu_rrency:"), rec->cy_currency);
+  rec->cm_closed = gtk_check_button_new_with_mnemonic(_("this account was c_losed"));
   gtk_grid_attach(GTK_GRID(grid), rec->cm_closed, 2, row++, 1, 1);
   rec->st_website = make_entry(nullptr);
   form_row(grid, row++, _("Website:"), rec->st_website);

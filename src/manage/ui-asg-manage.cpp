@@ -125,7 +125,7 @@ void layout_build(AsgManageDialog *rec) {
   rec->bt_move = gtk_menu_button_new();
   gtk_button_set_image(GTK_BUTTON(rec->bt_move),
                        gtk_image_new_from_icon_name("list-move-after-symbolic", GTK_ICON_SIZE_BUTTON));
-  gtk_widget_set_tooltip_text(rec->bt_move, _("Move to..."));
+  ui_widget_set_tooltip_name(rec->bt_move, _("Move to..."));
   gtk_menu_button_set_direction(GTK_MENU_BUTTON(rec->bt_move), GTK_ARROW_DOWN);
   gtk_widget_set_halign(rec->bt_move, GTK_ALIGN_END);
   ui_box_pack_start(rec->toolbar, rec->bt_move);

@@ -78,6 +78,7 @@ void assign_row_attach(AsgDialog *rec, GtkWidget *grid, int row, AsgDialog::Row 
   r.set = gtk_check_button_new();
   r.overwrite = gtk_check_button_new_with_label(_("Overwrite"));
   gtk_widget_set_hexpand(r.input, TRUE);
+  ui_widget_set_caption(r.set, r.caption);
   gtk_grid_attach(GTK_GRID(grid), r.set, 1, row, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), r.caption, 2, row, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), r.input, 3, row, 1, 1);
@@ -136,10 +137,10 @@ GtkWidget *ui_asg_dialog_new(GtkWindow *parent, Assignment *rule) {
   gtk_widget_set_halign(rec->field, GTK_ALIGN_START);
   gtk_grid_attach(GTK_GRID(grid), rec->field, 2, row, 2, 1);
   ++row;
-  rec->exact = gtk_check_button_new_with_mnemonic(_("Case _sensitive"));
+  rec->exact = gtk_check_button_new_with_mnemonic(_("Case s_ensitive"));
   gtk_grid_attach(GTK_GRID(grid), rec->exact, 2, row, 2, 1);
   ++row;
-  rec->regex = gtk_check_button_new_with_mnemonic(_("_Regular expression"));
+  rec->regex = gtk_check_button_new_with_mnemonic(_("Regular e_xpression"));
   gtk_grid_attach(GTK_GRID(grid), rec->regex, 2, row, 2, 1);
   ++row;
   label = make_label_right(_("Amou_nt:"));
@@ -158,7 +159,7 @@ GtkWidget *ui_asg_dialog_new(GtkWindow *parent, Assignment *rule) {
   rec->payee.caption = make_label_right(_("_Payee:"));
   rec->payee.input = ui_pay_comboentry_new(rec->payee.caption);
   assign_row_attach(rec, grid, ++row, rec->payee);
-  rec->category.caption = make_label_right(_("_Category:"));
+  rec->category.caption = make_label_right(_("Catego_ry:"));
   rec->category.input = ui_cat_comboentry_new(rec->category.caption);
   assign_row_attach(rec, grid, ++row, rec->category);
   rec->paymode.caption = make_label_right(_("Pay_ment:"));
@@ -171,6 +172,7 @@ GtkWidget *ui_asg_dialog_new(GtkWindow *parent, Assignment *rule) {
   rec->tags_set = gtk_check_button_new();
   gtk_grid_attach(GTK_GRID(grid), rec->tags_set, 1, row, 1, 1);
   rec->tags_caption = make_label_right(_("_Tags:"));
+  ui_widget_set_caption(rec->tags_set, rec->tags_caption);
   gtk_grid_attach(GTK_GRID(grid), rec->tags_caption, 2, row, 1, 1);
   linked = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(linked), "linked");

@@ -31,6 +31,7 @@ GtkWidget *ui_bud_menu_button_new(const GActionEntry *entries, int count, gpoint
   }
   GtkWidget *button = gtk_menu_button_new();
   gtk_button_set_image(GTK_BUTTON(button), gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
+  ui_widget_set_tooltip_name(button, with_clear ? _("Import, export or clear the budget") : _("Import or export the budget"));
   gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), G_MENU_MODEL(menu));
   g_autoptr(GSimpleActionGroup) actions = g_simple_action_group_new();
   g_action_map_add_action_entries(G_ACTION_MAP(actions), entries, count, data);

@@ -557,6 +557,7 @@ GtkWidget *ui_bud_tabview_dialog_new() {
   auto *rec = new BudTabviewDialog;
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Manage Budget"), ui_main_window_get(), GTK_DIALOG_MODAL,
                                                   _("_Close"), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   rec->dialog = dialog;
   g_object_set_data(G_OBJECT(dialog), "inst_data", rec);
   g_signal_connect(dialog, "destroy", G_CALLBACK(ui_bud_tabview_cb_destroy), nullptr);

@@ -413,7 +413,7 @@ GtkWidget *right_pane(BudDialog *rec) {
   rec->spins[0] = make_spin_amount(nullptr);
   gtk_widget_set_hexpand(rec->spins[0], TRUE);
   gtk_grid_attach(GTK_GRID(grid), rec->spins[0], 2, 2, 1, 1);
-  rec->bt_clear = gtk_button_new_with_mnemonic(_("_Clear input"));
+  rec->bt_clear = gtk_button_new_with_mnemonic(_("C_lear input"));
   gtk_widget_set_halign(rec->bt_clear, GTK_ALIGN_START);
   gtk_grid_attach(GTK_GRID(grid), rec->bt_clear, 4, 2, 1, 1);
   rec->radio_month = gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(rec->radio_same),
@@ -461,6 +461,7 @@ GtkWidget *ui_bud_dialog_new() {
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Manage Budget"), ui_main_window_get(),
                                                   static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL), _("_Close"),
                                                   GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   rec->dialog = dialog;
   g_object_set_data(G_OBJECT(dialog), "inst_data", rec);
   g_signal_connect(dialog, "destroy", G_CALLBACK(ui_bud_dialog_cb_destroy), nullptr);

@@ -55,6 +55,7 @@ GtkWidget *ui_cur_edit_dialog_new(GtkWindow *parent, Currency *cur) {
   rec->dialog = gtk_dialog_new_with_buttons(
       _("Edit currency"), parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       _("_Cancel"), GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(rec->dialog), GTK_RESPONSE_ACCEPT);
   g_object_set_data(G_OBJECT(rec->dialog), kInstData, rec);
   g_signal_connect(rec->dialog, "destroy", G_CALLBACK(cb_destroy), nullptr);
 
@@ -79,7 +80,7 @@ GtkWidget *ui_cur_edit_dialog_new(GtkWindow *parent, Currency *cur) {
   rec->preview = gtk_label_new(nullptr);
   gtk_widget_set_halign(rec->preview, GTK_ALIGN_START);
   gtk_grid_attach(GTK_GRID(grid), rec->preview, 1, 1, 2, 1);
-  GtkWidget *expander = gtk_expander_new_with_mnemonic(_("_Customize"));
+  GtkWidget *expander = gtk_expander_new_with_mnemonic(_("C_ustomize"));
   gtk_grid_attach(GTK_GRID(grid), expander, 1, 2, 2, 1);
   GtkWidget *custom = gtk_grid_new();
   gtk_grid_set_row_spacing(GTK_GRID(custom), 6);
@@ -90,7 +91,7 @@ GtkWidget *ui_cur_edit_dialog_new(GtkWindow *parent, Currency *cur) {
   gtk_grid_attach(GTK_GRID(custom), label, 0, row, 1, 1);
   rec->symbol = entry_limited(label, 3, 5);
   gtk_grid_attach(GTK_GRID(custom), rec->symbol, 1, row++, 1, 1);
-  rec->prefix = gtk_check_button_new_with_mnemonic(_("Is pre_fix"));
+  rec->prefix = gtk_check_button_new_with_mnemonic(_("_Is prefix"));
   gtk_grid_attach(GTK_GRID(custom), rec->prefix, 1, row++, 1, 1);
   label = make_label_right(_("_Decimal char:"));
   gtk_grid_attach(GTK_GRID(custom), label, 0, row, 1, 1);
@@ -116,6 +117,7 @@ GtkWidget *ui_cur_edit_dialog_new(GtkWindow *parent, Currency *cur) {
   for (GtkWidget *w : {rec->symbol, rec->dchar, rec->gchar}) g_signal_connect(w, "changed", G_CALLBACK(cb_preview), nullptr);
   g_signal_connect(rec->prefix, "toggled", G_CALLBACK(cb_preview), nullptr);
   g_signal_connect(rec->digits, "value-changed", G_CALLBACK(cb_preview), nullptr);
+  ui_entries_activate_default(outer);
   gtk_widget_show_all(outer);
   return rec->dialog;
 }

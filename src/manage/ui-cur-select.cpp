@@ -111,6 +111,7 @@ GtkWidget *ui_cur_select_dialog_new(GtkWindow *parent, int mode) {
       mode == CUR_SELECT_BASE ? _("Select base currency") : _("Select currency"), parent,
       static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), _("_Cancel"),
       GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   rec->dialog = dialog;
   g_object_set_data_full(G_OBJECT(dialog), "inst_data", rec, record_free);
 
@@ -147,7 +148,7 @@ GtkWidget *ui_cur_select_dialog_new(GtkWindow *parent, int mode) {
   ui_scrolled_set_child(scrolled, rec->list);
   gtk_grid_attach(GTK_GRID(grid), scrolled, 0, 1, 4, 1);
 
-  rec->custom = gtk_check_button_new_with_mnemonic(_("Add a custom _currency"));
+  rec->custom = gtk_check_button_new_with_mnemonic(_("_Add a custom currency"));
   gtk_grid_attach(GTK_GRID(grid), rec->custom, 0, 2, 4, 1);
   rec->lb_name = make_label_right(_("_Name:"));
   gtk_grid_attach(GTK_GRID(grid), rec->lb_name, 0, 3, 1, 1);

@@ -95,6 +95,13 @@ void cb_qa_activate(GtkWidget *widget, gpointer data) {
   if (ManageFrame *frame = ui_manage_frame_get(widget)) ui_manage_frame_quick_add(frame, GPOINTER_TO_INT(data));
 }
 
+// "+" opens the quick-add row with the cursor in its first entry.
+void cb_add_toggled(GtkToggleButton *button, gpointer) {
+  ManageFrame *frame = ui_manage_frame_get(GTK_WIDGET(button));
+  if (frame && gtk_toggle_button_get_active(button) && !frame->qa_entries.empty())
+    gtk_widget_grab_focus(frame->qa_entries.front());
+}
+
 // A handler that runs a flow on the record of the widget's dialog.
 template <void (*Flow)(ManageFrame *)>
 void cb_run(GtkWidget *widget, gpointer) {
@@ -139,6 +146,7 @@ void frame_setup(ManageFrame *frame) {
     g_signal_connect(frame->qa_entries[i], "activate", G_CALLBACK(cb_qa_activate), GUINT_TO_POINTER(i));
     g_signal_connect(frame->qa_buttons[i], "clicked", G_CALLBACK(cb_qa_activate), GUINT_TO_POINTER(i));
   }
+  if (GTK_IS_TOGGLE_BUTTON(frame->bt_add)) g_signal_connect(frame->bt_add, "toggled", G_CALLBACK(cb_add_toggled), nullptr);
   if (frame->bt_edit) g_signal_connect(frame->bt_edit, "clicked", G_CALLBACK(cb_run<ui_manage_frame_edit>), nullptr);
   if (frame->bt_merge) g_signal_connect(frame->bt_merge, "clicked", G_CALLBACK(cb_run<ui_manage_frame_merge>), nullptr);
   if (frame->bt_delete) g_signal_connect(frame->bt_delete, "clicked", G_CALLBACK(cb_run<ui_manage_frame_delete>), nullptr);
@@ -172,6 +180,7 @@ void ui_manage_frame_new(ManageFrame *frame, const char *title, int num, int den
   frame->dialog = gtk_dialog_new_with_buttons(
       title, parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), _("_Close"),
       GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(frame->dialog), GTK_RESPONSE_ACCEPT);
   int main_height = 0;
   if (parent) gtk_window_get_size(parent, nullptr, &main_height);
   if (main_height > 0) {
@@ -221,6 +230,7 @@ void ui_manage_frame_layout(ManageFrame *frame, const ManageLayout &layout) {
   if (layout.menu) {
     frame->menu_button = gtk_menu_button_new();
     gtk_button_set_image(GTK_BUTTON(frame->menu_button), make_image("open-menu-symbolic"));
+    ui_widget_set_tooltip_name(frame->menu_button, _("Import, export or delete unused"));
     gtk_widget_set_halign(frame->menu_button, GTK_ALIGN_END);
     g_autoptr(GMenu) menu = g_menu_new();
     g_autoptr(GMenu) files = g_menu_new();

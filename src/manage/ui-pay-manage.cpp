@@ -116,7 +116,7 @@ void PayManageDialog::edit() {
   gtk_widget_set_margin_top(heading, 18);
   gtk_grid_attach(GTK_GRID(grid), heading, 0, 2, 3, 1);
 
-  label = make_label_right(_("_Category:"));
+  label = make_label_right(_("Catego_ry:"));
   gtk_grid_attach(GTK_GRID(grid), label, 0, 3, 1, 1);
   GtkWidget *category = ui_cat_comboentry_new(label);
   gtk_widget_set_hexpand(category, TRUE);

@@ -272,7 +272,7 @@ GtkWidget *pref_page_locale_new(PrefDialog *rec) {
   gtk_grid_attach(GTK_GRID(grid), link, 1, 1, 1, 1);
 
   s = pref_section_add(page, _("Fiscal year"));
-  pref_spin_add(rec, s, _("Starts _on:"), 1, 28, &Preferences::FiscYearDay);
+  pref_spin_add(rec, s, _("_Starts on:"), 1, 28, &Preferences::FiscYearDay);
   GtkWidget *month = make_combo_keylabel(nullptr, labels_month);
   gtk_grid_attach(GTK_GRID(s.grid), month, 3, s.row - 1, 1, 1);
   pref_bind(rec, month, &Preferences::FiscYearMonth);

@@ -156,6 +156,7 @@ GtkWidget *pref_page_folders_new(PrefDialog *rec) {
     rec->ST_path[i] = make_entry(label);
     ui_box_pack_start_expand(box, rec->ST_path[i]);
     GtkWidget *button = gtk_button_new_from_icon_name("folder-symbolic", GTK_ICON_SIZE_BUTTON);
+    ui_widget_set_tooltip_name(button, _("Choose a folder"));
     ui_box_pack_start(box, button);
     pref_bind(rec, rec->ST_path[i], folder_rows[i].field);
     g_signal_connect(button, "clicked", G_CALLBACK(pref_cb_folder_clicked), GINT_TO_POINTER(i));
@@ -192,9 +193,9 @@ GtkWidget *pref_page_euro_new(PrefDialog *rec) {
   rec->GR_euro_format = s.grid;
   rec->LB_euro_preview = make_label_left(nullptr);
   gtk_grid_attach(GTK_GRID(s.grid), rec->LB_euro_preview, 1, s.row++, 3, 1);
-  PrefSection f = pref_expander_add(s, _("_Customize"));
+  PrefSection f = pref_expander_add(s, _("C_ustomize"));
   rec->ST_euro_symbol = pref_entry_row(f, _("_Symbol:"), 3, 0);
-  rec->CM_euro_prefix = gtk_check_button_new_with_mnemonic(_("Is pre_fix"));
+  rec->CM_euro_prefix = gtk_check_button_new_with_mnemonic(_("_Is prefix"));
   gtk_grid_attach(GTK_GRID(f.grid), rec->CM_euro_prefix, 1, f.row++, 1, 1);
   rec->ST_euro_dchar = pref_entry_row(f, _("_Decimal char:"), 1, 0);
   GtkWidget *label = make_label_left(_("_Frac digits:"));

@@ -51,7 +51,7 @@ GtkWidget *pref_page_transactions_new(PrefDialog *rec) {
   pref_check_add(rec, s, _("Include remind into balance and report"), &Preferences::IncludeRemind);
 
   s = pref_section_add(page, _("Ledger window"));
-  pref_daterange_add(rec, s, _("_Range:"), &Preferences::DateRangeTxn);
+  pref_daterange_add(rec, s, _("Ra_nge:"), &Preferences::DateRangeTxn);
   gtk_grid_attach(GTK_GRID(s.grid), make_label_left(_("Same day sort:")), 1, s.row, 1, 1);
   rec->RA_sameday_sort = jvtk_switcher_new(GTK_ORIENTATION_HORIZONTAL);
   jvtk_switcher_setup(JVTK_SWITCHER(rec->RA_sameday_sort), labels_sameday_sort, TRUE);
@@ -111,7 +111,7 @@ GtkWidget *pref_page_import_new(PrefDialog *rec) {
   GtkWidget *page = pref_page_new();
   PrefSection s = pref_section_add(page, _("General options"));
   pref_combo_add(rec, s, _("Date order:"), labels_date_order, &Preferences::ExDateFmt);
-  pref_check_add(rec, s, _("Sentence _case memo/payee"), &Preferences::UcFirst);
+  pref_check_add(rec, s, _("S_entence case memo/payee"), &Preferences::UcFirst);
 
   s = pref_section_add(page, _("OFX/QFX options"));
   pref_combo_add(rec, s, _("OFX _Name:"), labels_ofx_name, &Preferences::OfxName);
@@ -138,17 +138,17 @@ GtkWidget *pref_page_report_new(PrefDialog *rec) {
   pref_check_add(rec, s, _("Include _transfer"), &Preferences::RepDshIncXfer);
 
   s = pref_section_add(page, _("Initial filter"));
-  pref_daterange_add(rec, s, _("_Range:"), &Preferences::DateRangeRep);
+  pref_daterange_add(rec, s, _("Ra_nge:"), &Preferences::DateRangeRep);
 
   s = pref_section_add(page, _("Statistics options"));
   pref_check_add(rec, s, _("Show by _amount"), &Preferences::StatByAmount);
-  pref_check_add(rec, s, _("Show _rate column"), &Preferences::StatRate);
+  pref_check_add(rec, s, _("Show rate co_lumn"), &Preferences::StatRate);
   pref_check_add(rec, s, _("Show _details"), &Preferences::StatDetail);
-  pref_check_add(rec, s, _("Include _transfer"), &Preferences::StatIncXfer);
+  pref_check_add(rec, s, _("Include trans_fer"), &Preferences::StatIncXfer);
 
   s = pref_section_add(page, _("Budget options"));
-  pref_check_add(rec, s, _("Show _details"), &Preferences::BudgDetail);
-  pref_check_add(rec, s, _("Include _transfer"), &Preferences::BudgIncXfer);
+  pref_check_add(rec, s, _("Show d_etails"), &Preferences::BudgDetail);
+  pref_check_add(rec, s, _("Incl_ude transfer"), &Preferences::BudgIncXfer);
   pref_check_add(rec, s, _("Exclude subcategories from unbudgeted line"), &Preferences::BudgUnExclSub);
   return page;
 }

@@ -294,6 +294,7 @@ GtkWidget *ui_pref_dialog_new(GtkWindow *parent) {
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Preferences"), parent, GTK_DIALOG_MODAL, _("_Reset"),
                                                   PREF_RESPONSE_RESET, _("_Cancel"), GTK_RESPONSE_REJECT, _("_OK"),
                                                   GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   rec->dialog = dialog;
   g_object_set_data_full(G_OBJECT(dialog), "inst_data", owned.release(),
                          [](gpointer p) { delete static_cast<PrefDialog *>(p); });
@@ -341,13 +342,13 @@ GtkWidget *ui_pref_dialog_new(GtkWindow *parent) {
   pref_pages_txn_sensitive(rec);
   pref_pages_misc_sensitive(rec);
 
+  // The tree asks for its whole height but scrolls on a screen too small
+  // for it, which keeps the buttons on the screen.
+  GtkWidget *tree_scroll = gtk_widget_get_ancestor(rec->tree, GTK_TYPE_SCROLLED_WINDOW);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(tree_scroll), TRUE);
   gtk_window_resize(GTK_WINDOW(dialog), 640, 256);
   gtk_widget_show_all(dialog);
-  // realized, the tree knows its height: show it whole without scrolling
-  int tree_min = 0, tree_nat = 0;
-  gtk_widget_get_preferred_height(rec->tree, &tree_min, &tree_nat);
-  GtkWidget *tree_scroll = gtk_widget_get_ancestor(rec->tree, GTK_TYPE_SCROLLED_WINDOW);
-  gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(tree_scroll), tree_nat);
+  ui_window_grow_to_natural(dialog);
   pref_selection_restore(rec);
   return dialog;
 }
@@ -374,6 +375,11 @@ void ui_pref_dialog_apply(PrefDialog *rec) {
     ui_dialog_message(parent, GTK_MESSAGE_INFO, _("Info"), "%s",
                       _("The backup directory has changed,\nyou may need to copy the '.bak' file to this new "
                         "location."));
+  // said once a run: the access key is kept until the program ends
+  if (!PREFS->api_key_remembered && !PREFS->api_key_notice_shown) {
+    PREFS->api_key_notice_shown = true;
+    ui_dialog_message(parent, GTK_MESSAGE_INFO, _("Info"), "%s", prefs_api_key_notice().c_str());
+  }
 }
 
 int ui_pref_dialog_run(GtkWidget *dialog) {

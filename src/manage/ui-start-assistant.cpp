@@ -163,7 +163,7 @@ void build_currency(StartAssistant *d) {
   ui_box_pack_start(row, make_label_left(_("Base:")));
   d->lb_base = make_label_left(nullptr);
   ui_box_pack_start(row, d->lb_base);
-  d->bt_base = gtk_button_new_with_mnemonic(_("_Change"));
+  d->bt_base = gtk_button_new_with_mnemonic(_("C_hange"));
   ui_box_pack_start(row, d->bt_base);
   g_signal_connect(d->bt_base, "clicked", G_CALLBACK(on_base_clicked), nullptr);
 
@@ -212,7 +212,7 @@ void build_account(StartAssistant *d) {
   gtk_grid_set_row_spacing(GTK_GRID(d->gr_account), 6);
   gtk_grid_set_column_spacing(GTK_GRID(d->gr_account), 12);
   ui_box_pack_start_expand(page, d->gr_account);
-  GtkWidget *label = make_label_right(_("_Name:"));
+  GtkWidget *label = make_label_right(_("N_ame:"));
   gtk_grid_attach(GTK_GRID(d->gr_account), label, 0, 0, 1, 1);
   d->ed_accname = make_entry(label);
   gtk_widget_set_hexpand(d->ed_accname, TRUE);
@@ -279,6 +279,7 @@ GtkWidget *ui_start_assistant_new() {
   g_object_set_data(G_OBJECT(d->assistant), "inst_data", d);
   g_signal_connect(d->assistant, "destroy", G_CALLBACK(on_destroy), nullptr);
   gtk_window_set_modal(GTK_WINDOW(d->assistant), TRUE);
+  ui_window_close_accel_add(d->assistant);
   if (GtkWindow *parent = ui_main_window_get()) {
     gtk_window_set_transient_for(GTK_WINDOW(d->assistant), parent);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(d->assistant), TRUE);

@@ -93,6 +93,7 @@ GtkWidget *ui_wallet_properties_dialog_new(GtkWindow *parent) {
   auto *d = new WalletPropsDialog;
   d->dialog = gtk_dialog_new_with_buttons(_("File properties"), parent, GTK_DIALOG_MODAL, _("_Cancel"),
                                           GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(d->dialog), GTK_RESPONSE_ACCEPT);
   gtk_window_set_resizable(GTK_WINDOW(d->dialog), FALSE);
   g_object_set_data(G_OBJECT(d->dialog), "inst_data", d);
   g_signal_connect(d->dialog, "destroy", G_CALLBACK(on_destroy), nullptr);
@@ -135,10 +136,11 @@ GtkWidget *ui_wallet_properties_dialog_new(GtkWindow *parent) {
   life.input(d->nb_earnbyh);
 
   Section vehicle(outer, 3, _("Vehicle cost"));
-  label = vehicle.caption(_("_Category:"));
+  label = vehicle.caption(_("Catego_ry:"));
   d->pk_car = ui_cat_comboentry_new(label);
   vehicle.input(d->pk_car);
 
+  ui_entries_activate_default(outer);
   gtk_widget_show_all(outer);
   d->change = 0;
   fill(d);

@@ -14,6 +14,9 @@ struct SecretState {
   SecretStoreMode mode = SecretStoreMode::System;
   std::optional<std::string> memory;
   int system_state = -1;  // -1 unknown, 0 unavailable, 1 available
+  // What the store holds, as last stored, looked up or told; unset: unknown.
+  std::optional<std::optional<std::string>> known;
+  int calls = 0;
 };
 
 SecretState &state() {
@@ -62,6 +65,16 @@ void secret_store_mode_set(SecretStoreMode mode) {
   SecretState &s = state();
   s.mode = mode;
   s.memory.reset();
+  s.known.reset();
+  s.calls = 0;
+}
+
+int secret_store_calls() { return state().calls; }
+
+void secret_store_forget() { state().known.reset(); }
+
+void secret_api_key_known(const std::optional<std::string> &key) {
+  state().known.emplace(key && !key->empty() ? *key : std::optional<std::string>());
 }
 
 SecretStoreMode secret_store_mode_get() { return state().mode; }
@@ -84,9 +97,12 @@ bool secret_store_available() {
 
 bool secret_api_key_store(const std::string &key) {
   SecretState &s = state();
+  const std::optional<std::string> wanted = key.empty() ? std::nullopt : std::optional<std::string>(key);
+  if (s.known && *s.known == wanted) return true;
+  s.calls++;
   if (s.mode == SecretStoreMode::Memory) {
-    if (key.empty()) s.memory.reset();
-    else s.memory = key;
+    s.memory = wanted;
+    s.known = wanted;
     return true;
   }
 #ifdef JV_HAVE_LIBSECRET
@@ -104,6 +120,7 @@ bool secret_api_key_store(const std::string &key) {
       g_warning("secret store: %s", err->message);
       ok = false;
     }
+    if (ok) s.known = wanted;
     return ok;
   }
 #endif
@@ -112,13 +129,19 @@ bool secret_api_key_store(const std::string &key) {
 
 std::optional<std::string> secret_api_key_lookup() {
   SecretState &s = state();
-  if (s.mode == SecretStoreMode::Memory) return s.memory;
+  if (s.known) return *s.known;
+  s.calls++;
+  if (s.mode == SecretStoreMode::Memory) {
+    s.known = s.memory;
+    return s.memory;
+  }
 #ifdef JV_HAVE_LIBSECRET
   if (s.mode == SecretStoreMode::System && system_available()) {
     g_autoptr(GError) err = nullptr;
     std::unique_ptr<gchar, void (*)(gchar *)> pw(
         secret_password_lookup_sync(api_key_schema(), nullptr, &err, "service", SERVICE, nullptr), secret_password_free);
     if (err) g_warning("secret store: %s", err->message);
+    else s.known = pw ? std::optional<std::string>(pw.get()) : std::nullopt;
     if (!pw) return std::nullopt;
     return std::string(pw.get());
   }

@@ -252,7 +252,7 @@ void options_grid_build(BudgetReportWindow *d, GtkWidget *grid) {
   jvtk_switcher_setup(JVTK_SWITCHER(d->sw_mode), labels_report_mode, TRUE);
   rep_grid_attach(grid, row++, make_label_right(_("Mode:")), d->sw_mode);
 
-  GtkWidget *label = make_label_right(_("_Type:"));
+  GtkWidget *label = make_label_right(_("T_ype:"));
   d->cy_type = make_combo_keylabel(label, labels_budget_type);
   gtk_combo_box_set_active(GTK_COMBO_BOX(d->cy_type), 0);
   rep_grid_attach(grid, row++, label, d->cy_type);

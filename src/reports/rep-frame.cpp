@@ -34,6 +34,7 @@ GtkWidget *rep_window_open(const char *title, gpointer record) {
   list.insert(list.begin(), window);
   g_object_set_data(G_OBJECT(window), "inst_data", record);
   gtk_window_set_title(GTK_WINDOW(window), title);
+  ui_window_close_accel_add(window);
   return window;
 }
 
@@ -104,6 +105,8 @@ void rep_toolbar_style_apply(GtkWidget *toolbar) {
 GtkWidget *rep_daterange_label_new() {
   GtkWidget *label = make_label_xy(nullptr, 0.5f, 0.5f);
   ui_label_set_attributes(label, {{PANGO_ATTR_SCALE, 0.8333}});
+  // It gives way to the totals beside it on a narrow screen.
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
   return label;
 }
 

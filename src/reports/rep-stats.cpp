@@ -496,7 +496,7 @@ void options_grid_build(StatReportWindow *d, GtkWidget *grid) {
 
   d->cm_balance = rep_grid_check(grid, row++, _("_Balance mode"));
 
-  d->lb_type = make_label_right(_("_Type:"));
+  d->lb_type = make_label_right(_("T_ype:"));
   d->cy_type = make_combo_keylabel(d->lb_type, labels_report_type);
   rep_grid_attach(grid, row++, d->lb_type, d->cy_type);
 

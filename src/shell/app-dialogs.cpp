@@ -137,6 +137,7 @@ GtkWidget *ui_dialog_upgrade_new() {
   auto *rec = new UpgradeDialog;
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Upgrade"), ui_main_window_get(), kModalFlags, _("_Cancel"),
                                                   GTK_RESPONSE_CANCEL, _("_OK"), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   rec->dialog = dialog;
   record_attach(dialog, rec);
 
@@ -160,7 +161,7 @@ GtkWidget *ui_dialog_upgrade_new() {
   gtk_widget_set_halign(rec->label, GTK_ALIGN_START);
   gtk_widget_set_valign(rec->label, GTK_ALIGN_CENTER);
   gtk_grid_attach(GTK_GRID(grid), rec->label, 1, 2, 1, 1);
-  rec->change = gtk_button_new_with_mnemonic(_("_Change"));
+  rec->change = gtk_button_new_with_mnemonic(_("C_hange"));
   gtk_grid_attach(GTK_GRID(grid), rec->change, 2, 2, 1, 1);
   g_signal_connect(rec->change, "clicked", G_CALLBACK(ui_dialog_upgrade_cb_change), rec);
 
@@ -204,6 +205,7 @@ GtkWidget *ui_dialog_transfer_new(GtkWindow *parent, Transaction *src, const std
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Select action for target creation"), parent, kModalFlags,
                                                   _("_Cancel"), GTK_RESPONSE_CANCEL, _("Create _New"),
                                                   XFER_SELECT_NEW, _("Use _Selection"), XFER_SELECT_USE, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), XFER_SELECT_USE);
   rec->dialog = dialog;
   record_attach(dialog, rec);
 

@@ -4,8 +4,10 @@
 #include <glib/gi18n.h>
 #include <glib/gstdio.h>
 #include <glib-unix.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -42,6 +44,7 @@ bool s_portable = false;
 bool s_activated = false;
 bool s_quit_requested = false;
 std::string s_cmdline_file;
+std::string s_config_problem;  // why the configuration folder takes no files, until told
 GtkCssProvider *s_theme_provider = nullptr;
 
 void events_process_pending() {
@@ -75,6 +78,16 @@ bool is_dated_backup_name(const std::string &name, const std::string &base) {
   return name.compare(n + 9, 4, ".bak") == 0;
 }
 
+// Why files cannot be written into the folder; empty when they can.
+std::string folder_write_problem(const std::string &dir) {
+  std::string probe = jv_build_filename(dir, ".jv-write-XXXXXX");
+  const int fd = g_mkstemp_full(probe.data(), O_RDWR, 0600);
+  if (fd < 0) return g_strerror(errno);
+  close(fd);
+  g_remove(probe.c_str());
+  return {};
+}
+
 // The file name without folder and extension, as the backup names use it.
 std::string file_base_name(const char *path) {
   g_autofree char *b = g_path_get_basename(path);
@@ -82,6 +95,27 @@ std::string file_base_name(const char *path) {
 }
 
 // ---------------------------------------------------------------- splash
+
+// The splash stays at least this long, while the start goes on.
+constexpr gint64 kSplashUs = G_USEC_PER_SEC;
+gint64 s_splash_shown = 0;
+guint s_splash_timer = 0;
+GtkWidget *s_splash_pending = nullptr;  // shown, closing when its second is over
+
+void splash_close(GtkWidget *splash) {
+  gtk_widget_hide(splash);
+  gtk_widget_destroy(splash);
+  events_process_pending();
+}
+
+gboolean splash_timeout(gpointer) {
+  s_splash_timer = 0;
+  GtkWidget *splash = std::exchange(s_splash_pending, nullptr);
+  if (splash) splash_close(splash);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
 
 GtkWidget *app_splash_new() {
   if (!PREFS->ShowSplash) return nullptr;
@@ -103,16 +137,30 @@ GtkWidget *app_splash_new() {
   gtk_widget_show_all(window);
   gtk_window_set_auto_startup_notification(TRUE);
   events_process_pending();
-  g_usleep(G_USEC_PER_SEC);
+  s_splash_shown = g_get_monotonic_time();
   return window;
 }
 
 void app_splash_destroy(GtkWidget *splash) {
-  if (!splash) return;
-  gtk_widget_hide(splash);
-  gtk_widget_destroy(splash);
-  events_process_pending();
+  if (!splash || splash == s_splash_pending) return;
+  const gint64 left = kSplashUs - (g_get_monotonic_time() - s_splash_shown);
+  if (left <= 0) {
+    splash_close(splash);
+    return;
+  }
+  // The rest of its second passes on the main loop, which the start keeps
+  // turning.
+  s_splash_pending = splash;
+  s_splash_timer = g_timeout_add(static_cast<guint>(left / 1000 + 1), splash_timeout, nullptr);
 }
+
+void app_splash_close_now() {
+  if (s_splash_timer) g_source_remove(s_splash_timer);
+  s_splash_timer = 0;
+  if (GtkWidget *splash = std::exchange(s_splash_pending, nullptr)) splash_close(splash);
+}
+
+namespace {
 
 // ---------------------------------------------------------------- theme
 
@@ -236,6 +284,7 @@ void app_activate(GApplication *application, gpointer) {
     }
   }
   app_splash_destroy(splash);
+  app_splash_close_now();
   app_cleanup();
 }
 
@@ -304,14 +353,17 @@ bool app_config_file_move(const char *src, const char *dst) {
 
 void app_config_dir_setup() {
   const char *dir = s_dirs.config.c_str();
+  s_config_problem.clear();
   if (g_file_test(dir, G_FILE_TEST_IS_DIR)) {
     g_chmod(dir, 0700);
     GLOBALS->first_run = false;
+    s_config_problem = folder_write_problem(s_dirs.config);
     return;
   }
   if (g_mkdir_with_parents(dir, 0755) != 0) {
     // The program runs on with its defaults; nothing can be kept.
-    g_warning("cannot create the configuration folder '%s': %s", dir, g_strerror(errno));
+    s_config_problem = g_strerror(errno);
+    g_warning("cannot create the configuration folder '%s': %s", dir, s_config_problem.c_str());
     GLOBALS->first_run = true;
     return;
   }
@@ -451,7 +503,19 @@ void app_start_open(GtkWidget *window, const std::string &cmdline_file) {
     else
       mainwin_update(window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_VISUAL);
   }
+  if (GLOBALS->main_window) app_config_dir_check(GTK_WINDOW(GLOBALS->main_window));
   if (!s_portable && GLOBALS->main_window) app_backup_dir_check(GTK_WINDOW(GLOBALS->main_window));
+}
+
+bool app_config_dir_check(GtkWindow *parent) {
+  if (s_config_problem.empty()) return false;
+  const std::string problem = std::exchange(s_config_problem, std::string());
+  g_autofree gchar *secondary = g_strdup_printf(
+      _("The folder '%s' cannot be written: %s\n\nPreferences and the last opened file will not be kept when Jarvelle "
+        "closes."),
+      s_dirs.config.c_str(), problem.c_str());
+  ui_dialog_message(parent, GTK_MESSAGE_WARNING, _("Settings cannot be saved"), "%s", secondary);
+  return true;
 }
 
 bool app_backup_dir_check(GtkWindow *parent) {

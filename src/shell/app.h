@@ -54,6 +54,17 @@ void app_config_dir_setup();
 // true only when the write succeeded (the source stays otherwise).
 bool app_config_file_move(const char *src, const char *dst);
 
+// ---------------------------------------------------------------- splash
+
+// The splash window when the ShowSplash preference is on (NULL otherwise),
+// shown at once; the start goes on meanwhile.
+GtkWidget *app_splash_new();
+// Closes the splash once it has shown for a second: at once when that has
+// passed, otherwise from the main loop when it has.
+void app_splash_destroy(GtkWidget *splash);
+// Closes a splash still waiting for its second (at the end of the run).
+void app_splash_close_now();
+
 // ---------------------------------------------------------------- services
 
 // Makes name (NULL: the current path) the open data file's path, with the
@@ -100,6 +111,11 @@ bool app_is_portable();
 // command line, else the welcome dialog or the last file as the
 // preferences say; then, installed build only, the backup-folder check.
 void app_start_open(GtkWidget *window, const std::string &cmdline_file);
+
+// At start, once: tells over parent where settings cannot be stored when the
+// configuration folder could not be made or takes no files. Returns whether
+// it told.
+bool app_config_dir_check(GtkWindow *parent);
 
 // Installed build at start: warns over parent when automatic backups are on
 // and nothing exists at BackupPath. Returns whether it warned.

@@ -109,7 +109,7 @@ GtkWidget *hub_account_panel_new(MainWindow *rec) {
         {N_("institution"), "actions.groupby::bank"}}},
       {nullptr, {{N_("Show all"), "actions.showall"}}},
   });
-  ui_box_pack_end(bar, hub_panel_menu_button_new("emblem-system-symbolic", menu, G_ACTION_GROUP(rec->acc_actions)));
+  ui_box_pack_end(bar, hub_panel_menu_button_new("emblem-system-symbolic", _("Copy, print or group the accounts"), menu, G_ACTION_GROUP(rec->acc_actions)));
 
   rec->acc_bt_expand = make_image_button("list-expand-all-symbolic", _("Expand all"));
   rec->acc_bt_collapse = make_image_button("list-collapse-all-symbolic", _("Collapse all"));

@@ -1,5 +1,7 @@
 #include "shell/hub-chart.h"
 
+#include <glib/gi18n.h>
+
 #include "core/prefs.h"
 #include "core/records.h"
 #include "shell/hub-panel.h"
@@ -88,7 +90,7 @@ HubChartPanel hub_chart_panel_new(GtkWidget *chart, const char *heading, GMenuMo
   ui_box_pack_start(p.box, bar);
   p.label = make_label_heading(heading);
   ui_box_pack_start(bar, p.label);
-  ui_box_pack_end(bar, hub_panel_menu_button_new("emblem-system-symbolic", menu, G_ACTION_GROUP(p.actions)));
+  ui_box_pack_end(bar, hub_panel_menu_button_new("emblem-system-symbolic", _("Chart options"), menu, G_ACTION_GROUP(p.actions)));
   p.range = make_daterange(nullptr, DATERANGE_NO_CUSTOM);
   gtk_widget_set_valign(p.range, GTK_ALIGN_CENTER);
   ui_box_pack_end(bar, p.range);

@@ -24,8 +24,9 @@ GtkWidget *hub_panel_bar_new() {
   return bar;
 }
 
-GtkWidget *hub_panel_menu_button_new(const char *icon, GMenuModel *menu, GActionGroup *actions) {
+GtkWidget *hub_panel_menu_button_new(const char *icon, const char *tooltip, GMenuModel *menu, GActionGroup *actions) {
   GtkWidget *button = gtk_menu_button_new();
+  ui_widget_set_tooltip_name(button, tooltip);
   gtk_menu_button_set_direction(GTK_MENU_BUTTON(button), GTK_ARROW_UP);
   gtk_widget_set_halign(button, GTK_ALIGN_END);
   gtk_widget_set_valign(button, GTK_ALIGN_CENTER);

@@ -15,8 +15,9 @@ GtkWidget *hub_panel_list_new(GtkWidget *view, int top, int end, int bottom, int
 GtkWidget *hub_panel_bar_new();
 
 // A menu button pointing up, aligned to the end, showing the icon, with the
-// menu and the actions inserted as "actions".
-GtkWidget *hub_panel_menu_button_new(const char *icon, GMenuModel *menu, GActionGroup *actions);
+// menu and the actions inserted as "actions"; the tooltip says what the
+// menu holds.
+GtkWidget *hub_panel_menu_button_new(const char *icon, const char *tooltip, GMenuModel *menu, GActionGroup *actions);
 
 struct HubMenuItem {
   const char *label;  // untranslated

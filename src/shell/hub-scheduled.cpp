@@ -206,7 +206,7 @@ GtkWidget *hub_scheduled_panel_new(MainWindow *rec) {
   g_action_map_add_action_entries(G_ACTION_MAP(rec->sch_actions), entries, G_N_ELEMENTS(entries), rec);
   g_autoptr(GMenuModel) menu =
       hub_panel_menu_new({{nullptr, {{N_("Copy to clipboard"), "actions.clipboard"}, {N_("Print..."), "actions.print"}}}});
-  ui_box_pack_start(bar, hub_panel_menu_button_new("open-menu-symbolic", menu, G_ACTION_GROUP(rec->sch_actions)));
+  ui_box_pack_start(bar, hub_panel_menu_button_new("open-menu-symbolic", _("Copy or print the list"), menu, G_ACTION_GROUP(rec->sch_actions)));
 
   ui_combo_set_active_id(rec->sch_range, PREFS->UpcRange);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstring>
 #include <string>
 #include <iterator>
 
@@ -267,4 +268,9 @@ void language_set(const char *code) {
   if (chosen.empty()) return;
   g_setenv("LANGUAGE", chosen.c_str(), TRUE);
   setlocale(LC_ALL, "");
+  // Gettext ignores LANGUAGE while the messages are in the C locale; its
+  // UTF-8 variant keeps the untranslated behaviour and lets the choice work.
+  const char *messages = setlocale(LC_MESSAGES, nullptr);
+  if (messages && (strcmp(messages, "C") == 0 || strcmp(messages, "POSIX") == 0))
+    if (!setlocale(LC_MESSAGES, "C.UTF-8")) setlocale(LC_MESSAGES, "C.utf8");
 }

@@ -357,8 +357,14 @@ GtkWidget *list_acc_view_new() {
   gtk_tree_view_column_set_cell_data_func(column, cell, cell_name, nullptr, nullptr);
   gtk_tree_view_column_set_min_width(column, 80);
   gtk_tree_view_column_set_resizable(column, TRUE);
-  gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
-  gtk_tree_view_column_set_fixed_width(column, PREFS->AccColAccW);
+  // A width the user set is kept; without one the names take their natural
+  // width.
+  if (PREFS->AccColAccW > 0) {
+    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(column, PREFS->AccColAccW);
+  } else {
+    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_GROW_ONLY);
+  }
   gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
   gtk_tree_view_set_expander_column(GTK_TREE_VIEW(view), column);
 

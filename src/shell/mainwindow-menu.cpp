@@ -143,7 +143,7 @@ const MenuDef kMenus[] = {
     {N_("_Edit"), kEditRows},
     {N_("_View"), kViewRows},
     {N_("_Manage"), kManageRows},
-    {N_("_Transactions"), kTransactionsRows},
+    {N_("Tr_ansactions"), kTransactionsRows},
     {N_("_Reports"), kReportsRows},
     {N_("_Tools"), kToolsRows},
     {N_("_Help"), kHelpRows},
@@ -422,6 +422,12 @@ GtkWidget *mainwin_toolbar_new(MainWindow *rec) {
       gtk_widget_set_tooltip_text(GTK_WIDGET(open), _(def.tooltip));
       gtk_menu_tool_button_set_menu(GTK_MENU_TOOL_BUTTON(open), mainwin_recent_menu_new(rec));
       gtk_menu_tool_button_set_arrow_tooltip_text(GTK_MENU_TOOL_BUTTON(open), _("Open a recently used file"));
+      // The arrow shows no text: its tooltip is its name too.
+      if (GtkWidget *box = gtk_bin_get_child(GTK_BIN(open)); GTK_IS_CONTAINER(box)) {
+        g_autoptr(GList) parts = gtk_container_get_children(GTK_CONTAINER(box));
+        for (GList *l = parts; l; l = l->next)
+          if (GTK_IS_TOGGLE_BUTTON(l->data)) ui_widget_set_tooltip_name(GTK_WIDGET(l->data), _("Open a recently used file"));
+      }
       gtk_toolbar_insert(GTK_TOOLBAR(toolbar), open, 1);
       rec->tool[def.tool] = GTK_WIDGET(open);
       continue;
@@ -538,6 +544,7 @@ GtkWidget *mainwin_welcome_dialog_new() {
                                                   static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL |
                                                                               GTK_DIALOG_DESTROY_WITH_PARENT),
                                                   _("_Close"), GTK_RESPONSE_CLOSE, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
   GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
 
   GtkWidget *grid = gtk_grid_new();
@@ -572,6 +579,8 @@ GtkWidget *mainwin_welcome_dialog_new() {
   };
   for (const auto &c : choices) {
     GtkWidget *button = gtk_button_new_with_mnemonic(_(c.label));
+    // Without a last file there is nothing to reopen.
+    if (c.response == 2) gtk_widget_set_sensitive(button, !app_lastopened_get().empty());
     ui_box_pack_start(box, button);
     g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton *b, gpointer data) {
                        GtkWidget *top = gtk_widget_get_toplevel(GTK_WIDGET(b));

@@ -198,6 +198,7 @@ void chart_print_operation_run(GtkPrintOperation *operation, GtkWindow *parent) 
   if (result != GTK_PRINT_OPERATION_RESULT_ERROR || !error) return;
   GtkWidget *dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
                                              GTK_BUTTONS_CLOSE, "%s", error->message);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
   g_signal_connect(dialog, "response", G_CALLBACK(print_error_response), nullptr);
   gtk_widget_show(dialog);
 }

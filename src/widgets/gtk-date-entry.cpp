@@ -516,6 +516,7 @@ static void gtk_date_entry_init(GtkDateEntry *self) {
   priv->arrow = gtk_button_new();
   priv->arrow_image = gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_BUTTON);
   gtk_container_add(GTK_CONTAINER(priv->arrow), priv->arrow_image);
+  ui_widget_set_tooltip_name(priv->arrow, _("Choose from the calendar"));
   ui_box_pack_end(GTK_WIDGET(self), priv->arrow);
 
   GtkWidget *vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);

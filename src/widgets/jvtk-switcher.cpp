@@ -120,7 +120,7 @@ void jvtk_switcher_setup_with_icons(JvtkSwitcher *switcher, const KeyIconLabel *
     GtkWidget *button = switcher_button_add(switcher, buttons);
     if (rows[i].iconname)
       gtk_button_set_image(GTK_BUTTON(button), gtk_image_new_from_icon_name(rows[i].iconname, GTK_ICON_SIZE_BUTTON));
-    if (rows[i].label && *rows[i].label) gtk_widget_set_tooltip_text(button, _(rows[i].label));
+    if (rows[i].label && *rows[i].label) ui_widget_set_tooltip_name(button, _(rows[i].label));
   }
   switcher_style_set(switcher, buttons);
 }

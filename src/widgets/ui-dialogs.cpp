@@ -184,7 +184,10 @@ void ui_dialog_button_add_class(GtkWidget *dialog, int response, const char *sty
 
 GtkWidget *ui_dialog_message_new(GtkWindow *parent, GtkMessageType type, const char *primary,
                                  const char *secondary) {
-  return message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type, GTK_BUTTONS_OK, primary, secondary);
+  GtkWidget *dialog =
+      message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type, GTK_BUTTONS_OK, primary, secondary);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  return dialog;
 }
 
 void ui_dialog_message(GtkWindow *parent, GtkMessageType type, const char *primary, const char *secondary_format,
@@ -300,6 +303,7 @@ bool ui_dialog_confirm_replace(GtkWindow *parent, const char *path) {
 GtkWidget *ui_dialog_file_statistics_new() {
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("File statistics"), ui_main_window_get(), kModalFlags, _("_Close"),
                                                   GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   gtk_window_set_default_size(GTK_WINDOW(dialog), 161, -1);
   GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
   GtkWidget *hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
@@ -431,6 +435,7 @@ GtkWidget *ui_dialog_export_csv_new(GtkWindow *parent, const std::string &path, 
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Export as CSV"), parent, kModalFlags, _("_Cancel"),
                                                   GTK_RESPONSE_CANCEL, _("Export as _CSV"), GTK_RESPONSE_ACCEPT,
                                                   nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   rec->dialog = dialog;
   g_object_set_data_full(G_OBJECT(dialog), "inst_data", rec, export_csv_record_free);
   gtk_window_set_default_size(GTK_WINDOW(dialog), 161, -1);

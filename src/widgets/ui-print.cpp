@@ -202,6 +202,7 @@ void error_response(GtkDialog *dialog, gint, gpointer) { gtk_widget_destroy(GTK_
 GtkWidget *print_list_error_show(GtkWindow *parent, const char *message) {
   GtkWidget *dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
                                              GTK_BUTTONS_CLOSE, "%s", message ? message : _("Unknown error"));
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
   g_signal_connect(dialog, "response", G_CALLBACK(error_response), nullptr);
   gtk_widget_show(dialog);
   return dialog;

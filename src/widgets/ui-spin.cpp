@@ -247,6 +247,7 @@ GtkWidget *make_poplist(int kind) {
 
   GtkWidget *button = gtk_menu_button_new();
   gtk_button_set_image(GTK_BUTTON(button), gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_BUTTON));
+  ui_widget_set_tooltip_name(button, _("Choose from the list"));
   gtk_menu_button_set_direction(GTK_MENU_BUTTON(button), GTK_ARROW_LEFT);
   ui_box_pack_start(box, button);
 

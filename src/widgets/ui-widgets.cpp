@@ -2,6 +2,7 @@
 
 #include <glib/gi18n.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,7 +82,8 @@ GtkWidget *make_image_button_of_type(GType type, const char *icon_name, const ch
                                      bool large) {
   GtkWidget *image = GTK_WIDGET(g_object_new(GTK_TYPE_IMAGE, "icon-name", icon_name, nullptr));
   if (large) g_object_set(image, "icon-size", GTK_ICON_SIZE_LARGE_TOOLBAR, nullptr);
-  GtkWidget *button = GTK_WIDGET(g_object_new(type, "image", image, "tooltip-text", tooltip, nullptr));
+  GtkWidget *button = GTK_WIDGET(g_object_new(type, "image", image, nullptr));
+  ui_widget_set_tooltip_name(button, tooltip);
   if (flat) gtk_style_context_add_class(gtk_widget_get_style_context(button), GTK_STYLE_CLASS_FLAT);
   return button;
 }
@@ -394,6 +396,18 @@ GtkWidget *make_image_toolbar(const char *icon_name) {
 
 GtkWidget *make_image_dialog(const char *icon_name) { return make_image_sized(icon_name, GTK_ICON_SIZE_DIALOG); }
 
+void ui_widget_set_tooltip_name(GtkWidget *widget, const char *text) {
+  g_return_if_fail(GTK_IS_WIDGET(widget));
+  gtk_widget_set_tooltip_text(widget, text);
+  if (text) atk_object_set_name(gtk_widget_get_accessible(widget), text);
+}
+
+void ui_widget_set_caption(GtkWidget *widget, GtkWidget *caption) {
+  g_return_if_fail(GTK_IS_WIDGET(widget) && GTK_IS_WIDGET(caption));
+  atk_object_add_relationship(gtk_widget_get_accessible(widget), ATK_RELATION_LABELLED_BY,
+                              gtk_widget_get_accessible(caption));
+}
+
 GtkWidget *make_image_button(const char *icon_name, const char *tooltip) {
   return make_image_button_of_type(GTK_TYPE_BUTTON, icon_name, tooltip, false, false);
 }
@@ -423,7 +437,7 @@ GtkWidget *make_menubutton_copy_export(int kind, const char *tooltip) {
   GtkWidget *button = gtk_menu_button_new();
   gtk_style_context_add_class(gtk_widget_get_style_context(button), GTK_STYLE_CLASS_FLAT);
   gtk_button_set_image(GTK_BUTTON(button), make_image_toolbar(copy ? "jv-content-copy" : "jv-file-export"));
-  gtk_widget_set_tooltip_text(button, tooltip);
+  ui_widget_set_tooltip_name(button, tooltip);
 
   g_autoptr(GMenu) menu = g_menu_new();
   g_autoptr(GMenu) section = g_menu_new();
@@ -475,6 +489,17 @@ GtkWidget *make_search_entry() {
   GtkWidget *entry = gtk_search_entry_new();
   gtk_entry_set_placeholder_text(GTK_ENTRY(entry), _("Search..."));
   gtk_entry_set_width_chars(GTK_ENTRY(entry), 24);
+  // The entry takes Escape: it empties the search, and in a dialog an empty
+  // search lets Escape close the dialog as anywhere else.
+  g_signal_connect(entry, "stop-search", G_CALLBACK(+[](GtkSearchEntry *search, gpointer) {
+                     if (*gtk_entry_get_text(GTK_ENTRY(search))) {
+                       gtk_entry_set_text(GTK_ENTRY(search), "");
+                       return;
+                     }
+                     GtkWidget *top = gtk_widget_get_toplevel(GTK_WIDGET(search));
+                     if (GTK_IS_DIALOG(top)) gtk_window_close(GTK_WINDOW(top));
+                   }),
+                   nullptr);
   return entry;
 }
 
@@ -493,6 +518,14 @@ GtkWidget *make_memo_entry(GtkWidget *label) {
   g_object_unref(store);
   g_object_unref(completion);
   return entry;
+}
+
+void ui_entries_activate_default(GtkWidget *root) {
+  g_return_if_fail(GTK_IS_WIDGET(root));
+  if (GTK_IS_ENTRY(root) && !GTK_IS_SPIN_BUTTON(root)) gtk_entry_set_activates_default(GTK_ENTRY(root), TRUE);
+  if (!GTK_IS_CONTAINER(root)) return;
+  g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(root));
+  for (GList *l = children; l; l = l->next) ui_entries_activate_default(GTK_WIDGET(l->data));
 }
 
 void ui_entry_set_text(GtkWidget *entry, const char *text) {
@@ -553,6 +586,33 @@ void box_pack(GtkWidget *box, GtkWidget *child, bool expand, bool at_end) {
 }
 
 }  // namespace
+
+void ui_window_grow_to_natural(GtkWidget *window) {
+  g_return_if_fail(GTK_IS_WINDOW(window));
+  int width = 0, height = 0, minimum = 0, natural = 0;
+  gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+  gtk_widget_get_preferred_height_for_width(window, width, &minimum, &natural);
+  GdkRectangle area{0, 0, G_MAXINT, G_MAXINT};
+  GdkDisplay *display = gtk_widget_get_display(window);
+  GdkWindow *gdk = gtk_widget_get_window(window);
+  if (GdkMonitor *monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk) : nullptr)
+    gdk_monitor_get_workarea(monitor, &area);
+  const int wanted = std::min(natural, area.height);
+  if (wanted > height) gtk_window_resize(GTK_WINDOW(window), width, wanted);
+}
+
+void ui_window_close_accel_add(GtkWidget *window) {
+  g_return_if_fail(GTK_IS_WINDOW(window));
+  GtkAccelGroup *accel = gtk_accel_group_new();
+  GClosure *closure = g_cclosure_new(G_CALLBACK(+[](GtkAccelGroup *, GObject *target, guint, GdkModifierType) -> gboolean {
+                                       gtk_window_close(GTK_WINDOW(target));
+                                       return TRUE;
+                                     }),
+                                     nullptr, nullptr);
+  gtk_accel_group_connect(accel, GDK_KEY_w, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE, closure);
+  gtk_window_add_accel_group(GTK_WINDOW(window), accel);
+  g_object_unref(accel);
+}
 
 void ui_window_set_child(GtkWidget *window, GtkWidget *child) { container_set_child(GTK_TYPE_WINDOW, window, child); }
 void ui_popover_set_child(GtkWidget *popover, GtkWidget *child) {

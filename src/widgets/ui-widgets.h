@@ -94,6 +94,12 @@ void ui_label_set_attributes(GtkWidget *label, std::initializer_list<LabelAttr> 
 GtkWidget *make_image(const char *icon_name);
 GtkWidget *make_image_toolbar(const char *icon_name);
 GtkWidget *make_image_dialog(const char *icon_name);
+// The tooltip of a control that shows no text, also given to assistive
+// technology as its name.
+void ui_widget_set_tooltip_name(GtkWidget *widget, const char *text);
+// Assistive technology names a control without text of its own after the
+// caption beside it.
+void ui_widget_set_caption(GtkWidget *widget, GtkWidget *caption);
 GtkWidget *make_image_button(const char *icon_name, const char *tooltip);
 GtkWidget *make_image_toggle_button(const char *icon_name, const char *tooltip);
 // Large-toolbar icon unless the IconSymbolic preference is on.
@@ -117,6 +123,9 @@ GtkWidget *make_search_entry();
 // Completion over a snapshot of the wallet's memo texts.
 GtkWidget *make_memo_entry(GtkWidget *label);
 void ui_entry_set_text(GtkWidget *entry, const char *text);
+// Enter in every text entry below root (those of pickers and date and
+// amount entries too) activates the window's default response.
+void ui_entries_activate_default(GtkWidget *root);
 // Appends the word after one blank unless the text already contains it.
 void ui_entry_append_word(GtkWidget *entry, const char *word);
 // When the entry's text differs from value (exact comparison), value becomes
@@ -132,6 +141,11 @@ GtkWidget *make_scrolled_window_framed(GtkPolicyType hpolicy, GtkPolicyType vpol
 GtkWidget *make_popover(GtkWidget *relative_to, GtkWidget *child, GtkPositionType position);
 
 void ui_window_set_child(GtkWidget *window, GtkWidget *child);
+// Makes a shown window as tall as its content asks, within its screen's
+// work area: content that can scroll scrolls only on a small screen.
+void ui_window_grow_to_natural(GtkWidget *window);
+// Ctrl+W closes the window (every window but the main window).
+void ui_window_close_accel_add(GtkWidget *window);
 void ui_popover_set_child(GtkWidget *popover, GtkWidget *child);
 void ui_frame_set_child(GtkWidget *frame, GtkWidget *child);
 void ui_overlay_set_child(GtkWidget *overlay, GtkWidget *child);

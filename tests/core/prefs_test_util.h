@@ -19,11 +19,18 @@ inline std::vector<std::string> &prefs_test_warnings() {
   return w;
 }
 
+inline std::vector<std::string> &prefs_test_messages() {
+  static std::vector<std::string> m;
+  return m;
+}
+
 inline GLogWriterOutput prefs_test_log_writer(GLogLevelFlags level, const GLogField *fields, gsize n, gpointer) {
-  if (level & G_LOG_LEVEL_WARNING) {
+  std::vector<std::string> *to = level & G_LOG_LEVEL_WARNING   ? &prefs_test_warnings()
+                                 : level & G_LOG_LEVEL_MESSAGE ? &prefs_test_messages()
+                                                               : nullptr;
+  if (to) {
     for (gsize i = 0; i < n; i++)
-      if (g_strcmp0(fields[i].key, "MESSAGE") == 0)
-        prefs_test_warnings().push_back(static_cast<const char *>(fields[i].value));
+      if (g_strcmp0(fields[i].key, "MESSAGE") == 0) to->push_back(static_cast<const char *>(fields[i].value));
   }
   return G_LOG_WRITER_HANDLED;
 }
@@ -40,6 +47,7 @@ class PrefsFileTest : public ::testing::Test {
       writer_set = true;
     }
     prefs_test_warnings().clear();
+    prefs_test_messages().clear();
     locale_currency_override_set(LocaleCurrency{});
     secret_store_mode_set(SecretStoreMode::Unavailable);
     char *d = g_dir_make_tmp("jv-prefs-XXXXXX", nullptr);
@@ -83,6 +91,7 @@ class PrefsFileTest : public ::testing::Test {
     write_file(text);
     prefs_defaults_set();
     prefs_test_warnings().clear();
+    prefs_test_messages().clear();
     prefs_load();
   }
 

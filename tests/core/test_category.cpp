@@ -336,6 +336,36 @@ TEST_F(CategoryTest, PresetFileLookup) {
   EXPECT_EQ(lang, last);
 }
 
+TEST_F(CategoryTest, CLocaleTakesTheEnglishPreset) {
+  core_callouts().datas_dir = [this] { return tmp_.path; };
+  tmp_.write("jv-categories-en.csv", "1;-;Food\n");
+  const char *vars[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<std::pair<const char *, std::string>> saved;
+  for (const char *v : vars)
+    if (const char *value = g_getenv(v)) saved.emplace_back(v, value);
+  struct Case {
+    const char *language, *lc_all;
+    const char *found;  // language of the preset, "" none
+  } cases[] = {
+      {nullptr, "C", "en"},         {nullptr, "POSIX", "en"}, {nullptr, "C.UTF-8", "en"},
+      {nullptr, "en_GB.UTF-8", "en"},
+      // Another language without its own list gets none: the English list
+      // is for the untranslated program only.
+      {nullptr, "de_DE.UTF-8", ""}, {"de", "C", ""},
+  };
+  for (const Case &c : cases) {
+    for (const char *v : vars) g_unsetenv(v);
+    if (c.language) g_setenv("LANGUAGE", c.language, TRUE);
+    g_setenv("LC_ALL", c.lc_all, TRUE);
+    std::string lang;
+    const std::string path = category_default_file_find(&lang);
+    EXPECT_EQ(lang, c.found) << c.lc_all;
+    EXPECT_EQ(path.empty(), *c.found == 0) << c.lc_all;
+  }
+  for (const char *v : vars) g_unsetenv(v);
+  for (const auto &[v, value] : saved) g_setenv(v, value.c_str(), TRUE);
+}
+
 // The shipped presets hold the same tree in each language (levels and
 // types line by line); every path of a file is distinct, so an import adds
 // one category per line.

@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <libsoup/soup.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -78,6 +79,7 @@ struct Reply {
   guint status = 200;
   std::string body;
   std::string location;  // for redirects
+  std::string reason = {};  // the reason phrase; empty: the status's own
 };
 
 // A SoupServer on 127.0.0.1 with its own thread and main context, so the
@@ -163,27 +165,74 @@ class RateServer {
       }
       reply = it->second;
     }
-    soup_server_message_set_status(msg, reply.status, nullptr);
+    soup_server_message_set_status(msg, reply.status, reply.reason.empty() ? nullptr : reply.reason.c_str());
     if (!reply.location.empty())
       soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Location", reply.location.c_str());
     soup_server_message_set_response(msg, "application/json", SOUP_MEMORY_COPY, reply.body.data(), reply.body.size());
   }
 };
 
+// A socket listening on a free port of 127.0.0.1; *port stays 0 when none
+// could be had.
+GSocket *loopback_listener(guint *port) {
+  *port = 0;
+  GSocket *socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+  g_autoptr(GInetAddress) lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  g_autoptr(GSocketAddress) addr = g_inet_socket_address_new(lo, 0);
+  if (!socket || !g_socket_bind(socket, addr, TRUE, nullptr) || !g_socket_listen(socket, nullptr)) return socket;
+  g_autoptr(GSocketAddress) bound = g_socket_get_local_address(socket, nullptr);
+  *port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+  return socket;
+}
+
 // A port that accepts connections (the kernel does) but never answers.
 struct SilentPort {
   GSocket *socket = nullptr;
   guint port = 0;
-  SilentPort() {
-    socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
-    g_autoptr(GInetAddress) lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-    g_autoptr(GSocketAddress) addr = g_inet_socket_address_new(lo, 0);
-    if (!socket || !g_socket_bind(socket, addr, TRUE, nullptr) || !g_socket_listen(socket, nullptr)) return;
-    g_autoptr(GSocketAddress) bound = g_socket_get_local_address(socket, nullptr);
-    port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-  }
+  SilentPort() { socket = loopback_listener(&port); }
   ~SilentPort() {
     if (socket) g_object_unref(socket);
+  }
+};
+
+// A port that answers every request with a body of `bytes` bytes, one every
+// `interval`: each read gets its byte long before any time-out of a read.
+class TricklePort {
+ public:
+  TricklePort(int bytes, std::chrono::milliseconds interval) {
+    socket_ = loopback_listener(&port);
+    if (port == 0) return;
+    g_socket_set_timeout(socket_, 1);  // so that the loop sees the stop
+    thread_ = std::thread([this, bytes, interval] { serve(bytes, interval); });
+  }
+  ~TricklePort() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (socket_) g_object_unref(socket_);
+  }
+  TricklePort(const TricklePort &) = delete;
+  TricklePort &operator=(const TricklePort &) = delete;
+  guint port = 0;
+
+ private:
+  GSocket *socket_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+
+  void serve(int bytes, std::chrono::milliseconds interval) {
+    while (!stop_) {
+      g_autoptr(GSocket) client = g_socket_accept(socket_, nullptr, nullptr);
+      if (!client) continue;
+      char request[4096];
+      g_socket_receive(client, request, sizeof request, nullptr, nullptr);
+      const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                               std::to_string(bytes) + "\r\n\r\n";
+      if (g_socket_send(client, head.data(), head.size(), nullptr, nullptr) < 0) continue;
+      for (int i = 0; i < bytes && !stop_; i++) {
+        std::this_thread::sleep_for(interval);
+        if (g_socket_send(client, " ", 1, nullptr, nullptr) < 0) break;
+      }
+    }
   }
 };
 
@@ -228,18 +277,15 @@ TEST_F(CurrencyRatesTest, AddressWithoutKeyListsTheOtherThreeLetterCodes) {
   EXPECT_EQ(currency_rates_url_build(), "https://rates.example.com/latest?base=EUR&symbols=USD,GBP");
 }
 
-TEST_F(CurrencyRatesTest, AddressCarriesTheEscapedKeyOfTheSecretStore) {
-  PREFS->APIRateUrl = "https://rates.example.com/latest";
-  PREFS->APIRateKey = "key-from-the-preferences";
+TEST_F(CurrencyRatesTest, AddressCarriesTheEscapedKey) {
+  // the key the preferences hold, loaded from the secret store with them:
+  // the request asks no store
   secret_store_mode_set(SecretStoreMode::Memory);
-  ASSERT_TRUE(secret_api_key_store(KEY));
+  PREFS->APIRateUrl = "https://rates.example.com/latest";
+  PREFS->APIRateKey = KEY;
   EXPECT_EQ(currency_rates_url_build(), std::string("https://rates.example.com/latest?access_key=") + KEY_ESCAPED +
                                             "&base=EUR&symbols=USD,GBP");
-
-  // Without a stored key the preference is used.
-  secret_api_key_store("");
-  EXPECT_EQ(currency_rates_url_build(),
-            "https://rates.example.com/latest?access_key=key-from-the-preferences&base=EUR&symbols=USD,GBP");
+  EXPECT_EQ(secret_store_calls(), 0);
 }
 
 TEST_F(CurrencyRatesTest, BaseWithoutAThreeLetterCodeIsNotRequested) {
@@ -357,8 +403,7 @@ class CurrencyRatesOnlineTest : public CurrencyRatesTest {
 TEST_F(CurrencyRatesOnlineTest, GoodReplyUpdatesAndLogsTheMaskedAddress) {
   ASSERT_NE(server.port(), 0u);
   server.serve("/latest", {200, GOOD_REPLY, ""});
-  secret_store_mode_set(SecretStoreMode::Memory);
-  ASSERT_TRUE(secret_api_key_store(KEY));
+  PREFS->APIRateKey = KEY;
   g_autoptr(GError) error = nullptr;
   GString *log = g_string_new(nullptr);
   EXPECT_TRUE(update("/latest", &error, log));
@@ -459,8 +504,7 @@ TEST_F(CurrencyRatesOnlineTest, OnlyHttpsLeavesTheMachine) {
       {"ftp://127.0.0.1/latest", "The exchange-rate service must be reached over https"},
       {"no address at all", "cannot parse URI"},
   };
-  secret_store_mode_set(SecretStoreMode::Memory);
-  ASSERT_TRUE(secret_api_key_store(KEY));
+  PREFS->APIRateKey = KEY;
   for (const AddressCase &c : cases) {
     PREFS->APIRateUrl = c.url;
     g_autoptr(GError) error = nullptr;
@@ -498,6 +542,45 @@ TEST_F(CurrencyRatesOnlineTest, SilentServerTimesOut) {
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) << error->message;
   EXPECT_LT(seconds, 20.0);
+  expect_rates_untouched();
+}
+
+TEST_F(CurrencyRatesOnlineTest, AnEchoOfTheKeyIsMaskedInTheLogAndTheMessage) {
+  PREFS->APIRateKey = KEY;
+  const std::string echo = std::string("key '") + KEY + "' of access_key=" + KEY_ESCAPED + "&base=EUR";
+  struct Case {
+    const char *name;
+    Reply reply;
+  } cases[] = {
+      {"in the reason", {SOUP_STATUS_UNAUTHORIZED, "{}", "", "Refused " + echo}},
+      {"in the body", {SOUP_STATUS_UNAUTHORIZED, R"({"error":")" + echo + R"("})", ""}},
+      {"in a body that is no JSON", {200, echo, ""}},
+  };
+  for (const Case &c : cases) {
+    server.serve("/latest", c.reply);
+    g_autoptr(GError) error = nullptr;
+    GString *log = g_string_new(nullptr);
+    EXPECT_FALSE(update("/latest", &error, log)) << c.name;
+    ASSERT_NE(error, nullptr) << c.name;
+    const std::string shown = take_string(log) + error->message;
+    EXPECT_EQ(shown.find(KEY), std::string::npos) << c.name << ": " << shown;
+    EXPECT_EQ(shown.find(KEY_ESCAPED), std::string::npos) << c.name << ": " << shown;
+    EXPECT_NE(shown.find("key '********'"), std::string::npos) << c.name << ": " << shown;
+    expect_rates_untouched();
+  }
+}
+
+TEST_F(CurrencyRatesOnlineTest, OneDeadlineForTheWholeRequest) {
+  // a byte every 100 ms for a minute: no read waits long, the whole does
+  TricklePort trickle(600, std::chrono::milliseconds(100));
+  ASSERT_NE(trickle.port, 0u);
+  currency_rates_timeout_set(1);
+  PREFS->APIRateUrl = "http://127.0.0.1:" + std::to_string(trickle.port) + "/latest";
+  g_autoptr(GError) error = nullptr;
+  EXPECT_FALSE(currency_rates_update_online(&error, nullptr));
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) << error->message;
+  EXPECT_STREQ(error->message, "The exchange-rate service did not answer within 1 second");
   expect_rates_untouched();
 }
 

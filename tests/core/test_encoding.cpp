@@ -56,6 +56,27 @@ TEST(Encoding, GuessAndConvert) {
   EXPECT_FALSE(encoding_convert_from("x", -1, "NO-SUCH-CHARSET").has_value());
 }
 
+TEST(Encoding, BytesOfWindowsTextAreNoControlCodes) {
+  struct Case {
+    const char *bytes, *charset, *utf8;
+  } cases[] = {
+      {"caf\xE9", "ISO-8859-1", "caf\xC3\xA9"},
+      // euro sign, typographic quotes and dash of Windows-1252
+      {"\x80 5 \x93q\x94 \x96", "WINDOWS-1252", "\xE2\x82\xAC 5 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x93"},
+      {"caf\xE9 \x80", "WINDOWS-1252", "caf\xC3\xA9 \xE2\x82\xAC"},
+      // 0x81 is no Windows-1252 character
+      {"a\x81", "ISO-8859-1", "a\xC2\x81"},
+  };
+  for (const Case &c : cases) {
+    const char *charset = nullptr;
+    auto out = encoding_convert_guess(c.bytes, &charset);
+    ASSERT_TRUE(out.has_value()) << c.bytes;
+    EXPECT_STREQ(charset, c.charset) << c.bytes;
+    EXPECT_EQ(*out, c.utf8);
+    EXPECT_EQ(encoding_to_utf8(c.bytes), c.utf8);
+  }
+}
+
 TEST(Encoding, RepairReplacesInvalidSequences) {
   struct {
     std::string in, out;

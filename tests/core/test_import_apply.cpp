@@ -67,6 +67,24 @@ TEST_F(ImportApplyTest, IdenticalCsvLinesLeaveTheLastSelected) {
   EXPECT_EQ(import_account_mark_similar(&run_.ctx, acc), 1);
 }
 
+TEST_F(ImportApplyTest, ManyAccountsOfOneDateEachFindTheirOwnDuplicates) {
+  // every account holds its record twice on the same day as all the others
+  const int n = 2000;
+  std::string text;
+  for (int i = 0; i < n; i++)
+    text += "!Account\nNAcc" + std::to_string(i) + "\nTBank\n^\n!Type:Bank\nD2024/01/02\nT-" +
+            std::to_string(i % 7 + 1) + "\nPShop\n^\nD2024/01/02\nT-" + std::to_string(i % 7 + 1) + "\nPShop\n^\n";
+  run_.add("many.qif", text);
+  run_.load();
+  ASSERT_EQ(run_.ctx.accounts.size(), (size_t)n);
+  run_.review();
+  for (const auto &acc : run_.ctx.accounts) {
+    ASSERT_EQ(acc->n_staged, 2) << acc->name;
+    EXPECT_EQ(acc->n_similar, 1) << acc->name;
+    EXPECT_EQ(acc->n_selected, 1) << acc->name;
+  }
+}
+
 TEST_F(ImportApplyTest, DuplicatesApartInTheFileAreFoundByDate) {
   // CSV dates are read with the options: the review sorts by them first
   read("a.csv", "2024-01-03;0;;;same;-5;;\n2024-01-02;0;;;other;-7;;\n2024-01-03;0;;;same;-5;;\n");
@@ -453,6 +471,19 @@ TEST_F(ImportApplyTest, PreviewCountsWhatTheApplyCreates) {
 
 // ---------------------------------------------------------------- transfer pairing
 
+// The wallet's transfers, checked to be one pair linked both ways.
+std::vector<const Transaction *> one_transfer_pair() {
+  std::vector<const Transaction *> xfers;
+  for (const Transaction *t : wallet_txns())
+    if (t->flags & TXN_INTXFER) xfers.push_back(t);
+  EXPECT_EQ(xfers.size(), 2u);
+  if (xfers.size() != 2) return {};
+  EXPECT_EQ(xfers[0]->kxfer, xfers[1]->kxfer);
+  EXPECT_EQ(xfers[0]->dst_account, xfers[1]->account);
+  EXPECT_EQ(xfers[1]->dst_account, xfers[0]->account);
+  return xfers;
+}
+
 TEST_F(ImportApplyTest, OfxTransfersPairWhenUnambiguous) {
   read("a.ofx", ofx_doc("111", ofx_txn("20240105", "-50", "A1", "Move") + ofx_txn("20240106", "-9", "A2", "Other")));
   ASSERT_NE(run_.add("b.ofx", ofx_doc("222", ofx_txn("20240105", "50", "B1", "move"))), nullptr);
@@ -461,13 +492,7 @@ TEST_F(ImportApplyTest, OfxTransfersPairWhenUnambiguous) {
   run_.targets(IMPORT_TARGET_NEW);
   ImportApplyResult r = import_context_apply(&run_.ctx);
   EXPECT_EQ(r.added, 3);
-  std::vector<const Transaction *> xfers;
-  for (const Transaction *t : wallet_txns())
-    if (t->flags & TXN_INTXFER) xfers.push_back(t);
-  ASSERT_EQ(xfers.size(), 2u);
-  EXPECT_EQ(xfers[0]->kxfer, xfers[1]->kxfer);
-  EXPECT_EQ(xfers[0]->dst_account, xfers[1]->account);
-  EXPECT_EQ(xfers[1]->dst_account, xfers[0]->account);
+  one_transfer_pair();
 }
 
 TEST_F(ImportApplyTest, OfxTransfersWithTwoCounterpartsStayApart) {
@@ -479,6 +504,25 @@ TEST_F(ImportApplyTest, OfxTransfersWithTwoCounterpartsStayApart) {
   run_.targets(IMPORT_TARGET_NEW);
   EXPECT_EQ(import_context_apply(&run_.ctx).added, 3);
   for (const Transaction *t : wallet_txns()) EXPECT_FALSE(t->flags & TXN_INTXFER);
+}
+
+TEST_F(ImportApplyTest, OfxTransfersPairAcrossAccountsWhateverTheLinesOfTheirOwnAccount) {
+  // a's own opposite lines are no other side; the memo matches in any case
+  ASSERT_NE(run_.add("a.ofx", ofx_doc("111", ofx_txn("20240105", "-50", "A1", "Move") +
+                                                 ofx_txn("20240105", "50", "A2", "Move") +
+                                                 ofx_txn("20240105", "50", "A3", "move"))),
+            nullptr);
+  ASSERT_NE(run_.add("b.ofx", ofx_doc("222", ofx_txn("20240105", "50", "B1", "MOVE") +
+                                                 ofx_txn("20240106", "50", "B2", "Move"))),
+            nullptr);
+  run_.load();
+  run_.review();
+  run_.targets(IMPORT_TARGET_NEW);
+  EXPECT_EQ(import_context_apply(&run_.ctx).added, 5);
+  const std::vector<const Transaction *> xfers = one_transfer_pair();
+  ASSERT_EQ(xfers.size(), 2u);
+  for (const Transaction *t : xfers) EXPECT_EQ(t->date, xfers[0]->date);
+  EXPECT_DOUBLE_EQ(xfers[0]->amount + xfers[1]->amount, 0);
 }
 
 // ---------------------------------------------------------------- re-import

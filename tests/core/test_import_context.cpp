@@ -1,7 +1,11 @@
 // Import context: recognising files, the file list, import accounts,
 // loading order and the options that make the final texts.
 #include <fcntl.h>
+
+#include <algorithm>
 #include <unistd.h>
+
+#include <glib/gstdio.h>
 
 #include "core/import.h"
 #include "core/prefs.h"
@@ -90,26 +94,36 @@ TEST_F(ImportContextTest, KeysStayUniqueAfterARemoval) {
   EXPECT_EQ(import_file_get_by_key(run.ctx.files, b->key), b);
 }
 
-TEST_F(ImportContextTest, FileOverTheLimitIsRefusedNamingIt) {
+TEST_F(ImportContextTest, FileAtTheLimitIsRefusedNamingIt) {
   TempDir dir;
-  std::string path = dir.file("huge.qif");
-  int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "!Type:Bank\n", 11), 11);
-  ASSERT_EQ(ftruncate(fd, (off_t)IMPORT_FILE_MAX_BYTES + 1), 0);
-  close(fd);
-  ImportFileList files;
-  std::string error;
-  EXPECT_EQ(import_file_add(files, path.c_str(), &error), nullptr);
-  EXPECT_TRUE(files.empty());
-  EXPECT_NE(error.find(path), std::string::npos) << error;
+  struct Case {
+    off_t size;
+    bool added;
+  } cases[] = {{(off_t)IMPORT_FILE_MAX_BYTES + 1, false}, {(off_t)IMPORT_FILE_MAX_BYTES, false},
+               {(off_t)IMPORT_FILE_MAX_BYTES - 1, true}};
+  for (const Case &c : cases) {
+    std::string path = dir.file("huge" + std::to_string(c.size) + ".qif");
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "!Type:Bank\n", 11), 11);
+    ASSERT_EQ(ftruncate(fd, c.size), 0);
+    close(fd);
+    ImportFileList files;
+    std::string error;
+    EXPECT_EQ(import_file_add(files, path.c_str(), &error) != nullptr, c.added) << c.size;
+    EXPECT_EQ(files.size(), c.added ? 1u : 0u);
+    if (!c.added) {
+      EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+    g_unlink(path.c_str());
+  }
 
   // A file that grows past the limit after it was added is not read.
   std::string small = dir.write("grows.qif", "!Type:Bank\nD2024/01/02\nT1\n^\n");
   ImportContext ctx;
   ImportFile *f = import_file_add(ctx.files, small.c_str());
   ASSERT_NE(f, nullptr);
-  ASSERT_EQ(truncate(small.c_str(), (off_t)IMPORT_FILE_MAX_BYTES + 10), 0);
+  ASSERT_EQ(truncate(small.c_str(), (off_t)IMPORT_FILE_MAX_BYTES), 0);
   import_context_load(&ctx);
   EXPECT_EQ(f->status, IMPORT_FILE_TOO_LARGE);
   EXPECT_TRUE(ctx.staged.empty());
@@ -150,6 +164,55 @@ TEST_F(ImportContextTest, AccountsByNameAcrossFilesAndUnnamedPerFile) {
   run.load();
   EXPECT_EQ(run.ctx.accounts.size(), 3u);
   EXPECT_EQ(run.account(0)->id, 1);
+}
+
+TEST_F(ImportContextTest, ReadingInStepsReportsProgressAndStopsWhenAsked) {
+  Account *savings = add_account("Savings");
+  std::string csv;
+  for (int i = 0; i < 5000; i++) csv += "2024-01-02;0;;Shop;;-" + std::to_string(i % 9 + 1) + ";;\n";
+  // read whole: the fractions grow to 1, the account is matched at the end
+  {
+    ImportRun run;
+    run.add("a.csv", csv);
+    run.add("b.qif", "!Account\nNSavings\nTBank\n^\n!Type:Bank\nD2024/01/03\nT-1\n^\n");
+    std::vector<double> seen;
+    run.ctx.progress = [&](double f) {
+      seen.push_back(f);
+      return true;
+    };
+    import_context_load_begin(&run.ctx);
+    import_context_read(&run.ctx);
+    EXPECT_EQ(run.ctx.accounts[1]->target, IMPORT_TARGET_IMPORTED) << "the read looks at no wallet";
+    import_context_load_end(&run.ctx);
+    EXPECT_EQ(run.ctx.accounts[1]->target, savings->key);
+    EXPECT_EQ(run.staged(), 5001u);
+    EXPECT_FALSE(run.ctx.read_stopped);
+    ASSERT_GT(seen.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_DOUBLE_EQ(seen.back(), 1);
+
+    // the results move to the context over the same files
+    ImportContext other;
+    for (const auto &f : run.ctx.files) other.files.push_back(std::make_unique<ImportFile>(*f));
+    import_context_load_take(&other, &run.ctx);
+    EXPECT_EQ(other.staged.size(), 5001u);
+    EXPECT_EQ(other.accounts.size(), 2u);
+    EXPECT_TRUE(run.ctx.staged.empty());
+    EXPECT_TRUE(other.files[0]->loaded);
+    EXPECT_EQ(other.files[0]->encoding, "UTF-8");
+    EXPECT_EQ(import_account_get_or_create(&other, IMPORT_FORMAT_QIF, "savings", nullptr), other.accounts[1].get());
+    import_context_free(&other);
+  }
+  // stopped at the first report: nothing more is read
+  {
+    ImportRun run;
+    run.add("a.csv", csv);
+    run.add("b.csv", csv);
+    run.ctx.progress = [](double) { return false; };
+    run.load();
+    EXPECT_TRUE(run.ctx.read_stopped);
+    EXPECT_LT(run.staged(), 5000u);
+  }
 }
 
 TEST_F(ImportContextTest, FindExistingByNumberThenByName) {

@@ -59,6 +59,40 @@ TEST_F(ImportCsvTest, AmountForms) {
   }
 }
 
+TEST_F(ImportCsvTest, HostileAmountsGiveTheirValueOrTheLineIsRefused) {
+  const auto &cases = hostile_amounts();
+  std::string text;
+  for (const AmountCase &c : cases) text += std::string("2024-01-02;0;;;memo;") + c.text + ";;\n";
+  ASSERT_NE(read(text), nullptr);
+  int refused = 0;
+  for (size_t i = 0; i < cases.size(); i++) {
+    const AmountCase &c = cases[i];
+    const int line = (int)i + 1;
+    const ImportTxn *t = run_.line(line);
+    const std::string message = "line " + std::to_string(line) + ": invalid data in column 6\n";
+    if (c.valid) {
+      ASSERT_NE(t, nullptr) << c.text;
+      EXPECT_DOUBLE_EQ(t->amount, c.value) << c.text;
+      EXPECT_EQ(file_->error_log.find(message), std::string::npos) << c.text;
+    } else {
+      EXPECT_EQ(t, nullptr) << c.text;
+      EXPECT_NE(file_->error_log.find(message), std::string::npos) << c.text;
+      refused++;
+    }
+  }
+  EXPECT_EQ(file_->invalid_lines, refused);
+  EXPECT_NE(import_file_message(file_).find(file_->path), std::string::npos);
+}
+
+TEST_F(ImportCsvTest, NulBytesAreDroppedAndSaid) {
+  ASSERT_NE(read(bytes_of("2024-01-02;0;;Caf\xE9;a\0b;-1;;\n2024-01-03;0;;;;-2;;\n")), nullptr);
+  ASSERT_EQ(run_.staged(), 2u);
+  EXPECT_EQ(run_.txn(0).payee, "Caf\xC3\xA9");
+  EXPECT_EQ(run_.txn(0).memo, "ab");
+  EXPECT_EQ(file_->invalid_lines, 1);
+  EXPECT_EQ(file_->error_log, "line 1: NUL bytes were dropped\n");
+}
+
 TEST_F(ImportCsvTest, InvalidLinesAreCountedWithTheirMessages) {
   const char *lines[] = {
       "date;paymode;info;payee;memo;amount;category;tags",  // header: column 1

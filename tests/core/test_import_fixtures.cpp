@@ -40,10 +40,13 @@ double staged_sum(const ImportRun &run, const ImportAccount *acc) {
 }
 
 TEST_F(ImportFixturesTest, OfxStatements) {
+  // `refused`: the amounts refused (of a transaction, which is then not
+  // staged, or of a balance), each named in the file's message.
   struct Case {
     const char *file;
     size_t accounts, staged;
     bool complete;
+    int refused = 0;
   } cases[] = {
       {"ofx/ofxparse/anzcc.ofx", 1, 1, true},
       {"ofx/ofxparse/bank_medium.ofx", 1, 3, true},
@@ -51,15 +54,15 @@ TEST_F(ImportFixturesTest, OfxStatements) {
       {"ofx/ofxparse/fail_nice/date_missing.ofx", 1, 3, false},
       {"ofx/ofxparse/fidelity-savings.ofx", 1, 4, true},
       {"ofx/ofxparse/multiple_accounts2.ofx", 2, 0, true},
-      {"ofx/ofxparse/ofx-v102-empty-tags.ofx", 1, 1, false},
+      {"ofx/ofxparse/ofx-v102-empty-tags.ofx", 1, 1, false, 1},  // the empty balance
       {"ofx/ofxparse/suncorp.ofx", 1, 1, true},
-      {"ofx/ofxparser/ofxdata-banking-xml200.ofx", 1, 1, false},
+      {"ofx/ofxparser/ofxdata-banking-xml200.ofx", 1, 0, false, 1},  // no amount
       {"ofx/ofxparser/ofxdata-bb-two-stmtrs.ofx", 2, 36, false},
       {"ofx/ofxparser/ofxdata-bb.ofx", 1, 1, true},
       {"ofx/ofxparser/ofxdata-credit-card.ofx", 1, 1, true},
       {"ofx/ofxparser/ofxdata-emptyDateTime.ofx", 0, 0, false},
       {"ofx/ofxparser/ofxdata-oneline.ofx", 1, 8, true},
-      {"ofx/annacruz-ofx/cef_malformed_decimal.ofx", 1, 1, true},
+      {"ofx/annacruz-ofx/cef_malformed_decimal.ofx", 1, 0, true, 1},  // the amount '.'
       {"ofx/annacruz-ofx/nd-amex-sample.ofx", 2, 15, true},
       {"ofx/annacruz-ofx/sample.ofx", 1, 36, false},
       {"ofx/annacruz-ofx/utf8.ofx", 1, 36, false},
@@ -73,9 +76,13 @@ TEST_F(ImportFixturesTest, OfxStatements) {
     EXPECT_EQ(run->staged(), c.staged) << c.file;
     // complete, or said to be incomplete naming the file
     std::string message = import_file_message(f);
+    EXPECT_EQ(f->invalid_lines, c.refused) << c.file;
+    if (c.refused > 0) {
+      EXPECT_NE(message.find(f->path), std::string::npos) << message;
+    }
     if (c.complete) {
       EXPECT_EQ(f->status, IMPORT_FILE_OK) << c.file;
-      EXPECT_TRUE(message.empty()) << message;
+      EXPECT_EQ(message.empty(), c.refused == 0) << message;
     } else {
       EXPECT_EQ(f->status, IMPORT_FILE_INCOMPLETE) << c.file;
       EXPECT_NE(message.find(f->path), std::string::npos) << message;
@@ -135,9 +142,10 @@ TEST_F(ImportFixturesTest, OfxAccountsAndBalances) {
     auto run = load("ofx/ofxparse/fail_nice/date_missing.ofx", JV_DATE_YMD);
     int undated = 0;
     for (const auto &t : run->ctx.staged) undated += t->date == 0;
-    EXPECT_EQ(undated, 2);
+    // 31 February is no date, not 2 March
+    EXPECT_EQ(undated, 3);
     ASSERT_NE(run->line(2), nullptr);
-    EXPECT_EQ(run->line(2)->date, J(2012, 3, 2));
+    EXPECT_EQ(run->line(2)->date, 0u);
     // the two records sharing a FITID on different days are no duplicates
     EXPECT_EQ(run->account(0)->n_similar, 0);
   }

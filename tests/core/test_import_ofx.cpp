@@ -187,8 +187,10 @@ TEST_F(ImportOfxTest, LibraryTextIsBoundedAndMadeValid) {
   EXPECT_EQ(import_ofx_text(cut, sizeof cut), "R\xC3\xA9sum\xEF\xBF\xBD");
   std::string name40 = std::string(36, 'N') + "\xC3\xA9\xFF" + "x";
   EXPECT_EQ(import_ofx_text(name40.c_str(), name40.size() + 1), std::string(36, 'N') + "\xC3\xA9\xEF\xBF\xBDx");
-  // plain 8-bit text is taken as Latin-1
+  // plain 8-bit text is taken as Latin-1, or as Windows-1252 where it holds
+  // bytes 0x80-0x9F
   EXPECT_EQ(import_ofx_text("Caf\xE9", 5), "Caf\xC3\xA9");
+  EXPECT_EQ(import_ofx_text("\x93" "Caf\xE9\x94 \x80", 9), "\xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D \xE2\x82\xAC");
 }
 
 TEST_F(ImportOfxTest, BrokenStatementIsMarkedIncomplete) {
@@ -252,6 +254,168 @@ TEST_F(ImportOfxTest, UndatedTransactionsStayUndated) {
   ImportApplyResult r = import_context_apply(&run_.ctx);
   EXPECT_EQ(r.added, 1);
   EXPECT_EQ(r.refused, 1);
+}
+
+TEST_F(ImportOfxTest, HostileAmountsGiveTheirValueOrTheTransactionIsRefused) {
+  struct Case {
+    const char *text;
+    bool valid;
+    double value;
+  } cases[] = {
+      {"NaN", false, 0},       {"inf", false, 0},      {"-inf", false, 0},       {"1e309", false, 0},
+      {"1e308", false, 0},     {"--5", false, 0},      {"", false, 0},           {".", false, 0},
+      {"12abc", false, 0},     {"0x10", false, 0},     {"5-", false, 0},         {"1 000,5", false, 0},
+      // no grouping in OFX: "1,234.56" is no number, "1,234" is 1.234
+      {"1,234.56", false, 0},  {"1.234,56", false, 0}, {"1,234", true, 1.234},   {"1,5", true, 1.5},
+      {"-12.50", true, -12.5}, {"+00000000000115.8331", true, 115.8331},        {"-0", true, 0},
+      {"999999999999.99", true, 999999999999.99},      {"1000000000000", false, 0},
+      {"1.5E+03", true, 1500},   {"1 < 2", false, 0},
+  };
+  std::vector<OfxTxn> txns;
+  std::vector<std::string> fitids;
+  for (size_t i = 0; i < std::size(cases); i++) fitids.push_back("A" + std::to_string(i));
+  for (size_t i = 0; i < std::size(cases); i++)
+    txns.push_back({"OTHER", "20240102", cases[i].text, fitids[i].c_str(), "N"});
+  read(bank_ofx("1", txns, "12.34"));
+  const ImportFile *f = run_.ctx.files[0].get();
+  int refused = 0;
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const Case &c = cases[i];
+    const ImportTxn *t = nullptr;
+    for (const auto &s : run_.ctx.staged)
+      if (s->fitid == fitids[i]) t = s.get();
+    if (c.valid) {
+      ASSERT_NE(t, nullptr) << c.text;
+      EXPECT_DOUBLE_EQ(t->amount, c.value) << c.text;
+    } else {
+      EXPECT_EQ(t, nullptr) << c.text;
+      // the transactions are on lines 16 on
+      const std::string said = "line " + std::to_string(16 + i) + ": invalid amount '" + c.text + "'\n";
+      EXPECT_NE(f->error_log.find(said), std::string::npos) << said << f->error_log;
+      refused++;
+    }
+  }
+  EXPECT_EQ(f->invalid_lines, refused);
+  EXPECT_NE(import_file_message(f).find(f->path), std::string::npos);
+  // the balance read by the same rule: what the staged records leave of it
+  double sum = 0;
+  for (const auto &t : run_.ctx.staged) sum += t->amount;
+  EXPECT_NEAR(run_.account(0)->initial, 12.34 - sum, 1e-3);
+}
+
+TEST_F(ImportOfxTest, ImpossibleDatesAreNoDates) {
+  struct Case {
+    const char *text;
+    uint32_t date;  // 0: no date, which the apply refuses
+  } cases[] = {
+      {"20241301", 0},  // month 13, not next January
+      {"20240230", 0},  // 30 February, not 1 March
+      {"junk", 0},      // not today
+      {"2024", 0},
+      {"20240100", 0},
+      {"20240102256000", 0},
+      {"20240229", J(2024, 2, 29)},
+      {"20240102", J(2024, 1, 2)},
+      {"20240102120000.000[-5:EST]", J(2024, 1, 2)},
+      {"202401021200", J(2024, 1, 2)},
+  };
+  std::vector<OfxTxn> txns;
+  std::vector<std::string> fitids;
+  for (size_t i = 0; i < std::size(cases); i++) fitids.push_back("D" + std::to_string(i));
+  for (size_t i = 0; i < std::size(cases); i++) txns.push_back({"OTHER", cases[i].text, "-1", fitids[i].c_str(), "N"});
+  read(bank_ofx("1", txns));
+  ASSERT_EQ(run_.staged(), std::size(cases));
+  int undated = 0;
+  for (size_t i = 0; i < std::size(cases); i++)
+    for (const auto &t : run_.ctx.staged) {
+      if (t->fitid == fitids[i]) {
+        EXPECT_EQ(t->date, cases[i].date) << cases[i].text;
+      }
+    }
+  for (const Case &c : cases) undated += c.date == 0;
+  run_.targets(IMPORT_TARGET_NEW);
+  EXPECT_EQ(import_context_apply_preview(&run_.ctx).refused, undated);
+}
+
+TEST_F(ImportOfxTest, AmountsInCdataSectionsAndXmlFormAreRead) {
+  std::string doc = bank_ofx("1", {{"DEBIT", "20240102", "-1", "T1", "A"}, {"DEBIT", "20240103", "-2", "T2", "B"}});
+  doc.replace(doc.find("<TRNAMT>-1"), strlen("<TRNAMT>-1"), "<TRNAMT><![CDATA[ -7.25 ]]></TRNAMT>");
+  doc.replace(doc.find("<TRNAMT>-2"), strlen("<TRNAMT>-2"), "<TRNAMT>-8,5</TRNAMT>");
+  read(doc);
+  ASSERT_EQ(run_.staged(), 2u);
+  EXPECT_DOUBLE_EQ(run_.txn(0).amount, -7.25);
+  EXPECT_DOUBLE_EQ(run_.txn(1).amount, -8.5);
+  EXPECT_EQ(run_.ctx.files[0]->invalid_lines, 0);
+}
+
+TEST_F(ImportOfxTest, TransactionWithoutAmountIsRefused) {
+  std::string doc = bank_ofx("1", {{"DEBIT", "20240102", "-1", "T1", "A"}, {"DEBIT", "20240103", "-2", "T2", "B"}});
+  doc.erase(doc.find("<TRNAMT>-1"), strlen("<TRNAMT>-1"));
+  read(doc);
+  ASSERT_EQ(run_.staged(), 1u);
+  EXPECT_EQ(run_.txn(0).fitid, "T2");
+  EXPECT_EQ(run_.ctx.files[0]->error_log, "line 16: a transaction without amount\n");
+}
+
+// Shapes the library would take minutes over, refused before it sees them
+// with the reason in the file's message; their neighbours in size pass.
+TEST_F(ImportOfxTest, ShapesNoStatementHasAreRefused) {
+  const std::string head = std::string(kHeader) + "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STMTRS><CURDEF>EUR"
+                           "<BANKACCTFROM><BANKID>B<ACCTID>1<ACCTTYPE>CHECKING</BANKACCTFROM>\n<BANKTRANLIST>\n";
+  const std::string tail = "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+  const std::string txn = "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240102<TRNAMT>-1<FITID>1";
+  auto repeat = [](const std::string &s, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += s;
+    return out;
+  };
+  // n aggregates of distinct names, one in the other
+  auto nest = [](int n) {
+    std::string open, close;
+    for (int i = 0; i < n; i++) {
+      open += "<A" + std::to_string(i) + ">";
+      close = "</A" + std::to_string(i) + ">" + close;
+    }
+    return open + close;
+  };
+  struct Case {
+    const char *what;
+    std::string doc;
+    const char *reason;  // nullptr: read
+  } cases[] = {
+      {"100,000 nested elements", std::string(kHeader) + repeat("<OFX>", 100000), "nested more than 32 deep"},
+      {"nesting of 40", head + nest(40) + tail, "nested more than 32 deep"},
+      // unclosed, they nest
+      {"1,000 unclosed transactions", head + repeat("<STMTTRN>", 1000) + tail, "nested more than 32 deep"},
+      {"a transaction of texts", head + repeat("<STMTTRN>x", 200) + tail, "unclosed or misplaced"},
+      {"one memo repeated", head + txn + repeat("<MEMO>x", 200) + "</STMTTRN>" + tail, "unclosed or misplaced"},
+      {"unclosed aggregates", head + repeat(txn + "<PAYEE><NAME>x</STMTTRN>\n", 200) + tail,
+       "unclosed or misplaced"},
+      {"a field of 5,000 bytes", head + txn + "<NAME>" + std::string(5000, 'A') + "</STMTTRN>" + tail,
+       "a text of more than 4096 bytes"},
+      {"a field of 40 lines", head + txn + "<NAME>" + repeat("A\n", 40) + "</STMTTRN>" + tail,
+       "a text of more than 16 lines"},
+      {"a field of 4,000 bytes", head + txn + "<NAME>" + std::string(4000, 'A') + "</STMTTRN>" + tail, nullptr},
+      {"nesting of 20", head + nest(20) + txn + "</STMTTRN>" + tail, nullptr},
+      {"a few misplaced elements", head + repeat(txn + "<MEMO>x<MEMO>y</STMTTRN>\n", 50) + tail, nullptr},
+  };
+  for (const Case &c : cases) {
+    ImportRun run;
+    ImportFile *f = run.add("hostile.ofx", c.doc);
+    ASSERT_NE(f, nullptr) << c.what;
+    ASSERT_EQ(f->format, IMPORT_FORMAT_OFX) << c.what;
+    run.load();
+    const std::string said = import_file_message(f);
+    if (c.reason) {
+      EXPECT_EQ(f->status, IMPORT_FILE_REFUSED) << c.what;
+      EXPECT_EQ(run.staged(), 0u) << c.what;
+      EXPECT_NE(said.find(f->path), std::string::npos) << said;
+      EXPECT_NE(said.find(c.reason), std::string::npos) << c.what << ": " << said;
+    } else {
+      EXPECT_NE(f->status, IMPORT_FILE_REFUSED) << c.what << ": " << said;
+      EXPECT_GT(run.staged(), 0u) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -165,6 +165,73 @@ TEST_F(ImportQifTest, SplitsAreCountedByTheirAmountLine) {
   EXPECT_EQ(run_.txn(1).splits.back().category, "Cat61");
 }
 
+TEST_F(ImportQifTest, HostileAmountsGiveTheirValueOrTheRecordIsRefused) {
+  const auto &cases = hostile_amounts();
+  std::string text = "!Type:Bank\n";
+  for (const AmountCase &c : cases) text += std::string("D2024/01/02\nT") + c.text + "\nPShop\n^\n";
+  read(text);
+  const ImportFile *f = run_.ctx.files[0].get();
+  int refused = 0;
+  for (size_t i = 0; i < cases.size(); i++) {
+    const AmountCase &c = cases[i];
+    const ImportTxn *t = run_.line((int)i);
+    // record i has its amount on line 3 + 4 i
+    const std::string message = "line " + std::to_string(3 + 4 * i) + ": invalid amount '" + c.text + "'\n";
+    if (c.valid) {
+      ASSERT_NE(t, nullptr) << c.text;
+      EXPECT_DOUBLE_EQ(t->amount, c.value) << c.text;
+    } else {
+      EXPECT_EQ(t, nullptr) << c.text;
+      EXPECT_NE(f->error_log.find(message), std::string::npos) << c.text << "\n" << f->error_log;
+      refused++;
+    }
+  }
+  EXPECT_EQ(f->invalid_lines, refused);
+  const std::string said = import_file_message(f);
+  EXPECT_NE(said.find(f->path), std::string::npos);
+  EXPECT_NE(said.find("invalid amount '1e309'"), std::string::npos) << said;
+}
+
+TEST_F(ImportQifTest, CutAndRefusedRecordsAreSaid) {
+  struct Case {
+    const char *what;
+    std::string text;
+    size_t staged;
+    const char *log;
+  } cases[] = {
+      {"a bad split amount refuses its record",
+       "!Type:Bank\nD2024/01/02\nT-3\nSa\n$-1\nSb\n$1e309\n^\n", 0, "line 7: invalid amount '1e309'\n"},
+      {"an undated record with fields", "!Type:Bank\nT-5\nPShop\n^\n^\n", 0,
+       "line 4: a record without a date was dropped\n"},
+      {"an invalid byte and a NUL", bytes_of("!Type:Bank\nD2024/01/02\nT-1\nPCaf\xE9\0\n^\n"), 1,
+       "line 4: NUL bytes were dropped\n"},
+  };
+  for (const Case &c : cases) {
+    ImportRun run;
+    ASSERT_NE(run.add("statement.qif", c.text), nullptr) << c.what;
+    run.load();
+    run.review();
+    EXPECT_EQ(run.staged(), c.staged) << c.what;
+    const ImportFile *f = run.ctx.files[0].get();
+    EXPECT_EQ(f->error_log, c.log) << c.what;
+    EXPECT_EQ(f->invalid_lines, 1) << c.what;
+    EXPECT_NE(import_file_message(f).find(f->path), std::string::npos) << c.what;
+  }
+}
+
+TEST_F(ImportQifTest, SplitsBeyondTheLastSlotAreCountedAndSaid) {
+  std::string text = "!Type:Bank\nD2024/01/02\nT-100000\n";
+  for (int i = 0; i < 100000; i++) text += "SCat\n$-1\n";
+  text += "^\n";
+  read(text);
+  ASSERT_EQ(run_.staged(), 1u);
+  EXPECT_EQ(run_.txn(0).splits.size(), TXN_MAX_SPLIT);
+  const ImportFile *f = run_.ctx.files[0].get();
+  // the 63rd amount line is line 3 + 2 * 63
+  EXPECT_EQ(f->error_log, "line 129: 99938 splits after the first 62 were dropped\n");
+  EXPECT_EQ(f->invalid_lines, 1);
+}
+
 TEST_F(ImportQifTest, NothingOfADroppedRecordReachesTheNext) {
   read("!Type:Bank\n"
        "T-99\nPLeaked payee\nMLeaked memo\nLLeaked:Cat\nN42\nCX\nSLeak\n$-99\n^\n"  // no date: dropped

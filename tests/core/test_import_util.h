@@ -67,6 +67,39 @@ struct ImportRun {
   }
 };
 
+// The bytes of a literal, NULs included.
+template <size_t N>
+std::string bytes_of(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+// Amount texts of damaged or hostile statements, each with the value it
+// reads as, or refused (`valid` false) when a reader would not read it one
+// way or no ledger could hold it.
+struct AmountCase {
+  const char *text;
+  bool valid;
+  double value;
+};
+inline const std::vector<AmountCase> &hostile_amounts() {
+  static const std::vector<AmountCase> cases = {
+      {"1e308", false, 0},         {"1.5E+03", true, 1500},       {"--5", false, 0},
+      {"1e309", false, 0},         {"NaN", false, 0},             {"inf", false, 0},
+      {"-inf", false, 0},          {"", false, 0},                {".", false, 0},
+      {"5-", false, 0},            {"1-2", false, 0},             {"(12.50)", false, 0},
+      {"12abc", false, 0},         {"0x10", false, 0},            {"1.2.3", false, 0},
+      {"1,234,56", false, 0},      {"1.234,567", false, 0},       {"12345,678", false, 0},
+      {"1 2", false, 0},           {"1000000000000", false, 0},   {"-1e12", false, 0},
+      {"999999999999.99", true, 999999999999.99},                 {"=746.36", true, 746.36},
+      {"\xE2\x82\xAC -12,50", true, -12.5},                       {"-$12.50", true, -12.5},
+      {"12,50 \xE2\x82\xAC", true, 12.5},                         {"1'234.50", true, 1234.5},
+      {"1\xC2\xA0" "234,50", true, 1234.5},                       {"-0", true, 0},
+      {"+7.25", true, 7.25},       {"1,234", true, 1234},         {"1.234,56", true, 1234.56},
+      {"1,5E3", true, 1500},       {".5", true, 0.5},             {"12e", false, 0},
+  };
+  return cases;
+}
+
 // All transactions of the wallet, account by account in key order.
 inline std::vector<const Transaction *> wallet_txns() {
   std::vector<const Transaction *> out;

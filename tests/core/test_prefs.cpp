@@ -7,6 +7,7 @@
 
 #include "core/currency.h"
 #include "core/prefs.h"
+#include "jv-paths.h"
 #include "prefs_test_util.h"
 
 namespace {
@@ -239,7 +240,7 @@ TEST_F(PrefsFileTest, RoundTripOfEveryGroup) {
   EXPECT_EQ(p->DateFutureNbDays, saved.DateFutureNbDays);
   EXPECT_EQ(p->DateRangeRep, saved.DateRangeRep);
   EXPECT_EQ(p->APIRateUrl, saved.APIRateUrl);
-  EXPECT_EQ(p->APIRateKey, saved.APIRateKey);  // no store: kept in the file
+  EXPECT_EQ(p->APIRateKey, "");  // no store: never in the file, kept for its run only
   EXPECT_EQ(p->EuroActive, saved.EuroActive);
   EXPECT_EQ(p->EuroCountry, saved.EuroCountry);
   EXPECT_EQ(p->euro_member, 0);
@@ -521,4 +522,48 @@ TEST_F(PrefsFileTest, ResetsOfOneBlock) {
   EXPECT_EQ(g.x, 2);
   EXPECT_EQ(g.h, 5);
   EXPECT_EQ(g.s, 0);
+}
+
+// ---- the saved bytes
+
+namespace {
+
+std::string test_data_text(const char *name) {
+  std::string path = std::string(JV_TEST_DATA) + "/prefs/" + name;
+  char *data = nullptr;
+  if (!g_file_get_contents(path.c_str(), &data, nullptr, nullptr)) return "<unreadable " + path + ">";
+  std::string s(data);
+  g_free(data);
+  return s;
+}
+
+// The text without the lines of the exchange-rate access key, whose place
+// depends on the secret store.
+std::string without_access_key(const std::string &text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (text.compare(at, 10, "APIRateKey") != 0) out.append(text, at, end - at);
+    at = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(PrefsFileTest, SavedDefaultsAreTheSameByteForByte) {
+  for (std::string *path : {&PREFS->WalletPath, &PREFS->BackupPath, &PREFS->ImportPath, &PREFS->ExportPath})
+    *path = "/home/user";
+  ASSERT_TRUE(prefs_save());
+  EXPECT_EQ(without_access_key(read_file()), without_access_key(test_data_text("defaults.ini")));
+}
+
+TEST_F(PrefsFileTest, EveryKeyLoadsAndSavesAgainByteForByte) {
+  const std::string text = test_data_text("every-key.ini");
+  load_text(text);
+  EXPECT_TRUE(prefs_test_warnings().empty());
+  ASSERT_TRUE(prefs_save());
+  EXPECT_EQ(without_access_key(read_file()), without_access_key(text));
 }

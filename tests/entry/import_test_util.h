@@ -86,12 +86,21 @@ class ImportAssistantTest : public MainWinTest {
   GtkWidget *page(int i) const { return gtk_assistant_get_nth_page(as(), i); }
   std::string page_title(int i) const { return gtk_assistant_get_page_title(as(), page(i)); }
   bool complete(int i) const { return gtk_assistant_get_page_complete(as(), page(i)); }
-  // Forward as the button does it (only when the page allows it).
+  // Forward as the button does it (only when the page allows it); onto the
+  // import page, until the read of the statements is done.
   bool forward() {
     if (!complete(current())) return false;
     gtk_assistant_next_page(as());
     settle();
+    wait_read();
     return true;
+  }
+  // Runs the main loop until the statements are read: the read runs on a
+  // thread and hands its results to the main loop.
+  void wait_read() {
+    while (assistant && ui_import_assistant_loading(ui_import_assistant_get(assistant)))
+      g_main_context_iteration(nullptr, TRUE);
+    settle();
   }
   // From the file page to the first account page (or the confirmation).
   void load() {

@@ -44,7 +44,7 @@ TEST_F(EntryServicesTest, TransactionDialogTitlesAndButtons) {
     gtk_widget_destroy(dialog);
   }
   GtkWidget *post = ui_txn_dialog_new(nullptr, TXN_DLG_ADD, TXN_DLG_TYPE_POSTSCHED, 0);
-  EXPECT_EQ(dialog_button_label(GTK_DIALOG(post), 1), "_Post");
+  EXPECT_EQ(dialog_button_label(GTK_DIALOG(post), 1), "P_ost");
   gtk_widget_destroy(post);
 }
 

@@ -220,8 +220,8 @@ TEST_F(ImportUiTest, StagedColumnsHoldTheirWidestCell) {
   ImportAssistant *d = open({write("w.csv",
                                    "2024-03-01;2;12;iiiiiiiiii;Tea;10;Bills;\n"
                                    "2024-03-02;0;;WWWWWWW;apple;-30;;\n"
-                                   "2024-03-03;2;98765;Grocer;a much longer memo than the others;1234567;Food;\n"
-                                   "2024-03-03;2;98765;Grocer;a much longer memo than the others;1234567;Food;\n")});
+                                   "2024-03-03;2;98765;Grocer;a much longer memo than the others;98765432109;Food;\n"
+                                   "2024-03-03;2;98765;Grocer;a much longer memo than the others;98765432109;Food;\n")});
   load();
   ImportAccountPage *p = account_page(d);
   ASSERT_NE(p, nullptr);
@@ -598,6 +598,7 @@ TEST_F(ImportUiTest, FilesWithoutAccountsLeadToAnEmptyConfirmation) {
   settle();
   gtk_assistant_set_current_page(as(), IMPORT_PAGE_IMPORT);
   settle();
+  wait_read();
   EXPECT_EQ(pages(), 4);
   apply();
   EXPECT_EQ(GLOBALS->changes_count, 0);
@@ -685,6 +686,166 @@ TEST_F(ImportUiTest, TargetComboListsOpenAccountsAndWarnsOnOtherWidgets) {
   }
   log = std::make_unique<LogWatch>();
   g_object_unref(label);
+}
+
+// The statements are read on a thread: the import page shows the progress
+// and Back and Cancel stop the read, leaving the wallet as it is.
+class ImportReadTest : public ImportUiTest {
+ protected:
+  void TearDown() override {
+    ui_import_read_hold(false);
+    wait_threads();
+    ImportUiTest::TearDown();
+  }
+  // Onto the import page, the read held before it starts.
+  ImportAssistant *open_held(const std::string &path) {
+    ImportAssistant *d = open({path});
+    ui_import_read_hold(true);
+    gtk_assistant_next_page(as());
+    settle();
+    return d;
+  }
+  // Until every read's thread has ended.
+  void wait_threads() {
+    while (ui_import_loads_running() > 0) g_main_context_iteration(nullptr, TRUE);
+    settle();
+  }
+  std::string csv(int lines) {
+    std::string text;
+    for (int i = 0; i < lines; i++) text += "2024-03-01;0;;Shop;memo " + std::to_string(i) + ";-2.50;;\n";
+    return write("big.csv", text);
+  }
+};
+
+TEST_F(ImportReadTest, ProgressShowsWhileTheThreadReads) {
+  ImportAssistant *d = open_held(csv(5000));
+  ASSERT_EQ(current(), IMPORT_PAGE_IMPORT);
+  EXPECT_TRUE(ui_import_assistant_loading(d));
+  EXPECT_FALSE(complete(IMPORT_PAGE_IMPORT)) << "no Forward while reading";
+  EXPECT_TRUE(shown(d->bx_reading));
+  EXPECT_FALSE(shown(d->hb_too_many));
+  EXPECT_TRUE(d->ctx.accounts.empty()) << "nothing reaches the assistant before the read ends";
+  mainwin_shot(assistant, "import-reading");
+
+  ui_import_read_hold(false);
+  wait_read();
+  EXPECT_FALSE(ui_import_assistant_loading(d));
+  ASSERT_EQ(current(), IMPORT_PAGE_FIRST_ACCOUNT);
+  EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(d->pb_reading)), 1);
+  EXPECT_FALSE(shown(d->bx_reading));
+  ImportAccountPage *p = account_page(d);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(text_of(p->lb_counts), "5000 transaction(s), 5000 selected");
+  ASSERT_TRUE(forward());
+  apply();
+  const Account *acc = account_get_by_name("imported account");
+  ASSERT_NE(acc, nullptr);
+  EXPECT_EQ(txn_count(acc), 5000u);
+}
+
+TEST_F(ImportReadTest, CancelDuringTheReadLeavesTheWalletUnchanged) {
+  const uint32_t accounts = account_count();
+  open_held(csv(20000));
+  ASSERT_EQ(ui_import_loads_running(), 1);
+  g_signal_emit_by_name(assistant, "cancel");
+  settle();
+  EXPECT_EQ(assistant, nullptr) << "the assistant closes at once";
+  // the thread sees the stop and ends; what it read is dropped
+  wait_threads();
+  EXPECT_EQ(ui_import_loads_running(), 0);
+  EXPECT_EQ(account_count(), accounts);
+  EXPECT_EQ(GLOBALS->changes_count, 0);
+  EXPECT_EQ(title().front(), 'u') << title();
+}
+
+TEST_F(ImportReadTest, BackDuringTheReadDropsItAndForwardReadsAgain) {
+  ImportAssistant *d = open_held(csv(3000));
+  gtk_assistant_previous_page(as());
+  settle();
+  EXPECT_EQ(current(), IMPORT_PAGE_FILES);
+  EXPECT_FALSE(ui_import_assistant_loading(d));
+  ui_import_read_hold(false);
+  wait_threads();
+  EXPECT_TRUE(d->ctx.accounts.empty()) << "the dropped read brought nothing";
+  EXPECT_EQ(pages(), 4);
+  load();
+  ASSERT_EQ(current(), IMPORT_PAGE_FIRST_ACCOUNT);
+  EXPECT_EQ(pages(), 5);
+  EXPECT_EQ(d->ctx.staged.size(), 3000u);
+}
+
+TEST_F(ImportReadTest, CancelWhileThePagesAreBuiltStopsThem) {
+  std::string text;
+  for (int i = 0; i < 30; i++) text += "!Account\nNAcc" + std::to_string(i) + "\nTBank\n^\n!Type:Bank\nD2024/01/02\nT-1\n^\n";
+  const uint32_t accounts = account_count();
+  ImportAssistant *d = open_held(write("thirty.qif", text));
+  ui_import_read_hold(false);
+  // one page per turn of the main loop, the bar following
+  while (pages() < 10) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_TRUE(ui_import_assistant_loading(d));
+  EXPECT_EQ(current(), IMPORT_PAGE_IMPORT);
+  EXPECT_GT(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(d->pb_reading)), 0);
+  EXPECT_LT(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(d->pb_reading)), 1);
+  g_signal_emit_by_name(assistant, "cancel");
+  settle();
+  EXPECT_EQ(assistant, nullptr);
+  wait_threads();
+  EXPECT_EQ(account_count(), accounts);
+  EXPECT_EQ(GLOBALS->changes_count, 0);
+}
+
+TEST_F(ImportReadTest, TooManyAccountsKeepTheAssistantOnTheImportPage) {
+  std::string text;
+  for (size_t i = 0; i <= IMPORT_ACCOUNTS_MAX; i++)
+    text += "!Account\nNAcc" + std::to_string(i) + "\nTBank\n^\n!Type:Bank\nD2024/01/02\nT-1\n^\n";
+  ImportAssistant *d = open({write("many.qif", text)});
+  load();
+  EXPECT_EQ(current(), IMPORT_PAGE_IMPORT);
+  EXPECT_FALSE(complete(IMPORT_PAGE_IMPORT));
+  EXPECT_TRUE(shown(d->hb_too_many));
+  EXPECT_EQ(pages(), 4) << "no account page is built";
+  mainwin_shot(assistant, "import-too-many-accounts");
+  // one account fewer is read as usual
+  gtk_assistant_previous_page(as());
+  settle();
+  text.resize(text.rfind("!Account"));
+  ASSERT_TRUE(g_file_set_contents(d->ctx.files[0]->path.c_str(), text.c_str(), -1, nullptr));
+  load();
+  EXPECT_EQ(current(), IMPORT_PAGE_FIRST_ACCOUNT);
+  EXPECT_EQ(pages(), 4 + (int)IMPORT_ACCOUNTS_MAX);
+}
+
+TEST_F(ImportUiTest, UnreadableFilesSayWhyInTheirRowAndTheSummary) {
+  // a bank's own CSV layout: six fields
+  const std::string bank = write("bank.csv", "22.01.2014;Shop & Co;22.01.2014;-18,00;EUR;x\n");
+  const std::string notes = write("notes.txt", "shopping list\n");
+  const std::string good = write("good.csv", "2024-03-01;0;;Shop;Milk;-2.50;;\n");
+  ImportAssistant *d = open({bank, notes, good});
+  GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_files));
+  // the tooltips are markup, with the file's own text escaped
+  std::vector<std::string> tips;
+  for (const std::string &markup : model_texts(model, LST_IMPFILE_TOOLTIP)) {
+    g_autofree gchar *plain = nullptr;
+    ASSERT_TRUE(pango_parse_markup(markup.c_str(), -1, 0, nullptr, &plain, nullptr, nullptr)) << markup;
+    tips.push_back(plain);
+  }
+  ASSERT_EQ(tips.size(), 3u);
+  EXPECT_NE(tips[0].find("A CSV statement has 8 columns separated by ';': date, payment mode, info, payee, memo, "
+                         "amount, category and tags. Its line 1 has 6: 22.01.2014;Shop & Co;"),
+            std::string::npos)
+      << tips[0];
+  EXPECT_NE(tips[1].find("is not a statement of a known format."), std::string::npos) << tips[1];
+  EXPECT_EQ(tips[1].find("CSV"), std::string::npos) << "no CSV layout for a file that is no CSV";
+  EXPECT_EQ(tips[2], "") << "a file that reads has no tooltip";
+  mainwin_shot(assistant, "import-files-unreadable");
+
+  load();
+  while (current() != pages() - 1) ASSERT_TRUE(forward());
+  const std::string summary = text_of(d->lb_summary);
+  EXPECT_NE(summary.find("The file '" + bank + "' is not a statement of a known format.\nA CSV statement has 8"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("Its line 1 has 6: 22.01.2014;Shop & Co;"), std::string::npos) << summary;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "entry/txn_dialog_test_util.h"
 #include "support/dialog_test_util.h"
 #include "support/gui_shot.h"
+#include "support/ui_conventions.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(TxnDialogTest, TitleAndButtonsFollowKindAndType) {
   } cases[] = {
       {TXN_DLG_ADD, TXN_DLG_TYPE_TXN, "Add transaction", {{-2, "_Close"}, {2, "Add & _Keep"}, {1, "_Add"}}},
       {TXN_DLG_ADD, TXN_DLG_TYPE_TEMPLATE, "Add template", {{-2, "_Close"}, {1, "_Add"}}},
-      {TXN_DLG_ADD, TXN_DLG_TYPE_POSTSCHED, "Post scheduled", {{-2, "_Close"}, {1, "_Post"}}},
+      {TXN_DLG_ADD, TXN_DLG_TYPE_POSTSCHED, "Post scheduled", {{-2, "_Close"}, {1, "P_ost"}}},
       {TXN_DLG_INHERIT, TXN_DLG_TYPE_TXN, "Inherit transaction", {{-2, "_Close"}, {2, "Add & _Keep"}, {1, "_Add"}}},
       {TXN_DLG_INHERIT, TXN_DLG_TYPE_TEMPLATE, "Inherit template", {{-2, "_Close"}, {1, "_Add"}}},
       {TXN_DLG_EDIT, TXN_DLG_TYPE_TXN, "Edit transaction", {{-2, "_Cancel"}, {-3, "_OK"}}},
@@ -247,6 +248,72 @@ TEST_F(TxnDialogTest, SplitTransactionLocksTypeAmountAndCategory) {
   Transaction plain = txn_of(checking, -30, GLOBALS->today);
   d = open(TXN_DLG_VIEW, TXN_DLG_TYPE_TXN, &plain);
   EXPECT_FALSE(gtk_widget_get_sensitive(d->bt_split));
+}
+
+// The main loop runs until the dialog answered (a button activated from the
+// keyboard clicks once its pressed look has shown) or a few seconds passed.
+void answer_wait(const std::vector<int> &answers) {
+  const gint64 end = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+  while (answers.empty() && g_get_monotonic_time() < end) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    g_usleep(5000);
+  }
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+TEST_F(TxnDialogTest, EnterInAnyFieldAnswersWithTheMainAction) {
+  struct Case {
+    TxnDialogKind kind;
+    TxnDialogType type;
+    int response;
+  } cases[] = {
+      {TXN_DLG_ADD, TXN_DLG_TYPE_TXN, TXN_DLG_RESPONSE_ADD},
+      {TXN_DLG_INHERIT, TXN_DLG_TYPE_TXN, TXN_DLG_RESPONSE_ADD},
+      {TXN_DLG_ADD, TXN_DLG_TYPE_POSTSCHED, TXN_DLG_RESPONSE_ADD},
+      {TXN_DLG_EDIT, TXN_DLG_TYPE_TXN, GTK_RESPONSE_ACCEPT},
+      {TXN_DLG_ADD, TXN_DLG_TYPE_TEMPLATE, TXN_DLG_RESPONSE_ADD},
+  };
+  for (const Case &c : cases) {
+    Transaction txn = txn_of(checking, -10, GLOBALS->today);
+    TxnDialog *d = open(c.kind, c.type, &txn);
+    dialog_show_settled(dialog);
+    if (c.kind == TXN_DLG_ADD && c.type == TXN_DLG_TYPE_TXN) {
+      EXPECT_TRUE(gui_shot_write(dialog, "txn-dialog-add-enter").written);
+    }
+    test_focus_change(dialog, true);  // the window has the keyboard
+    std::vector<int> answers;
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog *, int r, gpointer p) {
+                       static_cast<std::vector<int> *>(p)->push_back(r);
+                     }),
+                     &answers);
+    std::vector<GtkWidget *> fields = {d->ed_amount, ui_cat_comboentry_get_entry(d->pk_acc), d->ed_info,
+                                       ui_cat_comboentry_get_entry(d->pk_payee),
+                                       ui_cat_comboentry_get_entry(d->pk_cat), d->ed_memo, d->ed_tags};
+    if (gtk_widget_is_visible(d->pk_date)) fields.push_back(widgets_of_type(d->pk_date, GTK_TYPE_ENTRY).front());
+    for (GtkWidget *field : fields) {
+      SCOPED_TRACE(c.kind * 10 + c.type);
+      answers.clear();
+      gtk_widget_grab_focus(field);
+      test_key_send(dialog, GDK_KEY_Return, GdkModifierType(0));
+      answer_wait(answers);
+      EXPECT_EQ(answers, std::vector<int>{c.response}) << G_OBJECT_TYPE_NAME(field);
+    }
+    // Enter after a sum in the amount both applies it and answers.
+    answers.clear();
+    gtk_widget_grab_focus(d->ed_amount);
+    gtk_entry_set_text(GTK_ENTRY(d->ed_amount), "");
+    test_type_text(d->ed_amount, "5+7");
+    test_key_send(dialog, GDK_KEY_Return, GdkModifierType(0));
+    answer_wait(answers);
+    EXPECT_EQ(answers, std::vector<int>{c.response});
+    EXPECT_DOUBLE_EQ(value(d->ed_amount), -12);
+    // Reading back applies the amount without pressing the main button.
+    int pressed = 0;
+    g_signal_connect(dialog_button(GTK_DIALOG(dialog), c.response), "activate",
+                     G_CALLBACK(+[](GtkWidget *, gpointer n) { ++*static_cast<int *>(n); }), &pressed);
+    ui_txn_dialog_get_txn(dialog);
+    EXPECT_EQ(pressed, 0);
+  }
 }
 
 TEST_F(TxnDialogTest, TargetDateRowOnlyInTheEditDialogWithoutDateSync) {

@@ -169,6 +169,20 @@ TEST_F(ManageFrameTest, QuickAddCountsAddsAndRefusesDuplicates) {
   EXPECT_FALSE(gtk_widget_get_sensitive(kind.qa_buttons[0]));
 }
 
+TEST_F(ManageFrameTest, PlusPutsTheCursorInTheQuickAddEntry) {
+  open();
+  gtk_widget_grab_focus(kind.view);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(kind.bt_add), TRUE);
+  EXPECT_TRUE(gtk_revealer_get_reveal_child(GTK_REVEALER(kind.revealer)));
+  EXPECT_TRUE(gtk_widget_is_focus(qa()));
+  // What is typed now lands in the entry.
+  test_type_text(gtk_window_get_focus(GTK_WINDOW(kind.dialog)), "bills");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(qa())), "bills");
+  GuiShot shot = gui_shot_screen(kind.dialog, "manage-frame-quick-add-typed");
+  EXPECT_TRUE(shot.written);
+  EXPECT_FALSE(shot.blank);
+}
+
 TEST_F(ManageFrameTest, EscapeInSearchClearsItAndKeepsTheDialogOpen) {
   open();
   gtk_entry_set_text(GTK_ENTRY(kind.search), "fo");

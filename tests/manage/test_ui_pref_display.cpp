@@ -233,7 +233,7 @@ TEST_F(PrefDialogTest, DateFormatPreviewAndStoring) {
 TEST_F(PrefDialogTest, FiscalYearAndUnits) {
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    GtkWidget *day = pref_control(rec, PREF_PAGE_LOCALE, "Starts _on:");
+    GtkWidget *day = pref_control(rec, PREF_PAGE_LOCALE, "_Starts on:");
     spin_set(day, 40);
     EXPECT_EQ(spin_get(day), 28);
     spin_set(day, 6);

@@ -192,6 +192,7 @@ TEST_F(PrefDialogTest, EuroFormatLimitsAndDigitsTakeEffectOnOk) {
 }
 
 TEST_F(PrefDialogTest, RateServiceAddressAndHiddenKey) {
+  secret_store_mode_set(SecretStoreMode::Memory);
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
     EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(rec->ST_api_key)));
@@ -201,6 +202,23 @@ TEST_F(PrefDialogTest, RateServiceAddressAndHiddenKey) {
   EXPECT_EQ(PREFS->APIRateUrl, "https://rates.example/latest");
   EXPECT_EQ(PREFS->APIRateKey, "s3cr3t-key-123");
   EXPECT_EQ(file_value("API", "APIRateUrl"), "https://rates.example/latest");
+  EXPECT_EQ(secret_api_key_lookup(), std::optional<std::string>("s3cr3t-key-123"));
+  EXPECT_EQ(script.seen().size(), 1u) << "nothing to tell";
+}
+
+TEST_F(PrefDialogTest, AKeyThatCannotBeRememberedIsSaidOnce) {
+  // no secret store answers: the key works for this run and is not written
+  for (int run = 0; run < 2; run++) {
+    script.answer(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) { entry_set(pref_rec(d)->ST_api_key, "s3cr3t-key-123"); });
+    if (run == 0) script.answer(GTK_RESPONSE_OK);
+    ui_pref_dialog();
+  }
+  EXPECT_EQ(PREFS->APIRateKey, "s3cr3t-key-123");
+  EXPECT_EQ(file_value("API", "APIRateKey"), "<none>");
+  EXPECT_EQ(file_value("API", "APIRateKeyStored"), "false");
+  ASSERT_EQ(script.seen().size(), 3u) << "the preferences twice, the notice once";
+  EXPECT_EQ(script.seen()[1].primary, "Info");
+  EXPECT_EQ(script.seen()[1].secondary, prefs_api_key_notice());
 }
 
 }  // namespace

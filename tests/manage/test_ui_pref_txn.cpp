@@ -12,7 +12,7 @@ TEST_F(PrefDialogTest, TransactionPagesStoreTheirKeys) {
     toggle_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Always show remind"), false);
     toggle_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Always show void"), true);
     toggle_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Include remind into balance and report"), true);
-    ui_combo_set_active_id(pref_control(rec, PREF_PAGE_TRANSACTIONS, "_Range:"), 43);
+    ui_combo_set_active_id(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Ra_nge:"), 43);
     jvtk_switcher_set_active(JVTK_SWITCHER(rec->RA_sameday_sort), 1);
     spin_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "_Show future:"), 30);
     toggle_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Hide reconciled"), true);
@@ -66,11 +66,11 @@ TEST_F(PrefDialogTest, DateRangesOfferNoCustomAndStoreZeroWithoutARow) {
   PREFS->DateRangeTxn = 9999;  // not offered
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    GtkWidget *txn = pref_control(rec, PREF_PAGE_TRANSACTIONS, "_Range:");
+    GtkWidget *txn = pref_control(rec, PREF_PAGE_TRANSACTIONS, "Ra_nge:");
     EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(txn)), -1);
     for (const std::string &text : model_texts(gtk_combo_box_get_model(GTK_COMBO_BOX(txn)), 0))
       EXPECT_NE(text, "Custom");
-    GtkWidget *rep = pref_control(rec, PREF_PAGE_REPORT, "_Range:");
+    GtkWidget *rep = pref_control(rec, PREF_PAGE_REPORT, "Ra_nge:");
     EXPECT_NE(gtk_combo_box_get_active(GTK_COMBO_BOX(rep)), -1) << "the stored report range is offered";
   });
   EXPECT_EQ(PREFS->DateRangeTxn, 0);
@@ -132,7 +132,7 @@ TEST_F(PrefDialogTest, ImportReportAndForecastStoreTheirKeys) {
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
     ui_combo_set_active_id(pref_control(rec, PREF_PAGE_IMPORT, "Date order:"), 1);
-    toggle_set(pref_control(rec, PREF_PAGE_IMPORT, "Sentence _case memo/payee"), true);
+    toggle_set(pref_control(rec, PREF_PAGE_IMPORT, "S_entence case memo/payee"), true);
     ui_combo_set_active_id(pref_control(rec, PREF_PAGE_IMPORT, "OFX _Name:"), 3);
     ui_combo_set_active_id(pref_control(rec, PREF_PAGE_IMPORT, "OFX _Memo:"), 0);
     toggle_set(pref_control(rec, PREF_PAGE_IMPORT, "_Import memos"), false);
@@ -143,9 +143,9 @@ TEST_F(PrefDialogTest, ImportReportAndForecastStoreTheirKeys) {
     spin_set(items, 3);
     EXPECT_EQ(spin_get(items), 5);
     spin_set(items, 12);
-    ui_combo_set_active_id(pref_control(rec, PREF_PAGE_REPORT, "_Range:"), 25);
+    ui_combo_set_active_id(pref_control(rec, PREF_PAGE_REPORT, "Ra_nge:"), 25);
     toggle_set(pref_control(rec, PREF_PAGE_REPORT, "Show by _amount"), true);
-    toggle_set(pref_control(rec, PREF_PAGE_REPORT, "Show _rate column"), true);
+    toggle_set(pref_control(rec, PREF_PAGE_REPORT, "Show rate co_lumn"), true);
     toggle_set(pref_control(rec, PREF_PAGE_REPORT, "Exclude subcategories from unbudgeted line"), true);
     spin_set(rec->NB_forecast_months, 12);
   });

@@ -21,6 +21,7 @@
 #include "platform/secret.h"
 #include "shell/app.h"
 #include "shell_test_files.h"
+#include "support/gui_shot.h"
 #include "widgets/ui-dialogs.h"
 #include "jv-paths.h"
 
@@ -456,6 +457,44 @@ class GtkAppTest : public AppTest {
   }
 };
 
+TEST_F(GtkAppTest, SplashKeepsItsSecondWhileTheStartGoesOn) {
+  PREFS->ShowSplash = false;
+  EXPECT_EQ(app_splash_new(), nullptr);
+
+  PREFS->ShowSplash = true;
+  GtkWidget *splash = app_splash_new();
+  ASSERT_NE(splash, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(splash));
+  EXPECT_TRUE(gui_shot_write(splash, "splash").written);
+  GtkWidget *watch = splash;
+  g_object_add_weak_pointer(G_OBJECT(splash), reinterpret_cast<gpointer *>(&watch));
+  // Work the start queues on the main loop runs while the splash shows.
+  bool started = false;
+  g_idle_add(
+      [](gpointer done) -> gboolean {
+        *static_cast<bool *>(done) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &started);
+  app_splash_destroy(splash);
+  ASSERT_NE(watch, nullptr) << "the splash went before its second";
+  while (!started) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_NE(watch, nullptr);
+  EXPECT_TRUE(watch && gtk_widget_get_visible(watch));
+  // Its second over, it goes by itself.
+  const gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  while (watch && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_EQ(watch, nullptr);
+
+  // One cut short (the run ends first) is closed at once.
+  splash = app_splash_new();
+  watch = splash;
+  g_object_add_weak_pointer(G_OBJECT(splash), reinterpret_cast<gpointer *>(&watch));
+  app_splash_destroy(splash);
+  app_splash_close_now();
+  EXPECT_EQ(watch, nullptr);
+}
+
 TEST_F(GtkAppTest, FindWindowByKey) {
   GtkWidget *plain = gtk_application_window_new(app_);
   GtkWidget *all = window_with_key(-1);
@@ -474,6 +513,40 @@ TEST_F(GtkAppTest, FindWindowByKey) {
   ASSERT_EQ(g_logged.size(), 1u);
   EXPECT_NE(g_logged[0].find("jarvelle_app_find_window"), std::string::npos) << g_logged[0];
   EXPECT_NE(g_logged[0].find("needle_key != 0"), std::string::npos) << g_logged[0];
+}
+
+TEST_F(GtkAppTest, SettingsThatCannotBeStoredAreToldOnce) {
+  const std::string dir = app_config_dir_get();
+  g_autofree gchar *parent = g_path_get_dirname(dir.c_str());
+  const std::string up = parent;
+  struct Case {
+    const char *name;
+    int parent_mode;    // of the folder holding it
+    bool file_instead;  // a file where the folder should be
+    bool told;
+  } cases[] = {
+      {"a folder that takes files", 0755, false, false},
+      {"a file in the folder's place", 0755, true, true},
+      // As on a read-only installation folder; root writes there anyway.
+      {"a read-only parent", 0555, false, getuid() != 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_tree(dir);
+    if (c.file_instead) write_file(dir, "x");
+    g_chmod(up.c_str(), c.parent_mode);
+    UiDialogScript script;
+    if (c.told) script.answer(GTK_RESPONSE_OK);
+    app_config_dir_setup();
+    EXPECT_EQ(app_config_dir_check(nullptr), c.told);
+    EXPECT_FALSE(app_config_dir_check(nullptr)) << "told twice";
+    g_chmod(up.c_str(), 0755);
+    if (!c.told) continue;
+    ASSERT_EQ(script.seen().size(), 1u);
+    EXPECT_EQ(script.seen()[0].primary, "Settings cannot be saved");
+    EXPECT_NE(script.seen()[0].secondary.find("'" + dir + "'"), std::string::npos) << script.seen()[0].secondary;
+  }
+  remove_tree(dir);
 }
 
 TEST_F(GtkAppTest, BackupFolderCheck) {

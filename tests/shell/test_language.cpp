@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <glib/gstdio.h>
+
+#include <clocale>
 
 #include <set>
 #include <string>
@@ -32,6 +35,7 @@ class LanguageEnv : public ::testing::Test {
       else
         g_unsetenv(kVars[i]);
     }
+    setlocale(LC_ALL, "");
   }
 };
 
@@ -142,6 +146,62 @@ TEST_F(LanguageEnv, NoStoredCodeTakesTheUsersLanguage) {
   g_setenv("LANG", "C.UTF-8", TRUE);
   language_set(nullptr);
   EXPECT_EQ(g_getenv("LANGUAGE"), nullptr);
+}
+
+// A French catalogue of one message in a locale folder of its own.
+class LanguageCatalogue : public LanguageEnv {
+ protected:
+  std::string dir_;
+  void SetUp() override {
+    LanguageEnv::SetUp();
+    g_autofree char *dir = g_dir_make_tmp("jv-lang-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    dir_ = dir;
+    const std::string messages = dir_ + "/fr/LC_MESSAGES";
+    g_mkdir_with_parents(messages.c_str(), 0755);
+    const std::string po = dir_ + "/fr.po";
+    ASSERT_TRUE(g_file_set_contents(po.c_str(),
+                                    "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                    "msgid \"Invalid Backup directory.\"\nmsgstr \"Dossier de sauvegarde invalide.\"\n",
+                                    -1, nullptr));
+    const std::string mo = messages + "/jarvelle.mo";
+    const gchar *argv[] = {"msgfmt", "-o", mo.c_str(), po.c_str(), nullptr};
+    gint status = -1;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                             nullptr, nullptr, &status, nullptr) &&
+                status == 0)
+        << "msgfmt (gettext) is needed";
+  }
+  void TearDown() override {
+    for (const char *f : {"/fr/LC_MESSAGES/jarvelle.mo", "/fr.po"}) g_remove((dir_ + f).c_str());
+    for (const char *d : {"/fr/LC_MESSAGES", "/fr", ""}) g_rmdir((dir_ + d).c_str());
+    LanguageEnv::TearDown();
+  }
+};
+
+TEST_F(LanguageCatalogue, ChosenLanguageWorksInTheCLocale) {
+  struct Case {
+    const char *lc_all;
+    const char *stored;    // the Language preference (NULL: none)
+    const char *language;  // LANGUAGE of the environment
+  } cases[] = {
+      {"C", "fr", nullptr},       {"POSIX", "fr", nullptr}, {"C.UTF-8", "fr", nullptr},
+      {"C", nullptr, "fr"},  // no preference: the user's LANGUAGE
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.lc_all);
+    g_setenv("LC_ALL", c.lc_all, TRUE);
+    if (c.language)
+      g_setenv("LANGUAGE", c.language, TRUE);
+    else
+      g_unsetenv("LANGUAGE");
+    app_gettext_setup(dir_.c_str());
+    const std::string numeric = setlocale(LC_NUMERIC, nullptr);
+    language_set(c.stored);
+    EXPECT_STREQ(dgettext("jarvelle", "Invalid Backup directory."), "Dossier de sauvegarde invalide.");
+    // Numbers and dates keep the conventions of the environment's locale.
+    EXPECT_EQ(setlocale(LC_NUMERIC, nullptr), numeric);
+  }
 }
 
 TEST_F(LanguageEnv, GettextSetupBindsTheDomain) {

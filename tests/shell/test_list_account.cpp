@@ -35,6 +35,11 @@ class ListAccTest : public GtkListTest {
     group.reconciled = 10, group.cleared = 20, group.today = -400, group.future = 35;
     total = group;
     view = list_acc_view_new();
+    rows_fill();
+    window = list_window(view, 700, 200);
+  }
+  // A group heading with both accounts and its total, then the grand total.
+  void rows_fill() {
     GtkTreeStore *store = GTK_TREE_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view)));
     gtk_tree_store_insert_with_values(store, &heading, nullptr, -1, LST_DSPACC_KIND, HUB_ACC_ROW_GROUP, LST_DSPACC_POS,
                                       1, LST_DSPACC_DATAS, &group, -1);
@@ -46,7 +51,6 @@ class ListAccTest : public GtkListTest {
                                       LST_DSPACC_DATAS, &group, -1);
     gtk_tree_store_insert_with_values(store, &grand, nullptr, -1, LST_DSPACC_KIND, HUB_ACC_ROW_GRANDTOTAL,
                                       LST_DSPACC_DATAS, &total, -1);
-    window = list_window(view, 700, 200);
   }
   void TearDown() override {
     if (window) gtk_widget_destroy(window);
@@ -174,6 +178,41 @@ TEST_F(ListAccTest, TextModes) {
                       amount(-400, a->curr) + "\n"),
             std::string::npos)
       << clip;
+}
+
+TEST_F(ListAccTest, AccountsColumnTakesTheNamesWidthUnlessTheUserSetOne) {
+  const char *name = "Joint checking account at the savings bank";
+  a->name = name;
+  // A new view of the rows, shown in a wide window, over
+  // the stored width (the old view stores its own as it goes).
+  auto show = [this](int16_t stored) {
+    gtk_widget_destroy(window);
+    PREFS->AccColAccW = stored;
+    view = list_acc_view_new();
+    rows_fill();
+    gtk_tree_view_expand_all(GTK_TREE_VIEW(view));
+    window = list_window(view, 900, 200);
+    for (int i = 0; i < 20; ++i) {  // the rows are measured when idle
+      while (gtk_events_pending()) gtk_main_iteration();
+      g_usleep(2000);
+    }
+  };
+  g_autoptr(PangoLayout) layout = gtk_widget_create_pango_layout(view, name);
+  int text = 0;
+  pango_layout_get_pixel_size(layout, &text, nullptr);
+  struct Case {
+    int16_t stored;
+    int want;  // 0: at least the name's width
+  } cases[] = {{150, 150}, {0, 0}, {-1, 0}};
+  for (const Case &c : cases) {
+    show(c.stored);
+    const int width = gtk_tree_view_column_get_width(column(1));
+    if (c.want)
+      EXPECT_EQ(width, c.want);
+    else
+      EXPECT_GE(width, text) << "stored " << c.stored << ": the name is cut";
+  }
+  EXPECT_TRUE(gui_shot_screen(window, "list-account-natural-width").written);
 }
 
 // The chooser opens from a right press on every header title; a press on

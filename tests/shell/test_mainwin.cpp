@@ -554,6 +554,55 @@ TEST_F(MainWinTest, WelcomeKeepsItsCheckOnEveryResponse) {
   EXPECT_TRUE(g_str_has_suffix(opened[0].c_str(), "/help/index.html")) << opened[0];
 }
 
+TEST_F(MainWinTest, HelpOpensTheInstalledManualAndReleaseNotes) {
+  struct Case {
+    int item;
+    const char *suffix;
+  } cases[] = {{MW_MI_HELP, "/help/index.html"}, {MW_MI_RELEASE_NOTES, "/datas/ChangeLog.txt"}};
+  for (const Case &c : cases) {
+    std::vector<std::string> opened;
+    jv_open_external_launcher_set([&](const std::string &uri) {
+      opened.push_back(uri);
+      return true;
+    });
+    gtk_menu_item_activate(GTK_MENU_ITEM(rec->item[c.item]));
+    jv_open_external_launcher_set(nullptr);
+    ASSERT_EQ(opened.size(), 1u) << c.suffix;
+    EXPECT_TRUE(g_str_has_suffix(opened[0].c_str(), c.suffix)) << opened[0];
+    g_autofree gchar *path = g_filename_from_uri(opened[0].c_str(), nullptr, nullptr);
+    EXPECT_TRUE(path && exists(path)) << opened[0];
+  }
+}
+
+TEST_F(MainWinTest, WelcomeOffersTheLastFileOnlyWhenThereIsOne) {
+  const std::string store = join(app_config_dir_get(), "lastopenedfiles");
+  const std::string wallet = join(work, "last.xjv");
+  write_file(wallet, "<jarvelle/>");
+  struct Case {
+    const char *name;
+    std::string stored;  // empty: no store at all
+    bool offered;
+  } cases[] = {
+      {"first start", "", false},
+      {"vanished file", join(work, "gone.xjv"), false},
+      {"file there", wallet, true},
+  };
+  for (const Case &c : cases) {
+    g_remove(store.c_str());
+    if (!c.stored.empty()) write_file(store, "[Jarvelle]\nLastOpenedFile=" + c.stored + "\n");
+    script->answer(GTK_RESPONSE_CLOSE, [&c](GtkDialog *d) {
+      if (!c.offered) mainwin_shot(GTK_WIDGET(d), "welcome-without-last-file");
+      for (GtkWidget *b : widgets_of_type(GTK_WIDGET(d), GTK_TYPE_BUTTON)) {
+        if (g_strcmp0(gtk_button_get_label(GTK_BUTTON(b)), "Open _last opened file") == 0) {
+          EXPECT_EQ(gtk_widget_get_sensitive(b), c.offered) << c.name;
+        }
+      }
+    });
+    mainwin_welcome_dialog();
+  }
+  g_remove(store.c_str());
+}
+
 TEST_F(MainWinTest, FocusOnANewDayRecomputesTheHome) {
   Household h = household_build(GLOBALS->today);
   hub_account_populate(window);

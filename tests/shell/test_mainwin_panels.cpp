@@ -365,7 +365,7 @@ TEST_F(MainWinPanelsTest, EditAndPostPostsOnlyWhenAsked) {
 
   select_templates({h.rent});
   script->answer(1, [](GtkDialog *d) {
-    EXPECT_EQ(dialog_button_label(d, 1), "_Post");
+    EXPECT_EQ(dialog_button_label(d, 1), "P_ost");
     EXPECT_DOUBLE_EQ(txn_form_amount(d), -780);
     txn_form_type(d, "800", "rent and heating");
   });

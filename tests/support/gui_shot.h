@@ -29,13 +29,16 @@ struct GuiShot {
 };
 
 // Runs the main loop until nothing is pending, then waits for the widget to
-// get a size (at most about two seconds).
+// get a size (at most about two seconds). The display is then synced, so
+// that what the server has sent back for the widget's windows (their
+// "map-event" among it) has been handled as well.
 inline void gui_shot_settle(GtkWidget *widget) {
   for (int i = 0; i < 200; ++i) {
     while (gtk_events_pending()) gtk_main_iteration();
     if (gtk_widget_get_allocated_width(widget) > 1 && gtk_widget_get_allocated_height(widget) > 1) break;
     g_usleep(10000);
   }
+  gdk_display_sync(gtk_widget_get_display(widget));
   while (gtk_events_pending()) gtk_main_iteration();
 }
 

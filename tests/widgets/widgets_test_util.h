@@ -14,6 +14,7 @@
 #include "core/fixture.h"
 #include "core/wallet_builders.h"
 #include "jv-paths.h"
+#include "support/key_event.h"
 
 class GtkWalletTest : public WalletTest {
  protected:
@@ -67,15 +68,7 @@ inline GtkWidget *test_window_with(GtkWidget *child) {
 
 // Sends a key press to a realized widget; true when a handler took it.
 inline bool test_key_press(GtkWidget *widget, guint keyval, GdkModifierType state) {
-  GdkEvent *event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
-  event->key.keyval = keyval;
-  event->key.state = state;
-  event->key.time = GDK_CURRENT_TIME;
-  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  const bool handled = gtk_widget_event(widget, event);
-  gdk_event_free(event);
-  return handled;
+  return test_key_send(widget, keyval, state);
 }
 
 // Gives or takes the keyboard focus of a realized widget, as the window does.
