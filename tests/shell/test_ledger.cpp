@@ -2,6 +2,7 @@
 // totals and running balance against the core, the sensitivity rules, the
 // summary line, the quick filters and the search, and its picture.
 #include "ledger_test_util.h"
+#include "list_test_util.h"
 
 #include <set>
 
@@ -481,6 +482,169 @@ TEST_F(LedgerTest, PictureOfAFilledLedger) {
   EXPECT_FALSE(shot.blank);
   LedgerWindow *all = open(nullptr);
   shot = mainwin_shot(all->window, "ledger-all-accounts");
+  EXPECT_TRUE(shot.written);
+  EXPECT_FALSE(shot.blank);
+}
+
+// ---------------------------------------------------------------- refills with the list focused
+
+namespace {
+
+struct ColumnLook {
+  int id;
+  int width;
+  bool visible;
+  bool operator==(const ColumnLook &) const = default;
+};
+
+std::vector<ColumnLook> column_looks(GtkWidget *view) {
+  std::vector<ColumnLook> out;
+  g_autoptr(GList) columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  for (GList *c = columns; c; c = c->next) {
+    auto *column = GTK_TREE_VIEW_COLUMN(c->data);
+    out.push_back({gtk_tree_view_column_get_sort_column_id(column), gtk_tree_view_column_get_width(column),
+                   gtk_tree_view_column_get_visible(column) != FALSE});
+  }
+  return out;
+}
+
+GtkTreeViewColumn *ledger_column(GtkWidget *view, int id) {
+  g_autoptr(GList) columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  return list_txn_column_get_by_id(columns, id);
+}
+
+}  // namespace
+
+// A refill made while the list has the focus leaves the user the same list:
+// focus, columns, sorting by a header, the column chooser, what a screen
+// reader reads and the commands on the rows picked afterwards.
+TEST_F(LedgerTest, RefillsWithTheListFocusedKeepTheListAsTheUserHasIt) {
+  PREFS->Acc.w = 1000;
+  PREFS->Acc.h = 500;
+  LedgerWindow *l = open(nullptr);
+  ASSERT_NE(l, nullptr);
+  auto search = [&](const char *text) {
+    gtk_entry_set_text(GTK_ENTRY(l->en_search), text);
+    g_signal_emit_by_name(l->en_search, "search-changed");
+    settle();
+  };
+  auto quick = [&](int type) {
+    ui_combo_set_active_id(l->cy_type, type);
+    settle();
+  };
+  auto all = txns_where(nullptr, [](const Transaction *) { return true; });
+  const struct {
+    const char *what;
+    std::function<void()> refill;
+    std::function<bool(const Transaction *)> shown;
+  } cases[] = {
+      {"quick filter to Expense", [&] { quick(2); }, [](const Transaction *t) { return !(t->flags & TXN_INCOME); }},
+      {"quick filter back to any type", [&] { quick(0); }, [](const Transaction *) { return true; }},
+      {"a search that narrows", [&] { search("Rent"); },
+       [&](const Transaction *t) {
+         const uint32_t mask = static_cast<uint32_t>(list_txn_search_fields_get(l->list));
+         return filter_txn_search_match(jv_string_search_tokenize("Rent"), t, mask);
+       }},
+      {"the search emptied", [&] { search(""); }, [](const Transaction *) { return true; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    gtk_widget_grab_focus(l->list);
+    settle();
+    ASSERT_EQ(gtk_window_get_focus(GTK_WINDOW(l->window)), l->list);
+    // A screen reader has been reading the list.
+    AtkObject *before = gtk_widget_get_accessible(l->list);
+    ASSERT_TRUE(ATK_IS_TABLE(before));
+    select(l, {row_txns(l).front()});
+    const std::vector<ColumnLook> looks = column_looks(l->list);
+    const size_t warnings = log->warnings.size();
+
+    c.refill();
+
+    GtkWidget *view = l->list;
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(l->window)), view);
+    EXPECT_EQ(column_looks(view), looks);
+    size_t want = 0;
+    for (const Transaction *t : all) want += c.shown(t) ? 1 : 0;
+    ASSERT_GT(want, 0u);
+    EXPECT_EQ(static_cast<size_t>(rows(l)), want);
+    // A refill starts without a selection and without a cursor.
+    GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+    EXPECT_EQ(gtk_tree_selection_count_selected_rows(sel), 0);
+    GtkTreePath *cursor = nullptr;
+    gtk_tree_view_get_cursor(GTK_TREE_VIEW(view), &cursor, nullptr);
+    EXPECT_EQ(cursor, nullptr);
+    if (cursor) gtk_tree_path_free(cursor);
+    EXPECT_EQ(text_of(l->lb_summary), std::to_string(want) + " transactions");
+
+    // The accessible of the list reads the new rows.
+    AtkObject *acc = gtk_widget_get_accessible(view);
+    ASSERT_TRUE(ATK_IS_TABLE(acc));
+    EXPECT_EQ(atk_table_get_n_rows(ATK_TABLE(acc)), static_cast<int>(want));
+    const int ncols = atk_table_get_n_columns(ATK_TABLE(acc));
+    ASSERT_GT(ncols, 0);
+    EXPECT_EQ(atk_object_get_n_accessible_children(acc), static_cast<int>(want + 1) * ncols);
+    AtkObject *last = atk_table_ref_at(ATK_TABLE(acc), static_cast<int>(want) - 1, 0);
+    EXPECT_NE(last, nullptr);
+    if (last) g_object_unref(last);
+
+    // The commands act on the rows picked in the refilled list.
+    const std::vector<Transaction *> now = row_txns(l);
+    Transaction *pick = now.back();
+    select(l, {pick});
+    EXPECT_EQ(ledger_selected_txns(view), std::vector<Transaction *>{pick});
+    EXPECT_TRUE(enabled(l, "txnview"));
+    std::vector<int> states;
+    for (const Transaction *t : now) states.push_back(t->st);
+    act(l, "staclr");
+    for (size_t i = 0; i < now.size(); ++i)
+      EXPECT_EQ(now[i]->st != states[i], now[i] == pick) << i;
+    act(l, "staclr");
+    EXPECT_EQ(pick->st, states.back());
+
+    // Sorting by a header click, and back to the date order.
+    GtkTreeModel *m = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+    GtkTreeSortable *sortable = GTK_TREE_SORTABLE(m);
+    GtkTreeViewColumn *payee = ledger_column(view, LIST_TXN_COL_PAYEE);
+    ASSERT_TRUE(gtk_tree_view_column_get_visible(payee) && gtk_tree_view_column_get_clickable(payee));
+    gtk_tree_view_column_clicked(payee);
+    settle();
+    gint id = 0;
+    GtkSortType order = GTK_SORT_ASCENDING;
+    gtk_tree_sortable_get_sort_column_id(sortable, &id, &order);
+    EXPECT_EQ(id, LIST_TXN_COL_PAYEE);
+    GtkTreeIter a, b;
+    int misplaced = 0;
+    for (gboolean ok = gtk_tree_model_get_iter_first(m, &a); ok; a = b) {
+      b = a;
+      if (!(ok = gtk_tree_model_iter_next(m, &b))) break;
+      const gint cmp = list_txn_sort_iter_compare_func(m, &a, &b, GINT_TO_POINTER(LIST_TXN_COL_PAYEE));
+      misplaced += (order == GTK_SORT_ASCENDING ? cmp > 0 : cmp < 0) ? 1 : 0;
+    }
+    EXPECT_EQ(misplaced, 0);
+    gtk_tree_view_column_clicked(ledger_column(view, LIST_TXN_COL_DATE));
+    settle();
+    gtk_tree_sortable_get_sort_column_id(sortable, &id, &order);
+    if (order != GTK_SORT_ASCENDING) gtk_tree_view_column_clicked(ledger_column(view, LIST_TXN_COL_DATE));
+    settle();
+    gtk_tree_sortable_get_sort_column_id(sortable, &id, &order);
+    EXPECT_EQ(id, LIST_TXN_COL_DATE);
+    EXPECT_EQ(order, GTK_SORT_ASCENDING);
+
+    // The column chooser still opens from the status header.
+    g_object_set_data(G_OBJECT(view), "column-chooser", nullptr);
+    GtkWidget *button = gtk_tree_view_column_get_button(ledger_column(view, LIST_TXN_COL_STATUS));
+    ASSERT_NE(button, nullptr);
+    right_press(button, button);
+    auto *menu = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(view), "column-chooser"));
+    ASSERT_NE(menu, nullptr);
+    gtk_menu_popdown(GTK_MENU(menu));
+    gtk_widget_destroy(menu);
+    settle();
+
+    EXPECT_EQ(log->warnings.size(), warnings) << log->warnings.back();
+  }
+  GuiShot shot = mainwin_shot(l->window, "ledger-refilled-focused");
   EXPECT_TRUE(shot.written);
   EXPECT_FALSE(shot.blank);
 }
