@@ -445,13 +445,7 @@ GtkWidget *ui_import_txn_list_new() {
   auto fit = +[](GtkWidget *w, gpointer) { staged_columns_fit_realized(w); };
   g_signal_connect_after(view, "realize", G_CALLBACK(fit), nullptr);
   g_signal_connect_after(view, "style-updated", G_CALLBACK(fit), nullptr);
-  // A header takes its final style only once its page is shown.
-  GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
-  for (GList *l = columns; l; l = l->next)
-    g_signal_connect_object(gtk_tree_view_column_get_button(GTK_TREE_VIEW_COLUMN(l->data)), "style-updated",
-                            G_CALLBACK(+[](GtkWidget *, gpointer v) { staged_columns_fit_realized(GTK_WIDGET(v)); }),
-                            view, G_CONNECT_AFTER);
-  g_list_free(columns);
+  ui_column_headers_keep_fitted(GTK_TREE_VIEW(view), +[](GtkWidget *w) { staged_columns_fit_realized(w); });
   g_signal_connect(view, "notify::model", G_CALLBACK(+[](GObject *w, GParamSpec *, gpointer) {
                      staged_columns_fit_realized(GTK_WIDGET(w), true);
                    }), nullptr);

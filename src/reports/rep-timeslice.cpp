@@ -149,6 +149,7 @@ GtkWidget *list_report_timeslice_view_new(int kind) {
                          nullptr);
   g_signal_connect_after(view, "style-updated", G_CALLBACK(+[](GtkWidget *w, gpointer) { columns_fit_realized(w); }),
                          nullptr);
+  ui_column_headers_keep_fitted(tv, columns_fit_realized);
 
   g_object_set_data(G_OBJECT(view), kType, GINT_TO_POINTER(kind));
   g_object_set_data(G_OBJECT(view), kCurrency, GINT_TO_POINTER(0));

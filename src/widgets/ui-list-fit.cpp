@@ -64,6 +64,46 @@ int ui_column_header_width(GtkTreeViewColumn *column) {
   return std::max(nat, shown);
 }
 
+namespace {
+
+constexpr char kRefit[] = "jv-header-refit";
+constexpr char kRefitIdle[] = "jv-header-refit-idle";
+
+using Refit = void (*)(GtkWidget *);
+
+gboolean refit_idle(gpointer data) {
+  GtkWidget *view = GTK_WIDGET(data);
+  g_object_steal_data(G_OBJECT(view), kRefitIdle);
+  if (auto refit = reinterpret_cast<Refit>(g_object_get_data(G_OBJECT(view), kRefit))) refit(view);
+  return G_SOURCE_REMOVE;
+}
+
+// After a layout: a header that asks for more than its column holds has
+// taken its final style (or font) since the fit; fit again once idle.
+void view_allocated(GtkWidget *view, GdkRectangle *, gpointer) {
+  if (g_object_get_data(G_OBJECT(view), kRefitIdle)) return;
+  bool short_header = false;
+  GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  for (GList *l = columns; l && !short_header; l = l->next) {
+    GtkTreeViewColumn *column = GTK_TREE_VIEW_COLUMN(l->data);
+    const int fixed = gtk_tree_view_column_get_fixed_width(column);
+    short_header = gtk_tree_view_column_get_visible(column) && fixed > 0 &&
+                   gtk_tree_view_column_get_title(column) && ui_column_header_width(column) > fixed;
+  }
+  g_list_free(columns);
+  if (!short_header) return;
+  const guint id = g_idle_add_full(G_PRIORITY_HIGH_IDLE, refit_idle, g_object_ref(view), g_object_unref);
+  g_object_set_data_full(G_OBJECT(view), kRefitIdle, GUINT_TO_POINTER(id),
+                         [](gpointer p) { g_source_remove(GPOINTER_TO_UINT(p)); });
+}
+
+}  // namespace
+
+void ui_column_headers_keep_fitted(GtkTreeView *view, Refit refit) {
+  g_object_set_data(G_OBJECT(view), kRefit, reinterpret_cast<gpointer>(refit));
+  g_signal_connect_after(view, "size-allocate", G_CALLBACK(view_allocated), nullptr);
+}
+
 GtkCellRenderer *ui_column_first_cell(GtkTreeViewColumn *column) {
   GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
   GtkCellRenderer *cell = cells ? GTK_CELL_RENDERER(cells->data) : nullptr;

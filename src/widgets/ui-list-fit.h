@@ -37,6 +37,10 @@ class UiTextWidths {
 // measured through its content, as the tree view shows it only when it maps
 // it.
 int ui_column_header_width(GtkTreeViewColumn *column);
+// Calls refit(view), once idle, after a layout in which a titled column is
+// narrower than its header asks: a header may take its final style or font
+// only after the view's own fit (when its page or window is shown).
+void ui_column_headers_keep_fitted(GtkTreeView *view, void (*refit)(GtkWidget *view));
 // The first cell renderer of the column, nullptr without one.
 GtkCellRenderer *ui_column_first_cell(GtkTreeViewColumn *column);
 // What the view adds to the width of each cell: its horizontal separator
