@@ -66,8 +66,8 @@ int ui_column_header_width(GtkTreeViewColumn *column) {
 
 namespace {
 
-constexpr char kRefit[] = "jv-header-refit";
-constexpr char kRefitIdle[] = "jv-header-refit-idle";
+constexpr char kRefit[] = "header_refit";
+constexpr char kRefitIdle[] = "header_refit_idle";
 
 using Refit = void (*)(GtkWidget *);
 
