@@ -143,7 +143,7 @@ void ui_cur_manage_dialog_add(CurManageDialog *rec) {
     cur->symb = result.iso;
     cur->frac = 2;
     cur->syprf = 0;
-    cur->dchar = ".";
+    cur->dchar.assign(1, '.');
     cur->gchar.clear();
     added = currency_append(cur);
   }
