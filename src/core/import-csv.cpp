@@ -172,11 +172,11 @@ bool amount_read(const char *text, bool grouping, double *amount) {
   std::string exponent;
   if (j < n && (s[j] == 'e' || s[j] == 'E')) {
     size_t k = j + 1;
+    exponent += 'e';
     if (k < n && is_sign(s[k])) exponent += (char)s[k++];
     const size_t first = k;
     while (k < n && is_digit(s[k])) exponent += (char)s[k++];
     if (k == first) return false;
-    exponent.insert(0, "e");
     j = k;
   }
   // After it: blanks and symbols only.
