@@ -8,6 +8,7 @@
 #include "core/account.h"
 #include "core/datatable.h"
 #include "core/filter.h"
+#include "core/interval-sums.h"
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 #include "core/transaction.h"
@@ -294,16 +295,11 @@ void repbalance_update(GtkWidget *, gpointer data) {
 
   const uint32_t interval = interval_get(d);
   const bool showempty = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d->cm_showempty));
-  const uint32_t n = datatable_interval_count_get(interval, flt->mindate, flt->maxdate);
+  const IntervalSums sums =
+      interval_sums_compute(*d->collection, flt, interval, d->kcur, IntervalSumsOf::TickedAccounts);
+  const std::vector<double> &expense = sums.expense, &income = sums.income;
+  const auto n = static_cast<uint32_t>(expense.size());
   d->n_intervals = static_cast<int>(n);
-  std::vector<double> expense(n + 2, 0.0), income(n + 2, 0.0);
-  for (const Transaction *txn : *d->collection) {
-    if (!ticked(d, txn->account) || !in_range(flt, txn)) continue;
-    const double amount = report_amount(d, txn);
-    const int i = datatable_txn_interval_index_get(interval, flt->mindate, txn);
-    if (i < 0 || static_cast<uint32_t>(i) > n) continue;
-    (amount < 0 ? expense : income)[static_cast<size_t>(i)] += amount;
-  }
 
   list_report_timeslice_set_currency(d->a.lv_report, d->kcur);
   gtk_chart_set_currency(GTK_CHART(d->a.chart), d->kcur);

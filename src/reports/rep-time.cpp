@@ -8,6 +8,7 @@
 #include "core/account.h"
 #include "core/datatable.h"
 #include "core/filter.h"
+#include "core/interval-sums.h"
 #include "core/jv-utils.h"
 #include "core/key-labels.h"
 #include "core/prefs.h"
@@ -336,16 +337,10 @@ void reptime_compute(GtkWidget *, gpointer data) {
   d->queue = wallet_report_txn_queue_get(flt->mindate, flt->maxdate);
   d->has_queue = true;
 
-  const uint32_t n = datatable_interval_count_get(interval, flt->mindate, flt->maxdate);
-  std::vector<double> income(n + 2, 0.0), expense(n + 2, 0.0);
-  for (const Transaction *txn : d->queue) {
-    if (!filter_txn_match(flt, txn)) continue;
-    const Account *acc = account_get(txn->account);
-    const double amount = jv_amount_to_base(datatable_txn_amount_get(flt, txn), acc ? acc->curr : GLOBALS->curr);
-    const int k = datatable_txn_interval_index_get(interval, flt->mindate, txn);
-    if (k < 0 || static_cast<uint32_t>(k) > n) continue;
-    (amount >= 0 ? income : expense)[static_cast<size_t>(k)] += amount;
-  }
+  const IntervalSums sums =
+      interval_sums_compute(d->queue, flt, interval, GLOBALS->curr, IntervalSumsOf::FilterMatch);
+  const std::vector<double> &income = sums.income, &expense = sums.expense;
+  const auto n = static_cast<uint32_t>(expense.size());
 
   double running = 0;
   {
