@@ -3,7 +3,6 @@
 #include <glib/gi18n.h>
 
 #include <algorithm>
-#include <new>
 
 #include "core/account.h"
 #include "core/datatable.h"
@@ -189,32 +188,26 @@ void window_setup(BalanceReportWindow *d) {
   g_signal_connect(d->a.lv_detail, "row-activated", G_CALLBACK(on_detail_activated), d);
 }
 
-gboolean on_map(GtkWidget *widget, GdkEvent *, gpointer) {
-  BalanceReportWindow *d = repbalance_window_get(widget);
-  if (!d || d->mapped) return FALSE;
+void first_map(BalanceReportWindow *d) {
   window_setup(d);
-  rep_slice_range_initial(d->g.dates, on_range_changed, widget, d);
-  d->mapped = 1;
-  return FALSE;
+  rep_slice_range_initial(d->g.dates, on_range_changed, d->window, d);
 }
 
-gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
-  BalanceReportWindow *d = repbalance_window_get(widget);
-  if (!d) return FALSE;
-  d->collection.reset();
-  rep_window_close(widget, PREFS->Ove);
-  return FALSE;
+void release(BalanceReportWindow *d) { d->collection.reset(); }
+
+void shown(BalanceReportWindow *d) {
+  ui_widget_set_visible(d->g.lb_zoom, false);
+  ui_widget_set_visible(d->g.rg_zoom, false);
+  ui_widget_set_visible(d->cm_inxfer, false);
+  ui_widget_set_visible(d->a.sw_detail, d->detail != 0);
+  ui_widget_set_visible(d->g.cm_minor, PREFS->EuroActive);
 }
 
-void on_destroy(GtkWidget *widget, gpointer) { rep_window_destroy<BalanceReportWindow>(widget, PREFS->Ove); }
+constexpr RepWindowKind<BalanceReportWindow> kKind{&Preferences::Ove, shown, first_map, release};
 
 }  // namespace
 
-BalanceReportWindow *repbalance_window_get(GtkWidget *widget) {
-  if (!widget) return nullptr;
-  GtkWidget *top = gtk_widget_get_toplevel(widget);
-  return static_cast<BalanceReportWindow *>(g_object_get_data(G_OBJECT(top), "inst_data"));
-}
+BalanceReportWindow *repbalance_window_get(GtkWidget *widget) { return rep_window_get<BalanceReportWindow>(widget); }
 
 std::string repbalance_title_get(uint32_t interval) {
   g_autofree gchar *title = g_strdup_printf(_("Balance by %s"), rep_interval_label(interval));
@@ -349,32 +342,12 @@ void repbalance_detail_fill(BalanceReportWindow *d, int key) {
 }
 
 GtkWidget *repbalance_window_open(uint32_t kacc) {
-  auto *d = new (std::nothrow) BalanceReportWindow();
-  if (!d) return nullptr;
-  d->filter = filter_new();
-  d->detail = 0;
-  d->kacc = kacc;
-
-  GtkWidget *window = rep_window_open(_("Balance report"), d);
-  d->window = window;
-  RepLayout layout = rep_layout_new(window);
-  options_grid_build(d, layout.grid);
-  result_area_build(d, layout.right);
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
-  g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);
-
-  rep_window_geometry_apply(window, PREFS->Ove);
-  rep_toolbar_style_apply(d->toolbar);
-
-  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
-  ui_widget_set_visible(d->g.lb_zoom, false);
-  ui_widget_set_visible(d->g.rg_zoom, false);
-  ui_widget_set_visible(d->cm_inxfer, false);
-  ui_widget_set_visible(d->a.sw_detail, d->detail != 0);
-  ui_widget_set_visible(d->g.cm_minor, PREFS->EuroActive);
-  gtk_widget_show(window);
-  return window;
+  return rep_window_new<BalanceReportWindow>(_("Balance report"), kKind,
+                                             [kacc](BalanceReportWindow *d, const RepLayout &layout) {
+                                               d->kacc = kacc;
+                                               options_grid_build(d, layout.grid);
+                                               result_area_build(d, layout.right);
+                                             });
 }
 
 void repbalance_window_new(uint32_t kacc) { repbalance_window_open(kacc); }

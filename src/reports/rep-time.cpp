@@ -3,7 +3,6 @@
 #include <glib/gi18n.h>
 
 #include <algorithm>
-#include <new>
 
 #include "core/account.h"
 #include "core/datatable.h"
@@ -245,33 +244,27 @@ void window_setup(TrendReportWindow *d) {
   g_signal_connect(d->a.lv_detail, "row-activated", G_CALLBACK(on_detail_activated), d);
 }
 
-gboolean on_map(GtkWidget *widget, GdkEvent *, gpointer) {
-  TrendReportWindow *d = reptime_window_get(widget);
-  if (!d || d->mapped) return FALSE;
+void first_map(TrendReportWindow *d) {
   window_setup(d);
-  rep_slice_range_initial(d->g.dates, on_range_changed, widget, d);
-  d->mapped = 1;
-  return FALSE;
+  rep_slice_range_initial(d->g.dates, on_range_changed, d->window, d);
 }
 
-gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
-  TrendReportWindow *d = reptime_window_get(widget);
-  if (!d) return FALSE;
+void release(TrendReportWindow *d) {
   d->queue.clear();
   d->has_queue = false;
-  rep_window_close(widget, PREFS->Tme);
-  return FALSE;
 }
 
-void on_destroy(GtkWidget *widget, gpointer) { rep_window_destroy<TrendReportWindow>(widget, PREFS->Tme); }
+void shown(TrendReportWindow *d) {
+  ui_widget_set_visible(d->g.cm_minor, PREFS->EuroActive);
+  ui_widget_set_visible(d->a.sw_detail, d->detail != 0);
+  reptime_update(d);
+}
+
+constexpr RepWindowKind<TrendReportWindow> kKind{&Preferences::Tme, shown, first_map, release};
 
 }  // namespace
 
-TrendReportWindow *reptime_window_get(GtkWidget *widget) {
-  if (!widget) return nullptr;
-  GtkWidget *top = gtk_widget_get_toplevel(widget);
-  return static_cast<TrendReportWindow *>(g_object_get_data(G_OBJECT(top), "inst_data"));
-}
+TrendReportWindow *reptime_window_get(GtkWidget *widget) { return rep_window_get<TrendReportWindow>(widget); }
 
 std::string reptime_title_get(int by, uint32_t interval) {
   const char *kind = ui_keylabel_get_label(labels_trend_by, by);
@@ -410,33 +403,15 @@ void reptime_detail_fill(TrendReportWindow *d, int key) {
 }
 
 GtkWidget *reptime_window_open(uint32_t kacc) {
-  auto *d = new (std::nothrow) TrendReportWindow();
-  if (!d) return nullptr;
-  d->kacc = kacc;
-  d->filter = filter_new();
-  d->detail = 0;
-
-  GtkWidget *window = rep_window_open(_("Trend Time Report"), d);
-  d->window = window;
-  RepLayout layout = rep_layout_new(window);
-  options_grid_build(d, layout.grid);
-  result_area_build(d, layout.right);
-  d->actions = rep_export_actions_insert({window, d->a.lv_detail, kCsvName, kDetailCsvName,
-                                          [d] { return by_label(d); },
-                                          [d](int mode) { return reptime_result_text(d, mode); }});
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
-  g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);
-
-  rep_window_geometry_apply(window, PREFS->Tme);
-  rep_toolbar_style_apply(d->toolbar);
-
-  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
-  ui_widget_set_visible(d->g.cm_minor, PREFS->EuroActive);
-  ui_widget_set_visible(d->a.sw_detail, d->detail != 0);
-  reptime_update(d);
-  gtk_widget_show(window);
-  return window;
+  return rep_window_new<TrendReportWindow>(
+      _("Trend Time Report"), kKind, [kacc](TrendReportWindow *d, const RepLayout &layout) {
+        d->kacc = kacc;
+        options_grid_build(d, layout.grid);
+        result_area_build(d, layout.right);
+        d->actions = rep_export_actions_insert({d->window, d->a.lv_detail, kCsvName, kDetailCsvName,
+                                                [d] { return by_label(d); },
+                                                [d](int mode) { return reptime_result_text(d, mode); }});
+      });
 }
 
 void reptime_window_new(uint32_t kacc) { reptime_window_open(kacc); }
