@@ -183,9 +183,7 @@ void window_setup(BalanceReportWindow *d) {
   g_signal_connect(d->bt_detail, "toggled", G_CALLBACK(on_detail_toggled), d);
   g_signal_connect(d->bt_refresh, "clicked", G_CALLBACK(repbalance_compute), d);
   g_signal_connect(d->bt_print, "clicked", G_CALLBACK(on_print), d);
-  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->a.lv_report)), "changed",
-                   G_CALLBACK(on_report_selection), d);
-  g_signal_connect(d->a.lv_detail, "row-activated", G_CALLBACK(on_detail_activated), d);
+  rep_slice_lists_connect(d->a, G_CALLBACK(on_report_selection), G_CALLBACK(on_detail_activated), d);
 }
 
 void first_map(BalanceReportWindow *d) {
@@ -227,14 +225,7 @@ uint32_t repbalance_currency_get(const BalanceReportWindow *d) {
   return kcur ? kcur : GLOBALS->curr;
 }
 
-void repbalance_filter_setdefault(BalanceReportWindow *d) {
-  Filter *flt = d->filter.get();
-  filter_reset(flt);
-  filter_preset_daterange_set(flt, PREFS->DateRangeRep, 0);
-  flt->option[FLT_GRP_ACCOUNT] = FLT_INCLUDE;
-  ui_acc_listview_toggle_key(d->lv_acc, d->kacc ? d->kacc : account_get_first_key());
-  ui_acc_listview_toggle_to_filter(d->lv_acc, flt);
-}
+void repbalance_filter_setdefault(BalanceReportWindow *d) { rep_slice_filter_setdefault(d->filter.get(), d->lv_acc, d->kacc); }
 
 void repbalance_compute(GtkWidget *, gpointer data) {
   BalanceReportWindow *d = from(data);

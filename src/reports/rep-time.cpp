@@ -239,9 +239,7 @@ void window_setup(TrendReportWindow *d) {
     g_signal_connect(radio, "toggled", G_CALLBACK(on_view_toggled), d);
   g_signal_connect(d->bt_detail, "toggled", G_CALLBACK(on_detail_toggled), d);
   g_signal_connect(d->bt_print, "clicked", G_CALLBACK(on_print), d);
-  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->a.lv_report)), "changed",
-                   G_CALLBACK(on_report_selection), d);
-  g_signal_connect(d->a.lv_detail, "row-activated", G_CALLBACK(on_detail_activated), d);
+  rep_slice_lists_connect(d->a, G_CALLBACK(on_report_selection), G_CALLBACK(on_detail_activated), d);
 }
 
 void first_map(TrendReportWindow *d) {
@@ -276,14 +274,7 @@ GString *reptime_result_text(TrendReportWindow *d, int mode) {
   return list_report_timeslice_to_text(mode, d->a.lv_report, rep_interval_label(interval_get(d)));
 }
 
-void reptime_filter_setdefault(TrendReportWindow *d) {
-  Filter *flt = d->filter.get();
-  filter_reset(flt);
-  filter_preset_daterange_set(flt, PREFS->DateRangeRep, 0);
-  flt->option[FLT_GRP_ACCOUNT] = FLT_INCLUDE;
-  ui_acc_listview_toggle_key(d->lv_acc, d->kacc ? d->kacc : account_get_first_key());
-  ui_acc_listview_toggle_to_filter(d->lv_acc, flt);
-}
+void reptime_filter_setdefault(TrendReportWindow *d) { rep_slice_filter_setdefault(d->filter.get(), d->lv_acc, d->kacc); }
 
 void reptime_item_filter_set(TrendReportWindow *d) {
   Filter *flt = d->filter.get();
