@@ -122,7 +122,7 @@ TEST_F(PrefDialogTest, CancelLeavesPreferencesAndFileAlone) {
     PrefDialog *rec = pref_rec(d);
     toggle_set(pref_control(rec, PREF_PAGE_GENERAL, "Show splash screen"), true);
     ui_combo_set_active_id(pref_control(rec, PREF_PAGE_INTERFACE, "_Grid line:"), 3);
-    entry_set(rec->ST_date_fmt, "%d.%m.%Y");
+    entry_set(rec->st_date_fmt, "%d.%m.%Y");
   });
   EXPECT_FALSE(PREFS->ShowSplash);
   EXPECT_EQ(PREFS->GridLines, 2);
@@ -205,7 +205,7 @@ TEST_F(PrefDialogTest, LanguageAndBackupChangesAreToldAfterWriting) {
     UiDialogScript local;
     bool written_first = false;
     local.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *d) {
-      if (c.backup) entry_set(pref_rec(d)->ST_path[1], "/tmp/new");
+      if (c.backup) entry_set(pref_rec(d)->st_path[1], "/tmp/new");
     });
     for (size_t i = 0; i < c.messages.size(); i++)
       local.answer(GTK_RESPONSE_OK, [&](GtkDialog *) { written_first = file_written(); });
