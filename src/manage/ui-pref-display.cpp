@@ -20,13 +20,6 @@ constexpr const char *DATE_FORMAT_HELP_URL = "https://man7.org/linux/man-pages/m
 
 // ---------------------------------------------------------------- theming
 
-void pref_cb_font_override(GtkToggleButton *, gpointer data) {
-  auto *rec = static_cast<PrefDialog *>(data);
-  const bool on = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->cm_gtk_override));
-  gtk_widget_set_sensitive(rec->lb_font_size, on);
-  gtk_widget_set_sensitive(rec->nb_font_size, on);
-}
-
 // The icon theme and the symbolic style follow the controls at once.
 void pref_cb_icons_apply(GtkWidget *, gpointer data) {
   auto *rec = static_cast<PrefDialog *>(data);
@@ -56,6 +49,7 @@ gboolean pref_cb_palette_draw(GtkWidget *, cairo_t *cr, gpointer data) {
   return TRUE;
 }
 
+// With the option on, the palette's colours fill the colour buttons.
 void pref_palette_colors_update(PrefDialog *rec) {
   const bool use = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->cm_use_palette));
   if (use) {
@@ -70,8 +64,6 @@ void pref_palette_colors_update(PrefDialog *rec) {
       gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(button), &rgba);
     }
   }
-  for (GtkWidget *button : {rec->cp_exp, rec->cp_inc, rec->cp_warn, rec->cp_bg_future})
-    gtk_widget_set_sensitive(button, !use);
 }
 
 void pref_cb_palette_changed(GtkWidget *, gpointer data) {
@@ -81,7 +73,9 @@ void pref_cb_palette_changed(GtkWidget *, gpointer data) {
 }
 
 void pref_cb_use_palette(GtkToggleButton *, gpointer data) {
-  pref_palette_colors_update(static_cast<PrefDialog *>(data));
+  auto *rec = static_cast<PrefDialog *>(data);
+  pref_palette_colors_update(rec);
+  ui_pref_dialog_update(rec);
 }
 
 GtkWidget *pref_color_button_add(PrefDialog *rec, PrefSection &s, const char *mnemonic,
@@ -219,7 +213,7 @@ GtkWidget *pref_page_theming_new(PrefDialog *rec) {
   rec->nb_font_size = pref_spin_add(rec, s, _("_Font size:"), 8, 16, &Preferences::GtkFontSize, nullptr,
                                     &rec->lb_font_size);
 
-  g_signal_connect(rec->cm_gtk_override, "toggled", G_CALLBACK(pref_cb_font_override), rec);
+  g_signal_connect(rec->cm_gtk_override, "toggled", G_CALLBACK(pref_cb_update), rec);
   g_signal_connect(rec->cy_icon_theme, "changed", G_CALLBACK(pref_cb_icons_apply), rec);
   g_signal_connect(rec->cm_icon_symbolic, "toggled", G_CALLBACK(pref_cb_icons_apply), rec);
   return page;
@@ -300,12 +294,6 @@ void pref_pages_display_load(PrefDialog *rec) {
 
   ui_entry_set_text(rec->st_date_fmt, p->DateFmt.c_str());
   pref_cb_date_format_changed(nullptr, rec);
-}
-
-void pref_pages_display_sensitive(PrefDialog *rec) {
-  pref_cb_font_override(nullptr, rec);
-  for (GtkWidget *button : {rec->cp_exp, rec->cp_inc, rec->cp_warn, rec->cp_bg_future})
-    gtk_widget_set_sensitive(button, !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->cm_use_palette)));
 }
 
 void pref_pages_display_store(PrefDialog *rec) {

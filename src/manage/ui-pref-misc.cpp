@@ -33,12 +33,6 @@ const EuroCountry euro_fixed_format = {0, 1, "EUR", "", 0, "€", true, ",", "."
 
 constexpr double EURO_PREVIEW_AMOUNT = 1234567.89;
 
-void pref_cb_backup_toggled(GtkToggleButton *, gpointer data) {
-  auto *rec = static_cast<PrefDialog *>(data);
-  const bool on = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->cm_bak_auto));
-  for (GtkWidget *w : {rec->lb_bak_count, rec->nb_bak_count, rec->bx_bak_hint}) gtk_widget_set_sensitive(w, on);
-}
-
 void pref_cb_folder_clicked(GtkButton *button, gpointer data) {
   const int index = GPOINTER_TO_INT(data);
   PrefDialog *rec = ui_pref_dialog_get(gtk_widget_get_toplevel(GTK_WIDGET(button)));
@@ -46,13 +40,6 @@ void pref_cb_folder_clicked(GtkButton *button, gpointer data) {
   const FolderRow &row = folder_rows[index];
   if (ui_dialog_filechooser_folder(GTK_WINDOW(rec->dialog), _(row.title), PREFS->*row.field))
     ui_entry_set_text(rec->st_path[index], (PREFS->*row.field).c_str());
-}
-
-void pref_cb_euro_enable(GtkToggleButton *, gpointer data) {
-  auto *rec = static_cast<PrefDialog *>(data);
-  const bool on = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->cm_euro_enable));
-  for (GtkWidget *w : {rec->lb_euro_preset, rec->cy_euro_preset, rec->gr_euro_config, rec->gr_euro_format})
-    gtk_widget_set_sensitive(w, on);
 }
 
 void pref_cb_euro_preview(GtkWidget *, gpointer data) {
@@ -137,7 +124,7 @@ GtkWidget *pref_page_backup_new(PrefDialog *rec) {
   ui_box_pack_start(rec->bx_bak_hint, make_image("jv-quicktips"));
   ui_box_pack_start(rec->bx_bak_hint, make_label_left(_("Backup frequency is once a day")));
   gtk_grid_attach(GTK_GRID(s.grid), rec->bx_bak_hint, 1, s.row++, 2, 1);
-  g_signal_connect(rec->cm_bak_auto, "toggled", G_CALLBACK(pref_cb_backup_toggled), rec);
+  g_signal_connect(rec->cm_bak_auto, "toggled", G_CALLBACK(pref_cb_update), rec);
   return page;
 }
 
@@ -205,7 +192,7 @@ GtkWidget *pref_page_euro_new(PrefDialog *rec) {
   gtk_grid_attach(GTK_GRID(f.grid), rec->nb_euro_frac, 1, f.row++, 1, 1);
   rec->st_euro_gchar = pref_entry_row(f, _("_Grouping char:"), 1, 0);
 
-  g_signal_connect(rec->cm_euro_enable, "toggled", G_CALLBACK(pref_cb_euro_enable), rec);
+  g_signal_connect(rec->cm_euro_enable, "toggled", G_CALLBACK(pref_cb_update), rec);
   g_signal_connect(rec->cy_euro_preset, "changed", G_CALLBACK(pref_cb_euro_preset), rec);
   for (GtkWidget *entry : {rec->st_euro_symbol, rec->st_euro_dchar, rec->st_euro_gchar})
     g_signal_connect(entry, "changed", G_CALLBACK(pref_cb_euro_preview), rec);
@@ -237,11 +224,6 @@ void pref_pages_misc_load(PrefDialog *rec) {
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec->cm_euro_prefix), p->EuroFormat.syprf != 0);
   gtk_spin_button_set_value(GTK_SPIN_BUTTON(rec->nb_euro_frac), p->EuroFormat.frac);
   pref_cb_euro_preview(nullptr, rec);
-}
-
-void pref_pages_misc_sensitive(PrefDialog *rec) {
-  pref_cb_backup_toggled(nullptr, rec);
-  pref_cb_euro_enable(nullptr, rec);
 }
 
 void pref_pages_misc_store(PrefDialog *rec) {

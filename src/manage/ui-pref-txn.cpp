@@ -28,19 +28,6 @@ GtkWidget *pref_check_spin_add(PrefDialog *rec, PrefSection &s, const char *mnem
   return check;
 }
 
-void pref_cb_memo_acp(GtkToggleButton *, gpointer data) {
-  auto *rec = static_cast<PrefDialog *>(data);
-  gtk_widget_set_sensitive(rec->nb_memo_acp_days,
-                           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->cm_memo_acp)));
-}
-
-void pref_cb_forecast(GtkToggleButton *, gpointer data) {
-  auto *rec = static_cast<PrefDialog *>(data);
-  const bool on = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->cm_forecast));
-  gtk_widget_set_sensitive(rec->lb_forecast_months, on);
-  gtk_widget_set_sensitive(rec->nb_forecast_months, on);
-}
-
 }  // namespace
 
 GtkWidget *pref_page_transactions_new(PrefDialog *rec) {
@@ -78,7 +65,7 @@ GtkWidget *pref_page_dialog_new(PrefDialog *rec) {
                                          &rec->nb_memo_acp_days);
   pref_check_add(rec, s, _("Show add confirmation text for 5s"), &Preferences::ShowConfirm);
   pref_check_add(rec, s, _("Show template list when edit"), &Preferences::ShowTemplate);
-  g_signal_connect(rec->cm_memo_acp, "toggled", G_CALLBACK(pref_cb_memo_acp), rec);
+  g_signal_connect(rec->cm_memo_acp, "toggled", G_CALLBACK(pref_cb_update), rec);
   return page;
 }
 
@@ -159,17 +146,12 @@ GtkWidget *pref_page_forecast_new(PrefDialog *rec) {
   rec->cm_forecast = pref_check_add(rec, s, _("Enable _forecast"), &Preferences::Forecast);
   rec->nb_forecast_months = pref_spin_add(rec, s, _("Month number:"), 1, 36, &Preferences::ForecastNbMonth, nullptr,
                                           &rec->lb_forecast_months);
-  g_signal_connect(rec->cm_forecast, "toggled", G_CALLBACK(pref_cb_forecast), rec);
+  g_signal_connect(rec->cm_forecast, "toggled", G_CALLBACK(pref_cb_update), rec);
   return page;
 }
 
 void pref_pages_txn_load(PrefDialog *rec) {
   jvtk_switcher_set_active(JVTK_SWITCHER(rec->sw_sameday_sort), PREFS->SameDaySort);
-}
-
-void pref_pages_txn_sensitive(PrefDialog *rec) {
-  pref_cb_memo_acp(nullptr, rec);
-  pref_cb_forecast(nullptr, rec);
 }
 
 void pref_pages_txn_store(PrefDialog *rec) {

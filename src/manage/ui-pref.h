@@ -145,6 +145,11 @@ void ui_pref_dialog_store(PrefDialog *rec);
 void ui_pref_dialog_page_select(PrefDialog *rec, int page);
 // The page the notebook shows.
 int ui_pref_dialog_page_get(PrefDialog *rec);
+// Sets the sensitivity of every control that follows another one from the
+// controls' states; the handlers of those controls call it.
+void ui_pref_dialog_update(PrefDialog *rec);
+// "toggled" of a check button that other controls follow.
+void pref_cb_update(GtkToggleButton *button, gpointer rec);
 
 // Fills the language list: "System Language", then every folder of dir that
 // holds LC_MESSAGES/jarvelle.mo, sorted by the shown text.
@@ -186,7 +191,6 @@ GtkWidget *pref_page_color_new(PrefDialog *rec);
 GtkWidget *pref_page_locale_new(PrefDialog *rec);
 void pref_pages_display_load(PrefDialog *rec);
 void pref_pages_display_store(PrefDialog *rec);
-void pref_pages_display_sensitive(PrefDialog *rec);
 
 GtkWidget *pref_page_transactions_new(PrefDialog *rec);
 GtkWidget *pref_page_dialog_new(PrefDialog *rec);
@@ -197,7 +201,6 @@ GtkWidget *pref_page_report_new(PrefDialog *rec);
 GtkWidget *pref_page_forecast_new(PrefDialog *rec);
 void pref_pages_txn_load(PrefDialog *rec);
 void pref_pages_txn_store(PrefDialog *rec);
-void pref_pages_txn_sensitive(PrefDialog *rec);
 
 GtkWidget *pref_page_backup_new(PrefDialog *rec);
 GtkWidget *pref_page_folders_new(PrefDialog *rec);
@@ -205,7 +208,6 @@ GtkWidget *pref_page_euro_new(PrefDialog *rec);
 GtkWidget *pref_page_advanced_new(PrefDialog *rec);
 void pref_pages_misc_load(PrefDialog *rec);
 void pref_pages_misc_store(PrefDialog *rec);
-void pref_pages_misc_sensitive(PrefDialog *rec);
 
 // Euro page pieces the tests reach.
 void pref_euro_country_labels_set(PrefDialog *rec, uint32_t id);

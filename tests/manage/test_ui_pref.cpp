@@ -107,6 +107,48 @@ TEST_F(PrefDialogTest, ThePageShownLastOpensNextTime) {
   EXPECT_FALSE(file_written());
 }
 
+// Each option check button and the controls that follow it: sensitive
+// while the option is on (off for the colour buttons, which the palette
+// fills), both as loaded and after a toggle.
+TEST_F(PrefDialogTest, ControlsFollowTheirOptionAsLoadedAndWhenToggled) {
+  using Field = GtkWidget *PrefDialog::*;
+  struct Case {
+    const char *option;
+    bool Preferences::*pref;
+    Field check;
+    bool inverted;
+    std::vector<Field> followers;
+  };
+  const Case cases[] = {
+      {"font override", &Preferences::GtkOverride, &PrefDialog::cm_gtk_override, false,
+       {&PrefDialog::lb_font_size, &PrefDialog::nb_font_size}},
+      {"palette colours", &Preferences::ColorUsePalette, &PrefDialog::cm_use_palette, true,
+       {&PrefDialog::cp_exp, &PrefDialog::cp_inc, &PrefDialog::cp_warn, &PrefDialog::cp_bg_future}},
+      {"memo autocomplete", &Preferences::TxnMemoAcp, &PrefDialog::cm_memo_acp, false,
+       {&PrefDialog::nb_memo_acp_days}},
+      {"forecast", &Preferences::Forecast, &PrefDialog::cm_forecast, false,
+       {&PrefDialog::lb_forecast_months, &PrefDialog::nb_forecast_months}},
+      {"automatic backups", &Preferences::BakIsAutomatic, &PrefDialog::cm_bak_auto, false,
+       {&PrefDialog::lb_bak_count, &PrefDialog::nb_bak_count, &PrefDialog::bx_bak_hint}},
+      {"euro minor", &Preferences::EuroActive, &PrefDialog::cm_euro_enable, false,
+       {&PrefDialog::lb_euro_preset, &PrefDialog::cy_euro_preset, &PrefDialog::gr_euro_config,
+        &PrefDialog::gr_euro_format}},
+  };
+  for (const Case &c : cases) {
+    for (bool loaded : {false, true}) {
+      SCOPED_TRACE(std::string(c.option) + (loaded ? " loaded on" : " loaded off"));
+      PREFS->*c.pref = loaded;
+      GtkWidget *dialog = ui_pref_dialog_new(nullptr);
+      PrefDialog *rec = ui_pref_dialog_get(dialog);
+      for (bool on : {loaded, !loaded}) {
+        toggle_set(rec->*c.check, on);
+        for (Field f : c.followers) EXPECT_EQ(gtk_widget_get_sensitive(rec->*f) != FALSE, on != c.inverted) << on;
+      }
+      gtk_widget_destroy(dialog);
+    }
+  }
+}
+
 TEST_F(PrefDialogTest, OkWithoutChangesWritesTheFile) {
   run_dialog(GTK_RESPONSE_ACCEPT);
   ASSERT_TRUE(file_written());
