@@ -48,9 +48,7 @@ struct AccManageDialog : ManageFrame {
   GtkWidget *sp_cheque2 = nullptr;
 
   void setup() override;
-  void populate() override;
-  uint32_t selected_key() override;
-  std::string selected_name() override;
+  MANAGE_FRAME_OPERATIONS;
   void closing() override;
 };
 

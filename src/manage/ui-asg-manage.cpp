@@ -195,11 +195,6 @@ void AsgManageDialog::setup() {
   gtk_widget_grab_focus(view);
 }
 
-void ui_asg_manage_dialog_setup(AsgManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  rec->setup();
-}
-
 // ---------------------------------------------------------------- list and sensitivity
 
 void AsgManageDialog::populate() {

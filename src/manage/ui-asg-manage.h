@@ -25,9 +25,7 @@ struct AsgManageDialog : ManageFrame {
   GtkWidget *bt_move_go = nullptr;
 
   void setup() override;
-  void populate() override;
-  uint32_t selected_key() override;
-  std::string selected_name() override;
+  MANAGE_FRAME_OPERATIONS;
 };
 
 enum : int { ASG_MOVE_UP = 1, ASG_MOVE_DOWN = 2 };
@@ -36,7 +34,6 @@ enum : int { ASG_MOVE_UP = 1, ASG_MOVE_DOWN = 2 };
 void ui_asg_manage_dialog_new(AsgManageDialog *rec);
 AsgManageDialog *ui_asg_manage_dialog_get_record(GtkWidget *widget);
 
-void ui_asg_manage_dialog_setup(AsgManageDialog *rec);
 void ui_asg_manage_dialog_update(AsgManageDialog *rec);
 void ui_asg_manage_dialog_add(AsgManageDialog *rec);
 void ui_asg_manage_dialog_edit(AsgManageDialog *rec);

@@ -44,7 +44,7 @@ std::vector<Category *> selected_children(CatManageDialog *rec) {
 }
 
 void cb_refill(GtkWidget *widget, gpointer) {
-  if (CatManageDialog *rec = ui_cat_manage_dialog_get_record(widget)) ui_cat_manage_dialog_refilter(rec);
+  if (CatManageDialog *rec = ui_cat_manage_dialog_get_record(widget)) ui_manage_frame_refilter(rec);
 }
 
 void cb_expand(GtkWidget *widget, gpointer) {
@@ -127,27 +127,12 @@ void CatManageDialog::setup() {
   g_signal_connect(bt_collapse, "clicked", G_CALLBACK(cb_collapse), nullptr);
 }
 
-void ui_cat_manage_dialog_setup(CatManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  rec->setup();
-}
-
-gboolean ui_cat_manage_cb_key_pressed(GtkWidget *widget, GdkEventKey *event, gpointer data) {
-  return ui_manage_frame_cb_key_pressed(widget, event, data);
-}
-
 // ---------------------------------------------------------------- list and sensitivity
 
 void CatManageDialog::populate() {
   const int type = jvtk_switcher_get_active(JVTK_SWITCHER(switcher)) == 1 ? 2 : 1;
   const std::string search = ui_manage_frame_search_text(this);
   ui_cat_listview_populate(view, type, search.c_str(), ui_manage_frame_with_hidden(this));
-}
-
-void ui_cat_manage_dialog_refilter(CatManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  rec->populate();
-  ui_manage_frame_update(rec);
 }
 
 uint32_t CatManageDialog::selected_key() {
@@ -171,11 +156,6 @@ void CatManageDialog::update_extra(bool selected) {
   gtk_widget_set_sensitive(bt_delete, selected && !ui_manage_selected_has_children(view));
 }
 
-void ui_cat_manage_dialog_update(CatManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_update(rec);
-}
-
 void ui_cat_manage_dialog_filter_colon(GtkEditable *editable, gchar *text, gint length, gint *position, gpointer) {
   const size_t size = length < 0 ? strlen(text) : static_cast<size_t>(length);
   if (!memchr(text, ':', size)) return;
@@ -186,6 +166,9 @@ void ui_cat_manage_dialog_filter_colon(GtkEditable *editable, gchar *text, gint 
 }
 
 // ---------------------------------------------------------------- quick add
+
+// A subcategory goes under the selected category.
+bool CatManageDialog::quick_add_allowed(int index) { return index != CAT_QUICK_SUBCATEGORY || selected_key() != 0; }
 
 bool CatManageDialog::quick_add(int index, const std::string &name) {
   auto cat = category_new();
@@ -205,12 +188,6 @@ bool CatManageDialog::quick_add(int index, const std::string &name) {
   if (!added) return false;
   ui_cat_listview_add(view, added, under);
   return true;
-}
-
-void ui_cat_manage_dialog_add(CatManageDialog *rec, int index) {
-  g_return_if_fail(rec != nullptr);
-  if (index == CAT_QUICK_SUBCATEGORY && rec->selected_key() == 0) return;
-  ui_manage_frame_quick_add(rec, index);
 }
 
 // ---------------------------------------------------------------- edit
@@ -251,11 +228,6 @@ void CatManageDialog::edit() {
     ui_cat_listview_resort(GTK_TREE_SORTABLE(view_model(this)));
   }
   ui_widget_destroy(ed.dialog);
-}
-
-void ui_cat_manage_dialog_edit(CatManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_edit(rec);
 }
 
 // ---------------------------------------------------------------- merge
@@ -308,11 +280,6 @@ bool CatManageDialog::merge(uint32_t source, GtkWidget *chooser, bool delete_sou
   return true;
 }
 
-void ui_cat_manage_dialog_merge(CatManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_merge(rec);
-}
-
 // ---------------------------------------------------------------- delete, hide, usage
 
 void CatManageDialog::usage_compute() { category_usage_compute(); }
@@ -322,18 +289,15 @@ int CatManageDialog::usage_of_selected() {
   return cat ? static_cast<int>(cat->nb_use_all) : 0;
 }
 
+// A category with subcategories is not deleted.
+bool CatManageDialog::delete_allowed() { return !ui_manage_selected_has_children(view); }
+
 void CatManageDialog::remove_selected() {
   const uint32_t key = selected_key();
   if (key == 0) return;
   ui_cat_listview_remove_selected(view);
   category_move(key, 0, true);
   category_remove(key);
-}
-
-void ui_cat_manage_dialog_delete(CatManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  if (ui_manage_selected_has_children(rec->view)) return;
-  ui_manage_frame_delete(rec);
 }
 
 void CatManageDialog::toggle_hidden() {
@@ -346,11 +310,6 @@ void CatManageDialog::toggle_hidden() {
   }
   cat->flags ^= CAT_HIDDEN;
   gtk_widget_queue_draw(view);
-}
-
-void ui_cat_manage_dialog_hide(CatManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_show_hide(rec);
 }
 
 void CatManageDialog::usage_columns_show(bool show) { ui_manage_usage_columns_show(view, show); }
@@ -374,19 +333,4 @@ void CatManageDialog::export_file(const char *path) {
   std::string error;
   if (!category_file_export(path, &error))
     ui_manage_file_error(dialog, error);
-}
-
-void ui_cat_manage_dialog_delete_unused(CatManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_delete_unused(rec);
-}
-
-void ui_cat_manage_dialog_import(CatManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_import(rec);
-}
-
-void ui_cat_manage_dialog_export(CatManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_export(rec);
 }

@@ -16,9 +16,7 @@ struct CurManageDialog : ManageFrame {
   GtkWidget *bt_base = nullptr;
 
   void setup() override;
-  void populate() override;
-  uint32_t selected_key() override;
-  std::string selected_name() override;
+  MANAGE_FRAME_OPERATIONS;
 };
 
 void ui_cur_manage_dialog_new(CurManageDialog *rec);

@@ -349,6 +349,12 @@ void ui_manage_frame_update(ManageFrame *frame) {
   frame->update_extra(selected);
 }
 
+void ui_manage_frame_refilter(ManageFrame *frame) {
+  g_return_if_fail(frame != nullptr);
+  frame->populate();
+  ui_manage_frame_update(frame);
+}
+
 // ---------------------------------------------------------------- flows
 
 gboolean ui_manage_frame_cb_key_pressed(GtkWidget *, GdkEventKey *event, gpointer data) {
@@ -368,6 +374,7 @@ gboolean ui_manage_frame_cb_key_pressed(GtkWidget *, GdkEventKey *event, gpointe
 
 bool ui_manage_frame_quick_add(ManageFrame *frame, int index) {
   g_return_val_if_fail(frame && index >= 0 && static_cast<size_t>(index) < frame->qa_entries.size(), false);
+  if (!frame->quick_add_allowed(index)) return false;
   GtkWidget *entry = frame->qa_entries[index];
   const std::string name = jv_string_trimmed(gtk_entry_get_text(GTK_ENTRY(entry)));
   if (name.empty()) {
@@ -448,7 +455,7 @@ void ui_manage_frame_merge(ManageFrame *frame) {
 
 void ui_manage_frame_delete(ManageFrame *frame) {
   g_return_if_fail(frame != nullptr);
-  if (frame->selected_key() == 0) return;
+  if (frame->selected_key() == 0 || !frame->delete_allowed()) return;
   ui_manage_frame_usage_ensure(frame);
   const std::string name = frame->selected_name();
   g_autofree gchar *primary = g_strdup_printf(_("Are you sure you want to permanently delete '%s'?"), name.c_str());

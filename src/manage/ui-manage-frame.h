@@ -112,6 +112,8 @@ struct ManageFrame {
   // Creates and appends the entry from the trimmed, non-empty name, adds and
   // selects its row; false when the name exists (nothing added).
   virtual bool quick_add(int /*index*/, const std::string & /*name*/) { return false; }
+  // Whether quick add from the entry may run now (false: nothing happens).
+  virtual bool quick_add_allowed(int /*index*/) { return true; }
   // Edit of the selected entry (ui_manage_edit_dialog_new helps); counts
   // into `changes` itself.
   virtual void edit() {}
@@ -127,6 +129,8 @@ struct ManageFrame {
   // The selected entry's usage count (counts computed already).
   virtual int usage_of_selected() { return 0; }
   virtual void usage_compute() {}
+  // Whether the selected entry may be deleted (false: Delete does nothing).
+  virtual bool delete_allowed() { return true; }
   // Sets the references to none, removes the row, the entry from its table.
   virtual void remove_selected() {}
   // Flips the hidden mark of the selected entry.
@@ -143,6 +147,29 @@ struct ManageFrame {
   // Before the change count goes to the wallet at close.
   virtual void closing() {}
 };
+
+// The operations every kind supplies, declared in its record by this line.
+#define MANAGE_FRAME_OPERATIONS     \
+  void populate() override;         \
+  uint32_t selected_key() override; \
+  std::string selected_name() override
+
+// Those of a kind on the standard layout (categories, payees, tags): the
+// list operations besides; a kind adds the optional ones it has.
+#define MANAGE_LIST_OPERATIONS                                                   \
+  MANAGE_FRAME_OPERATIONS;                                                       \
+  bool quick_add(int index, const std::string &name) override;                   \
+  void edit() override;                                                          \
+  GtkWidget *merge_chooser_new() override;                                       \
+  bool merge_has_target(GtkWidget *chooser) override;                            \
+  bool merge(uint32_t source, GtkWidget *chooser, bool delete_source) override;  \
+  int usage_of_selected() override;                                              \
+  void usage_compute() override;                                                 \
+  void remove_selected() override;                                               \
+  void usage_columns_show(bool show) override;                                   \
+  int delete_unused() override;                                                  \
+  bool import_file(const char *path) override;                                   \
+  void export_file(const char *path) override
 
 // ---------------------------------------------------------------- building
 
@@ -179,8 +206,13 @@ bool ui_manage_frame_with_hidden(const ManageFrame *frame);
 void ui_manage_frame_usage_ensure(ManageFrame *frame);
 // Sensitivity of the toolbar for the selection.
 void ui_manage_frame_update(ManageFrame *frame);
+// Refills the list (search text, "Show Hidden") and updates the sensitivity.
+void ui_manage_frame_refilter(ManageFrame *frame);
 
 // ---------------------------------------------------------------- flows (the handlers call these; tests too)
+//
+// The kinds on the standard layout have no handlers of their own: their
+// buttons, keys and menu run these on the record.
 
 // Ctrl+F to the search entry; Escape in it empties it and focuses the list.
 gboolean ui_manage_frame_cb_key_pressed(GtkWidget *widget, GdkEventKey *event, gpointer data);

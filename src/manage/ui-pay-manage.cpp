@@ -40,31 +40,11 @@ void ui_pay_manage_dialog() {
   ui_manage_frame_run(&rec);
 }
 
-void ui_pay_manage_dialog_setup(PayManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  rec->setup();
-}
-
-gboolean ui_pay_manage_cb_key_pressed(GtkWidget *widget, GdkEventKey *event, gpointer data) {
-  return ui_manage_frame_cb_key_pressed(widget, event, data);
-}
-
 // ---------------------------------------------------------------- list and sensitivity
 
 void PayManageDialog::populate() {
   const std::string search = ui_manage_frame_search_text(this);
   ui_pay_listview_populate(view, search.c_str(), ui_manage_frame_with_hidden(this));
-}
-
-void ui_pay_manage_dialog_refilter(PayManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  rec->populate();
-  ui_manage_frame_update(rec);
-}
-
-void ui_pay_manage_dialog_update(PayManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_update(rec);
 }
 
 uint32_t PayManageDialog::selected_key() { return ui_pay_listview_get_selected_key(view); }
@@ -83,11 +63,6 @@ bool PayManageDialog::quick_add(int, const std::string &name) {
   if (!added) return false;
   ui_pay_listview_add(view, added);
   return true;
-}
-
-void ui_pay_manage_dialog_add(PayManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_quick_add(rec, 0);
 }
 
 // ---------------------------------------------------------------- edit
@@ -157,11 +132,6 @@ void PayManageDialog::edit() {
   ui_widget_destroy(ed.dialog);
 }
 
-void ui_pay_manage_dialog_edit(PayManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_edit(rec);
-}
-
 // ---------------------------------------------------------------- merge
 
 GtkWidget *PayManageDialog::merge_chooser_new() { return ui_pay_comboentry_new(nullptr); }
@@ -185,11 +155,6 @@ bool PayManageDialog::merge(uint32_t source, GtkWidget *chooser, bool delete_sou
   return true;
 }
 
-void ui_pay_manage_dialog_merge(PayManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_merge(rec);
-}
-
 // ---------------------------------------------------------------- delete, hide, usage
 
 void PayManageDialog::usage_compute() { payee_usage_compute(); }
@@ -207,18 +172,8 @@ void PayManageDialog::remove_selected() {
   payee_remove(key);
 }
 
-void ui_pay_manage_dialog_delete(PayManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_delete(rec);
-}
-
 void PayManageDialog::toggle_hidden() {
   if (Payee *pay = payee_get(selected_key())) pay->flags ^= PAY_HIDDEN;
-}
-
-void ui_pay_manage_dialog_hide(PayManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_show_hide(rec);
 }
 
 void PayManageDialog::usage_columns_show(bool show) { ui_manage_usage_columns_show(view, show); }
@@ -239,19 +194,4 @@ void PayManageDialog::export_file(const char *path) {
   std::string error;
   if (!payee_file_export(path, &error))
     ui_manage_file_error(dialog, error);
-}
-
-void ui_pay_manage_dialog_delete_unused(PayManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_delete_unused(rec);
-}
-
-void ui_pay_manage_dialog_import(PayManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_import(rec);
-}
-
-void ui_pay_manage_dialog_export(PayManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_export(rec);
 }

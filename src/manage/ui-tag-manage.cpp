@@ -43,11 +43,6 @@ void ui_tag_manage_dialog() {
   ui_manage_frame_run(&rec);
 }
 
-void ui_tag_manage_dialog_setup(TagManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  rec->setup();
-}
-
 void ui_tag_manage_dialog_filter_space(GtkEditable *editable, gchar *text, gint length, gint *position, gpointer) {
   ui_manage_insert_without(editable, text, length, position, ' ', G_CALLBACK(ui_tag_manage_dialog_filter_space));
 }
@@ -55,11 +50,6 @@ void ui_tag_manage_dialog_filter_space(GtkEditable *editable, gchar *text, gint 
 // ---------------------------------------------------------------- list and sensitivity
 
 void TagManageDialog::populate() { ui_tag_listview_populate(view, 0); }
-
-void ui_tag_manage_dialog_update(TagManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_update(rec);
-}
 
 uint32_t TagManageDialog::selected_key() { return ui_tag_listview_get_selected_key(view); }
 
@@ -77,11 +67,6 @@ bool TagManageDialog::quick_add(int, const std::string &name) {
   if (!added) return false;
   ui_tag_listview_add(view, added);
   return true;
-}
-
-void ui_tag_manage_dialog_add(TagManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_quick_add(rec, 0);
 }
 
 // ---------------------------------------------------------------- edit
@@ -110,11 +95,6 @@ void TagManageDialog::edit() {
   ui_widget_destroy(ed.dialog);
 }
 
-void ui_tag_manage_dialog_edit(TagManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_edit(rec);
-}
-
 // ---------------------------------------------------------------- merge
 
 GtkWidget *TagManageDialog::merge_chooser_new() {
@@ -139,11 +119,6 @@ bool TagManageDialog::merge(uint32_t source, GtkWidget *chooser, bool delete_sou
   return true;
 }
 
-void ui_tag_manage_dialog_merge(TagManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_merge(rec);
-}
-
 // ---------------------------------------------------------------- delete, usage
 
 void TagManageDialog::usage_compute() { tag_usage_compute(); }
@@ -159,11 +134,6 @@ void TagManageDialog::remove_selected() {
   ui_tag_listview_remove_selected(view);
   // Also takes the key out of every tag array.
   tag_remove(key);
-}
-
-void ui_tag_manage_dialog_delete(TagManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_delete(rec);
 }
 
 void TagManageDialog::usage_columns_show(bool show) { ui_manage_usage_columns_show(view, show); }
@@ -184,19 +154,4 @@ void TagManageDialog::export_file(const char *path) {
   std::string error;
   if (!tag_file_export(path, &error))
     ui_manage_file_error(dialog, error);
-}
-
-void ui_tag_manage_dialog_delete_unused(TagManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_delete_unused(rec);
-}
-
-void ui_tag_manage_dialog_import(TagManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_import(rec);
-}
-
-void ui_tag_manage_dialog_export(TagManageDialog *rec) {
-  g_return_if_fail(rec != nullptr);
-  ui_manage_frame_export(rec);
 }

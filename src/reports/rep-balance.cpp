@@ -27,6 +27,8 @@ constexpr const char *kPrintName = "jv-repbalance_%s.csv";
 
 BalanceReportWindow *from(gpointer data) { return static_cast<BalanceReportWindow *>(data); }
 
+using Slice = RepSliceHandlers<BalanceReportWindow, repbalance_compute>;
+
 uint32_t interval_get(const BalanceReportWindow *d) { return static_cast<uint32_t>(ui_combo_get_active_id(d->cy_intvl)); }
 
 bool ticked(const BalanceReportWindow *d, uint32_t kacc) { return filter_acc_selection_get(d->filter.get(), kacc) == 1; }
@@ -54,16 +56,6 @@ void toolbar_create(BalanceReportWindow *d) {
 }
 
 // ---------------------------------------------------------------- handlers
-
-void on_range_changed(GtkWidget *widget, gpointer data) {
-  BalanceReportWindow *d = from(data);
-  rep_slice_dates_changed(d->g, d->a, d->filter.get(), false, repbalance_compute, widget, d);
-}
-
-void on_date_changed(GtkWidget *widget, gpointer data) {
-  BalanceReportWindow *d = from(data);
-  rep_slice_dates_changed(d->g, d->a, d->filter.get(), true, repbalance_compute, widget, d);
-}
 
 void on_filter_clear(GtkWidget *widget, gpointer data) {
   BalanceReportWindow *d = from(data);
@@ -95,8 +87,6 @@ void on_minor_toggled(GtkWidget *, gpointer data) {
   repbalance_under_update(d);
 }
 
-void on_zoom(GtkWidget *, gpointer data) { rep_slice_zoom_apply(from(data)->g, from(data)->a); }
-
 void on_view_toggled(GtkWidget *widget, gpointer data) {
   BalanceReportWindow *d = from(data);
   if (!gtk_toggle_tool_button_get_active(GTK_TOGGLE_TOOL_BUTTON(widget))) return;
@@ -118,11 +108,6 @@ void on_detail_toggled(GtkWidget *, gpointer data) {
 void on_report_selection(GtkTreeSelection *, gpointer data) {
   BalanceReportWindow *d = from(data);
   repbalance_detail_fill(d, rep_timeslice_selected_key(d->a.lv_report));
-}
-
-void on_detail_activated(GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer data) {
-  BalanceReportWindow *d = from(data);
-  rep_slice_detail_activate(d->window, d->a, repbalance_compute, d);
 }
 
 void on_print(GtkWidget *, gpointer data) {
@@ -172,9 +157,9 @@ void window_setup(BalanceReportWindow *d) {
   g_signal_connect(d->cy_intvl, "changed", G_CALLBACK(repbalance_update), d);
   g_signal_connect(d->cm_showempty, "toggled", G_CALLBACK(repbalance_update), d);
   g_signal_connect(d->g.cm_minor, "toggled", G_CALLBACK(on_minor_toggled), d);
-  g_signal_connect(d->g.rg_zoom, "value-changed", G_CALLBACK(on_zoom), d);
+  g_signal_connect(d->g.rg_zoom, "value-changed", G_CALLBACK(Slice::zoom), d);
   g_signal_connect(d->g.bt_reset, "clicked", G_CALLBACK(on_filter_clear), d);
-  rep_date_controls_connect(d->g.dates, G_CALLBACK(on_range_changed), G_CALLBACK(on_date_changed), d);
+  rep_date_controls_connect(d->g.dates, G_CALLBACK(Slice::range_changed), G_CALLBACK(Slice::date_changed), d);
   auto *toggle = g_object_get_data(G_OBJECT(d->lv_acc), LST_CHK_TOGGLE_DATA);
   if (toggle) g_signal_connect_after(toggle, "toggled", G_CALLBACK(on_account_toggled), d);
   g_signal_connect(d->cm_inxfer, "toggled", G_CALLBACK(repbalance_compute), d);
@@ -183,12 +168,12 @@ void window_setup(BalanceReportWindow *d) {
   g_signal_connect(d->bt_detail, "toggled", G_CALLBACK(on_detail_toggled), d);
   g_signal_connect(d->bt_refresh, "clicked", G_CALLBACK(repbalance_compute), d);
   g_signal_connect(d->bt_print, "clicked", G_CALLBACK(on_print), d);
-  rep_slice_lists_connect(d->a, G_CALLBACK(on_report_selection), G_CALLBACK(on_detail_activated), d);
+  rep_slice_lists_connect(d->a, G_CALLBACK(on_report_selection), G_CALLBACK(Slice::detail_activated), d);
 }
 
 void first_map(BalanceReportWindow *d) {
   window_setup(d);
-  rep_slice_range_initial(d->g.dates, on_range_changed, d->window, d);
+  rep_slice_range_initial(d->g.dates, Slice::range_changed, d->window, d);
 }
 
 void release(BalanceReportWindow *d) { d->collection.reset(); }

@@ -45,33 +45,16 @@ int selected_key(BudgetReportWindow *d) {
 }
 
 void toolbar_create(BudgetReportWindow *d) {
-  GtkWidget *bar = gtk_toolbar_new();
-  d->toolbar = bar;
-  auto button_set = [&](GtkToolItem *item, const char *icon, const char *label, const char *tip) {
-    gtk_tool_button_set_icon_name(GTK_TOOL_BUTTON(item), icon);
-    gtk_tool_button_set_label(GTK_TOOL_BUTTON(item), label);
-    gtk_widget_set_tooltip_text(GTK_WIDGET(item), tip);
-    gtk_toolbar_insert(GTK_TOOLBAR(bar), item, -1);
-    return GTK_WIDGET(item);
-  };
-  auto menu_item = [&](int kind, const char *tip) {
-    GtkToolItem *item = gtk_tool_item_new();
-    gtk_container_add(GTK_CONTAINER(item), make_menubutton_copy_export(kind, tip));
-    gtk_toolbar_insert(GTK_TOOLBAR(bar), item, -1);
-    return GTK_WIDGET(item);
-  };
-  GtkToolItem *radio = gtk_radio_tool_button_new(nullptr);
-  d->bt_list = button_set(radio, "jv-view-list", _("List"), _("View results as list"));
-  radio = gtk_radio_tool_button_new(gtk_radio_tool_button_get_group(GTK_RADIO_TOOL_BUTTON(radio)));
-  d->bt_stack = button_set(radio, "jv-view-progress", _("Stack"), _("View results as stack bars"));
-  gtk_toolbar_insert(GTK_TOOLBAR(bar), gtk_separator_tool_item_new(), -1);
-  GtkToolItem *toggle = gtk_toggle_tool_button_new();
-  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(toggle), PREFS->BudgDetail);
-  d->bt_detail = button_set(toggle, "jv-ope-show", _("Detail"), _("Toggle detail"));
-  d->bt_refresh = make_toolbar_button(bar, "jv-view-refresh", _("Refresh"), _("Refresh results"));
-  d->ti_copy = menu_item(1, _("Copy to Clipboard"));
-  d->ti_export = menu_item(2, _("Export as CSV"));
-  d->bt_print = make_toolbar_button(bar, "jv-document-print", _("Print"), _("Print"));
+  d->toolbar = gtk_toolbar_new();
+  RepToolbarBuilder tb(d->toolbar);
+  d->bt_list = tb.radio("jv-view-list", _("List"), _("View results as list"));
+  d->bt_stack = tb.radio("jv-view-progress", _("Stack"), _("View results as stack bars"));
+  tb.separator();
+  d->bt_detail = tb.toggle("jv-ope-show", _("Detail"), _("Toggle detail"), PREFS->BudgDetail);
+  d->bt_refresh = tb.button("jv-view-refresh", _("Refresh"), _("Refresh results"));
+  d->ti_copy = tb.menu(1, _("Copy to Clipboard"));
+  d->ti_export = tb.menu(2, _("Export as CSV"));
+  d->bt_print = tb.button("jv-document-print", _("Print"), _("Print"));
 }
 
 // ---------------------------------------------------------------- dates
@@ -278,28 +261,10 @@ void options_grid_build(BudgetReportWindow *d, GtkWidget *grid) {
 
 void result_area_build(BudgetReportWindow *d, GtkWidget *right) {
   toolbar_create(d);
-  ui_box_pack_start(right, d->toolbar);
-
-  GtkWidget *hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  ui_widget_set_margin_all(hbox, 6);
-  ui_box_pack_start(right, hbox);
-  d->lb_range = rep_daterange_label_new();
-  ui_box_pack_start(hbox, d->lb_range);
-  // Packed at the end from the right: result, budget, spent.
-  d->lb_result = rep_value_pack_end(hbox, _("Result:"));
-  d->lb_budget = rep_value_pack_end(hbox, _("Budget:"));
-  d->lb_spent = rep_value_pack_end(hbox, _("Spent:"));
-
-  d->notebook = rep_notebook_new();
-  ui_box_pack_start_expand(right, d->notebook);
-
-  GtkWidget *paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
-  gtk_notebook_append_page(GTK_NOTEBOOK(d->notebook), paned, nullptr);
+  rep_result_head_build(right, d->toolbar, true, &d->lb_range, &d->notebook,
+                        {{_("Result:"), &d->lb_result}, {_("Budget:"), &d->lb_budget}, {_("Spent:"), &d->lb_spent}});
   d->lv_report = repbudget_list_new();
-  gtk_paned_pack1(GTK_PANED(paned), rep_scrolled_new(d->lv_report), TRUE, TRUE);
-  d->lv_detail = rep_detail_view_new();
-  d->sw_detail = rep_scrolled_new(d->lv_detail);
-  gtk_paned_pack2(GTK_PANED(paned), d->sw_detail, TRUE, TRUE);
+  rep_detail_page_append(d->notebook, rep_scrolled_new(d->lv_report), &d->lv_detail, &d->sw_detail);
 
   d->chart = ui_chart_progress_new();
   gtk_notebook_append_page(GTK_NOTEBOOK(d->notebook), d->chart, nullptr);

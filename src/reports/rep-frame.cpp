@@ -149,6 +149,67 @@ GtkWidget *rep_value_pack_end(GtkWidget *box, const char *caption) {
   return value;
 }
 
+GtkWidget *RepToolbarBuilder::radio(const char *icon, const char *label, const char *tip) {
+  GtkToolItem *item = gtk_radio_tool_button_new(group_);
+  group_ = gtk_radio_tool_button_get_group(GTK_RADIO_TOOL_BUTTON(item));
+  gtk_tool_button_set_icon_name(GTK_TOOL_BUTTON(item), icon);
+  gtk_tool_button_set_label(GTK_TOOL_BUTTON(item), label);
+  gtk_widget_set_tooltip_text(GTK_WIDGET(item), tip);
+  gtk_toolbar_insert(GTK_TOOLBAR(bar_), item, -1);
+  return GTK_WIDGET(item);
+}
+
+GtkWidget *RepToolbarBuilder::toggle(const char *icon, const char *label, const char *tip, bool active) {
+  GtkToolItem *item = gtk_toggle_tool_button_new();
+  gtk_tool_button_set_icon_name(GTK_TOOL_BUTTON(item), icon);
+  gtk_tool_button_set_label(GTK_TOOL_BUTTON(item), label);
+  gtk_widget_set_tooltip_text(GTK_WIDGET(item), tip);
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(item), active);
+  gtk_toolbar_insert(GTK_TOOLBAR(bar_), item, -1);
+  return GTK_WIDGET(item);
+}
+
+GtkWidget *RepToolbarBuilder::button(const char *icon, const char *label, const char *tip) {
+  return make_toolbar_button(bar_, icon, label, tip);
+}
+
+void RepToolbarBuilder::separator() { gtk_toolbar_insert(GTK_TOOLBAR(bar_), gtk_separator_tool_item_new(), -1); }
+
+GtkWidget *RepToolbarBuilder::menu(int kind, const char *tip) {
+  GtkToolItem *item = gtk_tool_item_new();
+  gtk_container_add(GTK_CONTAINER(item), make_menubutton_copy_export(kind, tip));
+  gtk_toolbar_insert(GTK_TOOLBAR(bar_), item, -1);
+  return GTK_WIDGET(item);
+}
+
+GtkWidget *rep_result_head_build(GtkWidget *right, GtkWidget *toolbar, bool margin_all, GtkWidget **lb_range,
+                                 GtkWidget **notebook, std::initializer_list<RepHeadValue> values) {
+  ui_box_pack_start(right, toolbar);
+  GtkWidget *row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  if (margin_all)
+    ui_widget_set_margin_all(row, 6);
+  else
+    gtk_widget_set_margin_bottom(row, 6);
+  ui_box_pack_start(right, row);
+  *lb_range = rep_daterange_label_new();
+  ui_box_pack_start(row, *lb_range);
+  for (const RepHeadValue &value : values) *value.label = rep_value_pack_end(row, value.caption);
+  *notebook = rep_notebook_new();
+  ui_box_pack_start_expand(right, *notebook);
+  return row;
+}
+
+GtkWidget *rep_detail_page_append(GtkWidget *notebook, GtkWidget *upper, GtkWidget **lv_detail,
+                                  GtkWidget **sw_detail) {
+  GtkWidget *paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
+  gtk_notebook_append_page(GTK_NOTEBOOK(notebook), paned, nullptr);
+  gtk_paned_pack1(GTK_PANED(paned), upper, TRUE, TRUE);
+  *lv_detail = rep_detail_view_new();
+  *sw_detail = rep_scrolled_new(*lv_detail);
+  gtk_paned_pack2(GTK_PANED(paned), *sw_detail, TRUE, TRUE);
+  return paned;
+}
+
 GtkWidget *rep_inline_toolbar_new(GCallback on_expand) {
   GtkWidget *bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_style_context_add_class(gtk_widget_get_style_context(bar), "inline-toolbar");

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <utility>
@@ -79,6 +80,38 @@ GtkWidget *rep_notebook_new();
 // A right-aligned value label with its caption before it, packed at the end
 // of the box; gives the value label.
 GtkWidget *rep_value_pack_end(GtkWidget *box, const char *caption);
+// Appends tool items to a toolbar in order; radios join one group.
+class RepToolbarBuilder {
+ public:
+  explicit RepToolbarBuilder(GtkWidget *bar) : bar_(bar) {}
+  GtkWidget *radio(const char *icon, const char *label, const char *tip);
+  GtkWidget *toggle(const char *icon, const char *label, const char *tip, bool active);
+  GtkWidget *button(const char *icon, const char *label, const char *tip);
+  void separator();
+  // make_menubutton_copy_export of the kind in a tool item.
+  GtkWidget *menu(int kind, const char *tip);
+
+ private:
+  GtkWidget *bar_;
+  GSList *group_ = nullptr;
+};
+
+// A value label packed at the end of a row (rep_value_pack_end) and where
+// it is kept.
+struct RepHeadValue {
+  const char *caption;
+  GtkWidget **label;
+};
+// The top of the right-hand area: the toolbar, a row with the date-range
+// label at its start (margin 6 all round, else only at the bottom) and the
+// values packed at its end in order (the first rightmost), the notebook
+// filling the rest; gives the row.
+GtkWidget *rep_result_head_build(GtkWidget *right, GtkWidget *toolbar, bool margin_all, GtkWidget **lb_range,
+                                 GtkWidget **notebook, std::initializer_list<RepHeadValue> values = {});
+// A notebook page of the upper part over the transaction detail list (in a
+// vertical paned, both resizing); gives the paned.
+GtkWidget *rep_detail_page_append(GtkWidget *notebook, GtkWidget *upper, GtkWidget **lv_detail,
+                                  GtkWidget **sw_detail);
 // The inline toolbar below a tree list: "Expand all" and "Collapse all"
 // (object data "expand" and "collapse") run on_expand with data 1 and 0.
 GtkWidget *rep_inline_toolbar_new(GCallback on_expand);

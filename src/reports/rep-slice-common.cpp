@@ -13,39 +13,6 @@
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
 
-GtkWidget *RepToolbarBuilder::radio(const char *icon, const char *label, const char *tip) {
-  GtkToolItem *item = gtk_radio_tool_button_new(group_);
-  group_ = gtk_radio_tool_button_get_group(GTK_RADIO_TOOL_BUTTON(item));
-  gtk_tool_button_set_icon_name(GTK_TOOL_BUTTON(item), icon);
-  gtk_tool_button_set_label(GTK_TOOL_BUTTON(item), label);
-  gtk_widget_set_tooltip_text(GTK_WIDGET(item), tip);
-  gtk_toolbar_insert(GTK_TOOLBAR(bar_), item, -1);
-  return GTK_WIDGET(item);
-}
-
-GtkWidget *RepToolbarBuilder::toggle(const char *icon, const char *label, const char *tip, bool active) {
-  GtkToolItem *item = gtk_toggle_tool_button_new();
-  gtk_tool_button_set_icon_name(GTK_TOOL_BUTTON(item), icon);
-  gtk_tool_button_set_label(GTK_TOOL_BUTTON(item), label);
-  gtk_widget_set_tooltip_text(GTK_WIDGET(item), tip);
-  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(item), active);
-  gtk_toolbar_insert(GTK_TOOLBAR(bar_), item, -1);
-  return GTK_WIDGET(item);
-}
-
-GtkWidget *RepToolbarBuilder::button(const char *icon, const char *label, const char *tip) {
-  return make_toolbar_button(bar_, icon, label, tip);
-}
-
-void RepToolbarBuilder::separator() { gtk_toolbar_insert(GTK_TOOLBAR(bar_), gtk_separator_tool_item_new(), -1); }
-
-GtkWidget *RepToolbarBuilder::menu(int kind, const char *tip) {
-  GtkToolItem *item = gtk_tool_item_new();
-  gtk_container_add(GTK_CONTAINER(item), make_menubutton_copy_export(kind, tip));
-  gtk_toolbar_insert(GTK_TOOLBAR(bar_), item, -1);
-  return GTK_WIDGET(item);
-}
-
 RepSelectLinks rep_select_links_new(GCallback on_link, gpointer data) {
   RepSelectLinks out;
   out.box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
@@ -141,28 +108,12 @@ int rep_slice_grid_build(GtkWidget *grid, int row, RepSliceGrid &g) {
 }
 
 void rep_slice_area_build(RepSliceArea &a, GtkWidget *right, GtkWidget *toolbar, int kind, bool margin_all) {
-  ui_box_pack_start(right, toolbar);
-  GtkWidget *hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  if (margin_all)
-    ui_widget_set_margin_all(hbox, 6);
-  else
-    gtk_widget_set_margin_bottom(hbox, 6);
-  ui_box_pack_start(right, hbox);
-  a.lb_range = rep_daterange_label_new();
-  ui_box_pack_start(hbox, a.lb_range);
+  GtkWidget *row = rep_result_head_build(right, toolbar, margin_all, &a.lb_range, &a.notebook);
   a.lb_info = make_label_xy(nullptr, 1.0f, 0.5f);
-  ui_box_pack_end(hbox, a.lb_info);
+  ui_box_pack_end(row, a.lb_info);
 
-  a.notebook = rep_notebook_new();
-  ui_box_pack_start_expand(right, a.notebook);
-
-  GtkWidget *paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
-  gtk_notebook_append_page(GTK_NOTEBOOK(a.notebook), paned, nullptr);
   a.lv_report = list_report_timeslice_view_new(kind);
-  gtk_paned_pack1(GTK_PANED(paned), rep_scrolled_new(a.lv_report), TRUE, TRUE);
-  a.lv_detail = rep_detail_view_new();
-  a.sw_detail = rep_scrolled_new(a.lv_detail);
-  gtk_paned_pack2(GTK_PANED(paned), a.sw_detail, TRUE, TRUE);
+  rep_detail_page_append(a.notebook, rep_scrolled_new(a.lv_report), &a.lv_detail, &a.sw_detail);
 
   a.chart = gtk_chart_new(CHART_TYPE_LINE);
   gtk_notebook_append_page(GTK_NOTEBOOK(a.notebook), a.chart, nullptr);

@@ -1,6 +1,6 @@
-// Pieces the trend time and balance windows share: their toolbars, the
-// "Select:" links above a check list, the check list's scrolled window,
-// and filling and reading the time-slice result list.
+// Pieces the trend time and balance windows share: the "Select:" links
+// above a check list, the check list's scrolled window, filling and reading
+// the time-slice result list, and their handlers of the same shape.
 #pragma once
 
 #include <algorithm>
@@ -12,22 +12,6 @@
 #include "core/filter.h"
 #include "core/records.h"
 #include "reports/rep-frame.h"
-
-// Appends tool items to a toolbar in order; radios join one group.
-class RepToolbarBuilder {
- public:
-  explicit RepToolbarBuilder(GtkWidget *bar) : bar_(bar) {}
-  GtkWidget *radio(const char *icon, const char *label, const char *tip);
-  GtkWidget *toggle(const char *icon, const char *label, const char *tip, bool active);
-  GtkWidget *button(const char *icon, const char *label, const char *tip);
-  void separator();
-  // make_menubutton_copy_export of the kind in a tool item.
-  GtkWidget *menu(int kind, const char *tip);
-
- private:
-  GtkWidget *bar_;
-  GSList *group_ = nullptr;
-};
 
 // The box with the small caption "Select:" and the links "All", "None" and
 // "Invert" (targets "all", "non", "inv"), each "activate-link" connected to
@@ -122,6 +106,25 @@ void rep_slice_filter_setdefault(Filter *flt, GtkWidget *lv_acc, uint32_t kacc);
 // The time-slice list's selection "changed" and the detail list's
 // "row-activated" connected to the handlers.
 void rep_slice_lists_connect(const RepSliceArea &a, GCallback on_selection, GCallback on_activated, gpointer data);
+
+// The handlers both windows connect alike, on the window's record W
+// (members window, filter, g, a), recomputing through Compute.
+template <class W, void (*Compute)(GtkWidget *, gpointer)>
+struct RepSliceHandlers {
+  static void range_changed(GtkWidget *widget, gpointer data) { dates_changed(widget, data, false); }
+  static void date_changed(GtkWidget *widget, gpointer data) { dates_changed(widget, data, true); }
+  static void zoom(GtkWidget *, gpointer data) { rep_slice_zoom_apply(of(data)->g, of(data)->a); }
+  static void detail_activated(GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer data) {
+    rep_slice_detail_activate(of(data)->window, of(data)->a, Compute, data);
+  }
+
+ private:
+  static W *of(gpointer data) { return static_cast<W *>(data); }
+  static void dates_changed(GtkWidget *widget, gpointer data, bool typed) {
+    W *d = of(data);
+    rep_slice_dates_changed(d->g, d->a, d->filter.get(), typed, Compute, widget, d);
+  }
+};
 
 // First map: the DateRangeRep preset set on the range combo, whose handler
 // computes; the handler runs directly when the combo shows it already.

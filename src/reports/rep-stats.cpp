@@ -43,49 +43,22 @@ GtkTreeView *tv(GtkWidget *w) { return GTK_TREE_VIEW(w); }
 
 // The toolbar with its items, in order.
 void toolbar_create(StatReportWindow *d) {
-  GtkWidget *bar = gtk_toolbar_new();
-  d->toolbar = bar;
-  GSList *group = nullptr;
-  auto radio = [&](const char *icon, const char *label, const char *tip) {
-    GtkToolItem *item = gtk_radio_tool_button_new(group);
-    group = gtk_radio_tool_button_get_group(GTK_RADIO_TOOL_BUTTON(item));
-    gtk_tool_button_set_icon_name(GTK_TOOL_BUTTON(item), icon);
-    gtk_tool_button_set_label(GTK_TOOL_BUTTON(item), label);
-    gtk_widget_set_tooltip_text(GTK_WIDGET(item), tip);
-    gtk_toolbar_insert(GTK_TOOLBAR(bar), item, -1);
-    return GTK_WIDGET(item);
-  };
-  auto toggle = [&](const char *icon, const char *label, const char *tip, bool active) {
-    GtkToolItem *item = gtk_toggle_tool_button_new();
-    gtk_tool_button_set_icon_name(GTK_TOOL_BUTTON(item), icon);
-    gtk_tool_button_set_label(GTK_TOOL_BUTTON(item), label);
-    gtk_widget_set_tooltip_text(GTK_WIDGET(item), tip);
-    gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(item), active);
-    gtk_toolbar_insert(GTK_TOOLBAR(bar), item, -1);
-    return GTK_WIDGET(item);
-  };
-  auto separator = [&] { gtk_toolbar_insert(GTK_TOOLBAR(bar), gtk_separator_tool_item_new(), -1); };
-  auto menu_item = [&](int kind, const char *tip) {
-    GtkToolItem *item = gtk_tool_item_new();
-    gtk_container_add(GTK_CONTAINER(item), make_menubutton_copy_export(kind, tip));
-    gtk_toolbar_insert(GTK_TOOLBAR(bar), item, -1);
-    return GTK_WIDGET(item);
-  };
-
-  d->bt_list = radio("jv-view-list", _("List"), _("View results as list"));
-  d->bt_column = radio("jv-view-column", _("Column"), _("View results as column"));
-  d->bt_donut = radio("jv-view-donut", _("Donut"), _("View results as donut"));
-  d->bt_stack = radio("jv-view-stack", _("Stack"), _("View results as stack"));
-  d->bt_stack100 = radio("jv-view-stack100", _("Stack 100%"), _("View results as stack 100%"));
-  separator();
-  d->bt_detail = toggle("jv-ope-show", _("Detail"), _("Toggle detail"), PREFS->StatDetail);
-  d->bt_legend = toggle("jv-legend", _("Legend"), _("Toggle legend"), true);
-  d->bt_rate = toggle("jv-rate", _("Rate"), _("Toggle rate"), PREFS->StatRate);
-  separator();
-  d->bt_refresh = make_toolbar_button(bar, "jv-view-refresh", _("Refresh"), _("Refresh results"));
-  d->ti_copy = menu_item(1, _("Copy to Clipboard"));
-  d->ti_export = menu_item(2, _("Export as CSV"));
-  d->bt_print = make_toolbar_button(bar, "jv-document-print", _("Print"), _("Print"));
+  d->toolbar = gtk_toolbar_new();
+  RepToolbarBuilder tb(d->toolbar);
+  d->bt_list = tb.radio("jv-view-list", _("List"), _("View results as list"));
+  d->bt_column = tb.radio("jv-view-column", _("Column"), _("View results as column"));
+  d->bt_donut = tb.radio("jv-view-donut", _("Donut"), _("View results as donut"));
+  d->bt_stack = tb.radio("jv-view-stack", _("Stack"), _("View results as stack"));
+  d->bt_stack100 = tb.radio("jv-view-stack100", _("Stack 100%"), _("View results as stack 100%"));
+  tb.separator();
+  d->bt_detail = tb.toggle("jv-ope-show", _("Detail"), _("Toggle detail"), PREFS->StatDetail);
+  d->bt_legend = tb.toggle("jv-legend", _("Legend"), _("Toggle legend"), true);
+  d->bt_rate = tb.toggle("jv-rate", _("Rate"), _("Toggle rate"), PREFS->StatRate);
+  tb.separator();
+  d->bt_refresh = tb.button("jv-view-refresh", _("Refresh"), _("Refresh results"));
+  d->ti_copy = tb.menu(1, _("Copy to Clipboard"));
+  d->ti_export = tb.menu(2, _("Export as CSV"));
+  d->bt_print = tb.button("jv-document-print", _("Print"), _("Print"));
 }
 
 // ---------------------------------------------------------------- store fills
@@ -531,25 +504,10 @@ void options_grid_build(StatReportWindow *d, GtkWidget *grid) {
 
 void result_area_build(StatReportWindow *d, GtkWidget *right) {
   toolbar_create(d);
-  ui_box_pack_start(right, d->toolbar);
+  rep_result_head_build(right, d->toolbar, true, &d->lb_range, &d->notebook,
+                        {{_("Total:"), &d->lb_tot}, {_("Income:"), &d->lb_inc}, {_("Expense:"), &d->lb_exp}});
 
-  GtkWidget *hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  ui_widget_set_margin_all(hbox, 6);
-  ui_box_pack_start(right, hbox);
-  d->lb_range = rep_daterange_label_new();
-  ui_box_pack_start(hbox, d->lb_range);
-  // Packed at the end from the right: total, income, expense.
-  d->lb_tot = rep_value_pack_end(hbox, _("Total:"));
-  d->lb_inc = rep_value_pack_end(hbox, _("Income:"));
-  d->lb_exp = rep_value_pack_end(hbox, _("Expense:"));
-
-  d->notebook = rep_notebook_new();
-  ui_box_pack_start_expand(right, d->notebook);
-
-  d->paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
-  gtk_notebook_append_page(GTK_NOTEBOOK(d->notebook), d->paned, nullptr);
   GtkWidget *upper = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_paned_pack1(GTK_PANED(d->paned), upper, TRUE, TRUE);
   d->lv_stat = list_report_stat_view_new();
   d->sw_stat = rep_scrolled_new(d->lv_stat);
   ui_box_pack_start_expand(upper, d->sw_stat);
@@ -558,10 +516,7 @@ void result_area_build(StatReportWindow *d, GtkWidget *right) {
   ui_box_pack_start_expand(upper, d->sw_time);
   d->tb_inline = rep_inline_toolbar_new(G_CALLBACK(on_expand));
   ui_box_pack_start(upper, d->tb_inline);
-
-  d->lv_detail = rep_detail_view_new();
-  d->sw_detail = rep_scrolled_new(d->lv_detail);
-  gtk_paned_pack2(GTK_PANED(d->paned), d->sw_detail, TRUE, TRUE);
+  d->paned = rep_detail_page_append(d->notebook, upper, &d->lv_detail, &d->sw_detail);
 
   d->chart_col = gtk_chart_new(CHART_TYPE_COL);
   gtk_notebook_append_page(GTK_NOTEBOOK(d->notebook), d->chart_col, nullptr);

@@ -29,6 +29,8 @@ constexpr const char *kPrintName = "jv-reptime_%s.csv";
 
 TrendReportWindow *from(gpointer data) { return static_cast<TrendReportWindow *>(data); }
 
+using Slice = RepSliceHandlers<TrendReportWindow, reptime_compute>;
+
 uint32_t interval_get(const TrendReportWindow *d) { return static_cast<uint32_t>(ui_combo_get_active_id(d->cy_intvl)); }
 int by_get(const TrendReportWindow *d) { return ui_combo_get_active_id(d->cy_by); }
 
@@ -80,16 +82,6 @@ void daterange_refresh(TrendReportWindow *d) {
   rep_daterange_label_set(d->a.lb_range, d->filter.get());
 }
 
-void on_range_changed(GtkWidget *widget, gpointer data) {
-  TrendReportWindow *d = from(data);
-  rep_slice_dates_changed(d->g, d->a, d->filter.get(), false, reptime_compute, widget, d);
-}
-
-void on_date_changed(GtkWidget *widget, gpointer data) {
-  TrendReportWindow *d = from(data);
-  rep_slice_dates_changed(d->g, d->a, d->filter.get(), true, reptime_compute, widget, d);
-}
-
 void on_filter_clear(GtkWidget *widget, gpointer data) {
   TrendReportWindow *d = from(data);
   for (int by : {REPTIME_BY_ACCOUNT, REPTIME_BY_CATEGORY, REPTIME_BY_PAYEE, REPTIME_BY_TAG}) {
@@ -128,8 +120,6 @@ void on_item_toggled(GtkCellRendererToggle *cell, gchar *, gpointer data) {
 
 void on_minor_toggled(GtkWidget *, gpointer data) { rep_slice_minor_apply(from(data)->a, from(data)->g.cm_minor); }
 
-void on_zoom(GtkWidget *, gpointer data) { rep_slice_zoom_apply(from(data)->g, from(data)->a); }
-
 void on_view_toggled(GtkWidget *widget, gpointer data) {
   TrendReportWindow *d = from(data);
   if (!gtk_toggle_tool_button_get_active(GTK_TOGGLE_TOOL_BUTTON(widget))) return;
@@ -154,11 +144,6 @@ void on_report_selection(GtkTreeSelection *, gpointer data) {
   TrendReportWindow *d = from(data);
   reptime_detail_fill(d, rep_timeslice_selected_key(d->a.lv_report));
   reptime_update(d);
-}
-
-void on_detail_activated(GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer data) {
-  TrendReportWindow *d = from(data);
-  rep_slice_detail_activate(d->window, d->a, reptime_compute, d);
 }
 
 void on_print(GtkWidget *, gpointer data) {
@@ -225,9 +210,9 @@ void window_setup(TrendReportWindow *d) {
   g_signal_connect(d->cm_showempty, "toggled", G_CALLBACK(reptime_compute), d);
   g_signal_connect(d->bt_refresh, "clicked", G_CALLBACK(reptime_compute), d);
   g_signal_connect(d->g.cm_minor, "toggled", G_CALLBACK(on_minor_toggled), d);
-  g_signal_connect(d->g.rg_zoom, "value-changed", G_CALLBACK(on_zoom), d);
+  g_signal_connect(d->g.rg_zoom, "value-changed", G_CALLBACK(Slice::zoom), d);
   g_signal_connect(d->g.bt_reset, "clicked", G_CALLBACK(on_filter_clear), d);
-  rep_date_controls_connect(d->g.dates, G_CALLBACK(on_range_changed), G_CALLBACK(on_date_changed), d);
+  rep_date_controls_connect(d->g.dates, G_CALLBACK(Slice::range_changed), G_CALLBACK(Slice::date_changed), d);
   d->h_by = g_signal_connect(d->cy_by, "changed", G_CALLBACK(on_by_changed), d);
   for (int by : {REPTIME_BY_ACCOUNT, REPTIME_BY_CATEGORY, REPTIME_BY_PAYEE, REPTIME_BY_TAG}) {
     auto *cell = static_cast<GObject *>(g_object_get_data(G_OBJECT(item_list(d, by).view), LST_CHK_TOGGLE_DATA));
@@ -239,12 +224,12 @@ void window_setup(TrendReportWindow *d) {
     g_signal_connect(radio, "toggled", G_CALLBACK(on_view_toggled), d);
   g_signal_connect(d->bt_detail, "toggled", G_CALLBACK(on_detail_toggled), d);
   g_signal_connect(d->bt_print, "clicked", G_CALLBACK(on_print), d);
-  rep_slice_lists_connect(d->a, G_CALLBACK(on_report_selection), G_CALLBACK(on_detail_activated), d);
+  rep_slice_lists_connect(d->a, G_CALLBACK(on_report_selection), G_CALLBACK(Slice::detail_activated), d);
 }
 
 void first_map(TrendReportWindow *d) {
   window_setup(d);
-  rep_slice_range_initial(d->g.dates, on_range_changed, d->window, d);
+  rep_slice_range_initial(d->g.dates, Slice::range_changed, d->window, d);
 }
 
 void release(TrendReportWindow *d) {

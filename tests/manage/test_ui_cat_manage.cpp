@@ -55,7 +55,7 @@ class CatManageTest : public GtkWalletTest {
   bool shown(const Category *cat) { return manage_has_row(rec.view, cat); }
   void set_type(int index) {
     jvtk_switcher_set_active(JVTK_SWITCHER(rec.switcher), index);
-    ui_cat_manage_dialog_refilter(&rec);
+    ui_manage_frame_refilter(&rec);
   }
   Template *tpl() { return GLOBALS->templates.front().get(); }
 
@@ -84,17 +84,17 @@ TEST_F(CatManageTest, DeletesAndMergesKeepSavedFiltersAndTheVehicleCategoryWhole
   EXPECT_EQ(GLOBALS->car_category, groceries->key);
   EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
   script.answer(GTK_RESPONSE_OK);
-  ui_cat_manage_dialog_delete_unused(&rec);  // Spare and Bonus
+  ui_manage_frame_delete_unused(&rec);  // Spare and Bonus
   EXPECT_EQ(flt->cat_sel, (std::set<uint32_t>{0, groceries->key}));
   EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
   select(groceries);
   script.answer(GTK_RESPONSE_OK);
-  ui_cat_manage_dialog_delete(&rec);
+  ui_manage_frame_delete(&rec);
   EXPECT_EQ(flt->cat_sel, (std::set<uint32_t>{0}));
   EXPECT_EQ(GLOBALS->car_category, 0u);
   EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
   gtk_entry_set_text(GTK_ENTRY(rec.qa_entries[CAT_QUICK_CATEGORY]), "Brand new");
-  ui_cat_manage_dialog_add(&rec, CAT_QUICK_CATEGORY);
+  ui_manage_frame_quick_add(&rec, CAT_QUICK_CATEGORY);
   EXPECT_EQ(flt->cat_sel, (std::set<uint32_t>{0}));
   EXPECT_EQ(GLOBALS->car_category, 0u);
   EXPECT_EQ(script.pending(), 0u);
@@ -159,7 +159,7 @@ TEST_F(CatManageTest, QuickAddDropsColonsTakesTypesAndRefusesDuplicates) {
   EXPECT_TRUE(test_has_class(top, "error"));
   test_type_text(top, ":s");
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(top)), "Houses");
-  ui_cat_manage_dialog_add(&rec, CAT_QUICK_CATEGORY);
+  ui_manage_frame_quick_add(&rec, CAT_QUICK_CATEGORY);
   Category *houses = category_get_by_fullname("Houses");
   ASSERT_NE(houses, nullptr);
   EXPECT_EQ(houses->flags & CAT_INCOME, 0);
@@ -168,7 +168,7 @@ TEST_F(CatManageTest, QuickAddDropsColonsTakesTypesAndRefusesDuplicates) {
 
   // a duplicate ignoring case is refused
   gtk_entry_set_text(GTK_ENTRY(top), " car ");
-  ui_cat_manage_dialog_add(&rec, CAT_QUICK_CATEGORY);
+  ui_manage_frame_quick_add(&rec, CAT_QUICK_CATEGORY);
   EXPECT_EQ(rec.changes, 1);
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(rec.hint)), "Duplicate category name. Try another name.");
   EXPECT_TRUE(test_has_class(top, "error"));
@@ -176,7 +176,7 @@ TEST_F(CatManageTest, QuickAddDropsColonsTakesTypesAndRefusesDuplicates) {
   // with the switcher on Income, a new category is an income one
   set_type(1);
   gtk_entry_set_text(GTK_ENTRY(top), "Gifts");
-  ui_cat_manage_dialog_add(&rec, CAT_QUICK_CATEGORY);
+  ui_manage_frame_quick_add(&rec, CAT_QUICK_CATEGORY);
   ASSERT_NE(category_get_by_fullname("Gifts"), nullptr);
   EXPECT_EQ(category_get_type(category_get_by_fullname("Gifts")), 1);
 
@@ -186,7 +186,7 @@ TEST_F(CatManageTest, QuickAddDropsColonsTakesTypesAndRefusesDuplicates) {
   select(bonus);
   jvtk_switcher_set_active(JVTK_SWITCHER(rec.switcher), 0);
   test_paste_text(sub, "Pr:ize");
-  ui_cat_manage_dialog_add(&rec, CAT_QUICK_SUBCATEGORY);
+  ui_manage_frame_quick_add(&rec, CAT_QUICK_SUBCATEGORY);
   Category *prize = category_get_by_fullname("Salary:Prize");
   ASSERT_NE(prize, nullptr);
   EXPECT_EQ(prize->parent, salary->key);
@@ -202,7 +202,7 @@ TEST_F(CatManageTest, QuickAddDropsColonsTakesTypesAndRefusesDuplicates) {
 
   // blanks only: cleared, nothing added
   gtk_entry_set_text(GTK_ENTRY(top), "   ");
-  ui_cat_manage_dialog_add(&rec, CAT_QUICK_CATEGORY);
+  ui_manage_frame_quick_add(&rec, CAT_QUICK_CATEGORY);
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(top)), "");
   EXPECT_EQ(rec.changes, 3);
 }
@@ -219,7 +219,7 @@ TEST_F(CatManageTest, EditRenamesWithinTheParentAndSetsTheType) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(manage_check(d, "_Income")), TRUE);
   });
   script.answer(GTK_RESPONSE_OK);
-  ui_cat_manage_dialog_edit(&rec);
+  ui_manage_frame_edit(&rec);
   ASSERT_EQ(script.seen().size(), 2u);
   EXPECT_EQ(script.seen()[1].secondary,
             "Cannot rename this Category,\nfrom 'Food:Restaurant' to 'Food:groceries',\nthis name already exists.");
@@ -236,7 +236,7 @@ TEST_F(CatManageTest, EditRenamesWithinTheParentAndSetsTheType) {
       gtk_entry_set_text(GTK_ENTRY(manage_entry_with_text(d, name)), "Rent:Flat");
     });
     script.answer(GTK_RESPONSE_OK);
-    ui_cat_manage_dialog_edit(&rec);
+    ui_manage_frame_edit(&rec);
     ASSERT_EQ(script.pending(), 0u);
     EXPECT_EQ(script.seen().back().primary, "Error");
     EXPECT_EQ(script.seen().back().secondary,
@@ -252,7 +252,7 @@ TEST_F(CatManageTest, EditRenamesWithinTheParentAndSetsTheType) {
     gtk_entry_set_text(GTK_ENTRY(manage_entry_with_text(d, "Restaurant")), "Car");
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(manage_check(d, "_Income")), FALSE);
   });
-  ui_cat_manage_dialog_edit(&rec);
+  ui_manage_frame_edit(&rec);
   EXPECT_EQ(category_get_fullname(restaurant), "Food:Car");
   EXPECT_EQ(rec.changes, 3);
 
@@ -266,7 +266,7 @@ TEST_F(CatManageTest, EditRenamesWithinTheParentAndSetsTheType) {
     GuiShot shot = gui_shot_screen(GTK_WIDGET(d), "category-manager-edit");
     EXPECT_TRUE(shot.written);
   });
-  ui_cat_manage_dialog_edit(&rec);
+  ui_manage_frame_edit(&rec);
   EXPECT_EQ(category_get_type(food), 1);
   EXPECT_EQ(category_get_type(groceries), 1);
   EXPECT_EQ(rec.changes, 6);  // Food, Restaurant and Groceries changed type
@@ -276,11 +276,11 @@ TEST_F(CatManageTest, EditRenamesWithinTheParentAndSetsTheType) {
   script.answer(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     EXPECT_FALSE(gtk_widget_get_visible(manage_check(d, "Propagate to _children")));
   });
-  ui_cat_manage_dialog_edit(&rec);
+  ui_manage_frame_edit(&rec);
   EXPECT_EQ(rec.changes, 6);
   // the key-0 row is not edited
   select(category_get(0));
-  ui_cat_manage_dialog_edit(&rec);
+  ui_manage_frame_edit(&rec);
   EXPECT_EQ(script.pending(), 0u);
 }
 
@@ -301,7 +301,7 @@ TEST_F(CatManageTest, MergeMovesEveryReferenceAndTakesTheIncomeType) {
     GuiShot shot = gui_shot_screen(GTK_WIDGET(d), "category-manager-merge");
     EXPECT_TRUE(shot.written);
   });
-  ui_cat_manage_dialog_merge(&rec);
+  ui_manage_frame_merge(&rec);
   EXPECT_EQ(script.seen().back().primary, "Merge category 'Bonus'");
   EXPECT_EQ(category_get(6), nullptr);
   EXPECT_EQ(t3->category, car->key);
@@ -320,7 +320,7 @@ TEST_F(CatManageTest, MergeMovesEveryReferenceAndTakesTheIncomeType) {
                                  FALSE);
     gtk_entry_set_text(GTK_ENTRY(ui_cat_comboentry_get_entry(manage_merge_chooser(d))), "Living");
   });
-  ui_cat_manage_dialog_merge(&rec);
+  ui_manage_frame_merge(&rec);
   Category *living = category_get_by_fullname("Living");
   ASSERT_NE(living, nullptr);
   EXPECT_NE(category_get(1), nullptr);
@@ -340,7 +340,7 @@ TEST_F(CatManageTest, MergeDeletingTheSourceClearsItsSubcategoriesAndKeepsATarge
   script.answer(GTK_RESPONSE_OK, [](GtkDialog *d) {
     gtk_entry_set_text(GTK_ENTRY(ui_cat_comboentry_get_entry(manage_merge_chooser(d))), "Car");
   });
-  ui_cat_manage_dialog_merge(&rec);
+  ui_manage_frame_merge(&rec);
   EXPECT_EQ(category_get(1), nullptr);
   EXPECT_EQ(category_get(2), nullptr);
   EXPECT_EQ(category_get(3), nullptr);
@@ -353,12 +353,12 @@ TEST_F(CatManageTest, MergeDeletingTheSourceClearsItsSubcategoriesAndKeepsATarge
 
   // a target below the source survives the merge: the source stays
   Category *fuel = put_category(7, "Fuel", car->key);
-  ui_cat_manage_dialog_refilter(&rec);
+  ui_manage_frame_refilter(&rec);
   select(car);
   script.answer(GTK_RESPONSE_OK, [](GtkDialog *d) {
     gtk_entry_set_text(GTK_ENTRY(ui_cat_comboentry_get_entry(manage_merge_chooser(d))), "Car:Fuel");
   });
-  ui_cat_manage_dialog_merge(&rec);
+  ui_manage_frame_merge(&rec);
   EXPECT_EQ(category_get(7), fuel);
   EXPECT_EQ(category_get(fuel->parent), car);
   EXPECT_EQ(t2->category, fuel->key);
@@ -369,7 +369,7 @@ TEST_F(CatManageTest, MergeDeletingTheSourceClearsItsSubcategoriesAndKeepsATarge
   script.answer(GTK_RESPONSE_OK, [](GtkDialog *d) {
     gtk_entry_set_text(GTK_ENTRY(ui_cat_comboentry_get_entry(manage_merge_chooser(d))), "car");
   });
-  ui_cat_manage_dialog_merge(&rec);
+  ui_manage_frame_merge(&rec);
   EXPECT_EQ(rec.changes, 2);
   EXPECT_NE(category_get(4), nullptr);
 }
@@ -379,7 +379,7 @@ TEST_F(CatManageTest, DeleteWarnsWhenUsedAndSetsEveryReferenceToNone) {
   UiDialogScript script;
   select(groceries);
   script.answer(GTK_RESPONSE_OK);
-  ui_cat_manage_dialog_delete(&rec);
+  ui_manage_frame_delete(&rec);
   ASSERT_EQ(script.seen().size(), 1u);
   EXPECT_EQ(script.seen()[0].primary, "Are you sure you want to permanently delete 'Groceries'?");
   EXPECT_EQ(script.seen()[0].secondary,
@@ -394,7 +394,7 @@ TEST_F(CatManageTest, DeleteWarnsWhenUsedAndSetsEveryReferenceToNone) {
   // a parent showing child rows cannot be deleted
   select(food);
   EXPECT_FALSE(manage_sensitive(rec.bt_delete));
-  ui_cat_manage_dialog_delete(&rec);
+  ui_manage_frame_delete(&rec);
   EXPECT_NE(category_get(1), nullptr);
   EXPECT_EQ(script.seen().size(), 1u);
 
@@ -404,7 +404,7 @@ TEST_F(CatManageTest, DeleteWarnsWhenUsedAndSetsEveryReferenceToNone) {
   select(food);
   EXPECT_TRUE(manage_sensitive(rec.bt_delete));
   script.answer(GTK_RESPONSE_OK);
-  ui_cat_manage_dialog_delete(&rec);
+  ui_manage_frame_delete(&rec);
   EXPECT_EQ(category_get(1), nullptr);
   EXPECT_EQ(category_get(2), nullptr);
   EXPECT_EQ(t1->category, 0u);
@@ -416,7 +416,7 @@ TEST_F(CatManageTest, DeleteWarnsWhenUsedAndSetsEveryReferenceToNone) {
   select(car);
   t2->splits.clear();
   script.answer(GTK_RESPONSE_CANCEL);
-  ui_cat_manage_dialog_delete(&rec);
+  ui_manage_frame_delete(&rec);
   EXPECT_NE(category_get(4), nullptr);
   EXPECT_EQ(rec.changes, 2);
 }
@@ -425,7 +425,7 @@ TEST_F(CatManageTest, ShowHideTogglesEachShownRowOnItsOwn) {
   groceries->flags |= CAT_HIDDEN;
   open();
   select(food);
-  ui_cat_manage_dialog_hide(&rec);
+  ui_manage_frame_show_hide(&rec);
   EXPECT_TRUE(food->flags & CAT_HIDDEN);
   EXPECT_TRUE(restaurant->flags & CAT_HIDDEN);
   EXPECT_FALSE(groceries->flags & CAT_HIDDEN);
@@ -438,9 +438,9 @@ TEST_F(CatManageTest, ShowHideTogglesEachShownRowOnItsOwn) {
   car->flags = 0;
   put_category(8, "Parking", car->key)->flags |= CAT_HIDDEN;
   put_category(9, "Fuel", car->key);
-  ui_cat_manage_dialog_refilter(&rec);
+  ui_manage_frame_refilter(&rec);
   select(car);
-  ui_cat_manage_dialog_hide(&rec);
+  ui_manage_frame_show_hide(&rec);
   EXPECT_TRUE(car->flags & CAT_HIDDEN);
   EXPECT_TRUE(category_get(9)->flags & CAT_HIDDEN);
   EXPECT_TRUE(category_get(8)->flags & CAT_HIDDEN);  // was hidden, not shown, untouched
@@ -459,7 +459,7 @@ TEST_F(CatManageTest, DeleteUnusedAndUsageCounts) {
 
   UiDialogScript script;
   script.answer(GTK_RESPONSE_OK);
-  ui_cat_manage_dialog_delete_unused(&rec);
+  ui_manage_frame_delete_unused(&rec);
   EXPECT_EQ(script.seen().back().primary, "Delete unused categories");
   EXPECT_EQ(script.seen().back().secondary, "Are you sure you want to permanently\ndelete unused categories?");
   EXPECT_EQ(category_get(5), nullptr);
@@ -467,7 +467,7 @@ TEST_F(CatManageTest, DeleteUnusedAndUsageCounts) {
   EXPECT_NE(category_get(4), nullptr);  // a split uses it
   EXPECT_EQ(rec.changes, 2);
   script.answer(GTK_RESPONSE_OK);
-  ui_cat_manage_dialog_delete_unused(&rec);
+  ui_manage_frame_delete_unused(&rec);
   EXPECT_EQ(rec.changes, 2);
 }
 
@@ -479,7 +479,7 @@ TEST_F(CatManageTest, ImportStopsAtABadLineAndExportReadsBack) {
   const std::string folder = dir.path;
   script.answer(GTK_RESPONSE_ACCEPT, [folder](GtkDialog *d) { filechooser_choose(d, folder, "cats.csv"); });
   script.answer(GTK_RESPONSE_OK);
-  ui_cat_manage_dialog_import(&rec);
+  ui_manage_frame_import(&rec);
   ASSERT_EQ(script.seen().size(), 2u);
   EXPECT_EQ(script.seen()[1].primary, "File format error");
   ASSERT_NE(category_get_by_fullname("Rent:Garage"), nullptr);
@@ -489,7 +489,7 @@ TEST_F(CatManageTest, ImportStopsAtABadLineAndExportReadsBack) {
   EXPECT_EQ(rec.changes, 0);
 
   script.answer(GTK_RESPONSE_ACCEPT, [folder](GtkDialog *d) { filechooser_choose(d, folder, "out"); });
-  ui_cat_manage_dialog_export(&rec);
+  ui_manage_frame_export(&rec);
   EXPECT_EQ(TempDir::read(dir.file("out.csv")),
             "1;-;Car\n1;-;Food\n2;-;Groceries\n2;-;Restaurant\n1;+;Rent\n2;+;Garage\n1;+;Salary\n2;+;Bonus\n");
   EXPECT_EQ(rec.changes, 0);
@@ -525,7 +525,7 @@ TEST_F(CatManageTest, ImportSkipsOtherLevelsCountsAppliedLinesAndNamesAnUnreadab
       if (name == "gone.csv") g_remove((folder + "/" + name).c_str());
     });
     if (c.message) script.answer(GTK_RESPONSE_OK);
-    ui_cat_manage_dialog_import(&rec);
+    ui_manage_frame_import(&rec);
     EXPECT_EQ(script.pending(), 0u);
     ASSERT_EQ(script.seen().size(), c.message ? 2u : 1u);
     if (c.message) {
@@ -546,9 +546,9 @@ TEST_F(CatManageTest, ClosingAddsTheChangesToTheWallet) {
   UiDialogScript script;
   script.answer(GTK_RESPONSE_DELETE_EVENT, [this](GtkDialog *) {
     select(car);
-    ui_cat_manage_dialog_hide(&rec);
+    ui_manage_frame_show_hide(&rec);
     gtk_entry_set_text(GTK_ENTRY(rec.qa_entries[0]), "Pets");
-    ui_cat_manage_dialog_add(&rec, CAT_QUICK_CATEGORY);
+    ui_manage_frame_quick_add(&rec, CAT_QUICK_CATEGORY);
   });
   EXPECT_EQ(ui_manage_frame_run(&rec), 0);
   EXPECT_EQ(GLOBALS->changes_count, 2);

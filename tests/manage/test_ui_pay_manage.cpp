@@ -72,13 +72,13 @@ TEST_F(PayManageTest, DeletesAndMergesKeepSavedFiltersWhole) {
   EXPECT_EQ(flt->pay_sel, (std::set<uint32_t>{shop->key, landlord->key, club->key}));
   EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
   script.answer(GTK_RESPONSE_OK);
-  ui_pay_manage_dialog_delete_unused(&rec);  // Club
+  ui_manage_frame_delete_unused(&rec);  // Club
   EXPECT_EQ(flt->pay_sel, (std::set<uint32_t>{shop->key, landlord->key}));
   EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
   for (Payee *pay : {landlord, shop}) {
     select(pay);
     script.answer(GTK_RESPONSE_OK);
-    ui_pay_manage_dialog_delete(&rec);
+    ui_manage_frame_delete(&rec);
     EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
   }
   EXPECT_TRUE(flt->pay_sel.empty());
@@ -117,7 +117,7 @@ TEST_F(PayManageTest, QuickAddAppendsWithoutSelectingAndRefusesACaseDuplicate) {
   open();
   select(bakery);
   gtk_entry_set_text(GTK_ENTRY(rec.qa_entries[0]), "  Garage  ");
-  ui_pay_manage_dialog_add(&rec);
+  ui_manage_frame_quick_add(&rec, 0);
   Payee *garage = payee_get_by_name("Garage");
   ASSERT_NE(garage, nullptr);
   EXPECT_EQ(garage->name, "Garage");
@@ -126,7 +126,7 @@ TEST_F(PayManageTest, QuickAddAppendsWithoutSelectingAndRefusesACaseDuplicate) {
   EXPECT_EQ(rec.changes, 1);
 
   gtk_entry_set_text(GTK_ENTRY(rec.qa_entries[0]), "SHOP");
-  ui_pay_manage_dialog_add(&rec);
+  ui_manage_frame_quick_add(&rec, 0);
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(rec.hint)), "Duplicate payee name. Try another name.");
   EXPECT_TRUE(test_has_class(rec.qa_entries[0], "error"));
   EXPECT_EQ(payee_count(), 6u);
@@ -154,7 +154,7 @@ TEST_F(PayManageTest, EditWritesNameNotesAndDefaultFill) {
     GuiShot shot = gui_shot_screen(GTK_WIDGET(d), "payee-manager-edit");
     EXPECT_TRUE(shot.written);
   });
-  ui_pay_manage_dialog_edit(&rec);
+  ui_manage_frame_edit(&rec);
   EXPECT_EQ(shop->notes, "open late\nclosed Sunday");
   EXPECT_EQ(shop->category, food->key);
   EXPECT_EQ(shop->paymode, 4);
@@ -167,7 +167,7 @@ TEST_F(PayManageTest, EditWritesNameNotesAndDefaultFill) {
     GtkWidget *combo = manage_first(d, GTK_TYPE_COMBO_BOX);
     ui_combo_set_active_key(combo, 1);
   });
-  ui_pay_manage_dialog_edit(&rec);
+  ui_manage_frame_edit(&rec);
   EXPECT_EQ(shop->name, "Corner Shop");
   ASSERT_NE(category_get_by_fullname("Food:Snacks"), nullptr);
   EXPECT_EQ(shop->category, category_get_by_fullname("Food:Snacks")->key);
@@ -180,7 +180,7 @@ TEST_F(PayManageTest, EditWritesNameNotesAndDefaultFill) {
     gtk_entry_set_text(GTK_ENTRY(manage_entry_with_text(d, "Food:Snacks")), "");
   });
   script.answer(GTK_RESPONSE_OK);
-  ui_pay_manage_dialog_edit(&rec);
+  ui_manage_frame_edit(&rec);
   EXPECT_EQ(script.seen().back().secondary,
             "Cannot rename this Payee,\nfrom 'Corner Shop' to 'bakery',\nthis name already exists.");
   EXPECT_EQ(shop->name, "Corner Shop");
@@ -191,7 +191,7 @@ TEST_F(PayManageTest, EditWritesNameNotesAndDefaultFill) {
   script.answer(GTK_RESPONSE_REJECT, [](GtkDialog *d) {
     gtk_entry_set_text(GTK_ENTRY(manage_entry_with_text(d, "Corner Shop")), "Other");
   });
-  ui_pay_manage_dialog_edit(&rec);
+  ui_manage_frame_edit(&rec);
   EXPECT_EQ(shop->name, "Corner Shop");
   EXPECT_EQ(rec.changes, 4);
 }
@@ -208,7 +208,7 @@ TEST_F(PayManageTest, MergeMovesTransactionsTemplatesAndRulesToATargetItMayCreat
     GuiShot shot = gui_shot_screen(GTK_WIDGET(d), "payee-manager-merge");
     EXPECT_TRUE(shot.written);
   });
-  ui_pay_manage_dialog_merge(&rec);
+  ui_manage_frame_merge(&rec);
   Payee *bread = payee_get_by_name("Bread Shop");
   ASSERT_NE(bread, nullptr);
   EXPECT_EQ(payee_get(2), nullptr);
@@ -223,14 +223,14 @@ TEST_F(PayManageTest, MergeMovesTransactionsTemplatesAndRulesToATargetItMayCreat
   script.answer(GTK_RESPONSE_OK, [](GtkDialog *d) {
     gtk_entry_set_text(GTK_ENTRY(ui_pay_comboentry_get_entry(manage_merge_chooser(d))), "shop");
   });
-  ui_pay_manage_dialog_merge(&rec);
+  ui_manage_frame_merge(&rec);
   EXPECT_EQ(rec.changes, 1);
   select(landlord);
   script.answer(GTK_RESPONSE_OK, [](GtkDialog *d) {
     gtk_entry_set_text(GTK_ENTRY(ui_pay_comboentry_get_entry(manage_merge_chooser(d))), "Club");
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(manage_check(d, "_Delete the payee 'Landlord'")), FALSE);
   });
-  ui_pay_manage_dialog_merge(&rec);
+  ui_manage_frame_merge(&rec);
   EXPECT_NE(payee_get(3), nullptr);
   EXPECT_EQ(assign_get(1)->payee, club->key);
   EXPECT_EQ(rec.changes, 2);
@@ -241,7 +241,7 @@ TEST_F(PayManageTest, DeleteWarnsForARuleOnlyUseAndClearsIt) {
   UiDialogScript script;
   select(landlord);
   script.answer(GTK_RESPONSE_OK);
-  ui_pay_manage_dialog_delete(&rec);
+  ui_manage_frame_delete(&rec);
   ASSERT_EQ(script.seen().size(), 1u);
   EXPECT_EQ(script.seen()[0].primary, "Are you sure you want to permanently delete 'Landlord'?");
   EXPECT_EQ(script.seen()[0].secondary, "This payee is used.\nAny transaction using that payee will be set to (no payee)");
@@ -252,11 +252,11 @@ TEST_F(PayManageTest, DeleteWarnsForARuleOnlyUseAndClearsIt) {
 
   select(shop);
   script.answer(GTK_RESPONSE_OK);
-  ui_pay_manage_dialog_delete(&rec);
+  ui_manage_frame_delete(&rec);
   EXPECT_EQ(t1->payee, 0u);
   select(club);
   script.answer(GTK_RESPONSE_CANCEL);
-  ui_pay_manage_dialog_delete(&rec);
+  ui_manage_frame_delete(&rec);
   EXPECT_EQ(script.seen().back().secondary, "");
   EXPECT_NE(payee_get(4), nullptr);
   EXPECT_EQ(rec.changes, 2);
@@ -265,12 +265,12 @@ TEST_F(PayManageTest, DeleteWarnsForARuleOnlyUseAndClearsIt) {
 TEST_F(PayManageTest, ShowHideKeepsOrRemovesTheRow) {
   open();
   select(club);
-  ui_pay_manage_dialog_hide(&rec);
+  ui_manage_frame_show_hide(&rec);
   EXPECT_TRUE(club->flags & PAY_HIDDEN);
   EXPECT_TRUE(shown(club));
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec.bt_show_hidden), FALSE);
   select(shop);
-  ui_pay_manage_dialog_hide(&rec);
+  ui_manage_frame_show_hide(&rec);
   EXPECT_TRUE(shop->flags & PAY_HIDDEN);
   EXPECT_FALSE(shown(shop));
   EXPECT_EQ(rec.changes, 2);
@@ -280,7 +280,7 @@ TEST_F(PayManageTest, DeleteUnusedImportAndExport) {
   open();
   UiDialogScript script;
   script.answer(GTK_RESPONSE_OK);
-  ui_pay_manage_dialog_delete_unused(&rec);
+  ui_manage_frame_delete_unused(&rec);
   EXPECT_EQ(script.seen().back().primary, "Delete unused payee");
   EXPECT_EQ(script.seen().back().secondary, "Are you sure you want to\npermanently delete unused payee?");
   EXPECT_EQ(payee_get(4), nullptr);  // only the club was unused
@@ -291,7 +291,7 @@ TEST_F(PayManageTest, DeleteUnusedImportAndExport) {
   dir.write("payees.csv", "Garage;Car:Repair\nShop;\n");
   const std::string folder = dir.path;
   script.answer(GTK_RESPONSE_ACCEPT, [folder](GtkDialog *d) { filechooser_choose(d, folder, "payees.csv"); });
-  ui_pay_manage_dialog_import(&rec);
+  ui_manage_frame_import(&rec);
   EXPECT_EQ(script.pending(), 0u);
   Payee *garage = payee_get_by_name("Garage");
   ASSERT_NE(garage, nullptr);
@@ -302,7 +302,7 @@ TEST_F(PayManageTest, DeleteUnusedImportAndExport) {
   EXPECT_EQ(rec.changes, 1);
 
   script.answer(GTK_RESPONSE_ACCEPT, [folder](GtkDialog *d) { filechooser_choose(d, folder, "out"); });
-  ui_pay_manage_dialog_export(&rec);
+  ui_manage_frame_export(&rec);
   const std::string text = TempDir::read(dir.file("out.csv"));
   EXPECT_EQ(text.rfind("Bakery;", 0), 0u) << text;
   EXPECT_NE(text.find("Garage;Car:Repair"), std::string::npos) << text;

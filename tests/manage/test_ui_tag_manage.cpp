@@ -66,12 +66,12 @@ TEST_F(TagManageTest, DeletesAndMergesKeepSavedFiltersWhole) {
   EXPECT_EQ(flt->tag_sel, (std::set<uint32_t>{1, 4}));
   EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
   script.answer(GTK_RESPONSE_OK);
-  ui_tag_manage_dialog_delete_unused(&rec);  // spare
+  ui_manage_frame_delete_unused(&rec);  // spare
   EXPECT_EQ(flt->tag_sel, (std::set<uint32_t>{1}));
   EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
   select(home);
   script.answer(GTK_RESPONSE_OK);
-  ui_tag_manage_dialog_delete(&rec);
+  ui_manage_frame_delete(&rec);
   EXPECT_TRUE(flt->tag_sel.empty());
   EXPECT_EQ(flt->option[FLT_GRP_TAG], FLT_OFF);
   EXPECT_THAT(wallet_dangling_refs(), ::testing::IsEmpty());
@@ -106,14 +106,14 @@ TEST_F(TagManageTest, NamesLoseTheirSpacesTypedOrPasted) {
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "newyear");
   test_paste_text(entry, " eve 2026");
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "newyeareve2026");
-  ui_tag_manage_dialog_add(&rec);
+  ui_manage_frame_quick_add(&rec, 0);
   Tag *added = tag_get_by_name("newyeareve2026");
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(rec.selected_key(), added->key);
   EXPECT_EQ(rec.changes, 1);
 
   gtk_entry_set_text(GTK_ENTRY(entry), "TRIP");
-  ui_tag_manage_dialog_add(&rec);
+  ui_manage_frame_quick_add(&rec, 0);
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(rec.hint)), "Duplicate tag name. Try another name.");
   EXPECT_EQ(rec.changes, 1);
 
@@ -128,7 +128,7 @@ TEST_F(TagManageTest, NamesLoseTheirSpacesTypedOrPasted) {
     GuiShot shot = gui_shot_screen(GTK_WIDGET(d), "tag-manager-edit");
     EXPECT_TRUE(shot.written);
   });
-  ui_tag_manage_dialog_edit(&rec);
+  ui_manage_frame_edit(&rec);
   EXPECT_EQ(trip->name, "roadtrip");
   EXPECT_EQ(rec.changes, 2);
 
@@ -136,7 +136,7 @@ TEST_F(TagManageTest, NamesLoseTheirSpacesTypedOrPasted) {
     gtk_entry_set_text(GTK_ENTRY(manage_entry_with_text(d, "roadtrip")), "Home");
   });
   script.answer(GTK_RESPONSE_OK);
-  ui_tag_manage_dialog_edit(&rec);
+  ui_manage_frame_edit(&rec);
   EXPECT_EQ(script.seen().back().secondary, "Cannot rename this Tag,\nfrom 'roadtrip' to 'Home',\nthis name already exists.");
   EXPECT_EQ(trip->name, "roadtrip");
   EXPECT_EQ(rec.changes, 2);
@@ -156,7 +156,7 @@ TEST_F(TagManageTest, MergeLeavesTheTargetOnceAtTheEarlierPlace) {
     GuiShot shot = gui_shot_screen(GTK_WIDGET(d), "tag-manager-merge");
     EXPECT_TRUE(shot.written);
   });
-  ui_tag_manage_dialog_merge(&rec);
+  ui_manage_frame_merge(&rec);
   EXPECT_EQ(script.seen().back().primary, "Merge tag 'work'");
   EXPECT_EQ(tag_get(3), nullptr);
   EXPECT_EQ(t1->tags, (TagArray{home->key, trip->key}));
@@ -170,7 +170,7 @@ TEST_F(TagManageTest, MergeLeavesTheTargetOnceAtTheEarlierPlace) {
   // into itself: nothing
   select(trip);
   script.answer(GTK_RESPONSE_OK, [this](GtkDialog *d) { ui_poplist_set_key(manage_merge_chooser(d), trip->key); });
-  ui_tag_manage_dialog_merge(&rec);
+  ui_manage_frame_merge(&rec);
   EXPECT_EQ(rec.changes, 1);
   EXPECT_NE(tag_get(2), nullptr);
 }
@@ -180,7 +180,7 @@ TEST_F(TagManageTest, DeleteTakesTheTagOutKeepingTheOrderOfTheOthers) {
   UiDialogScript script;
   select(trip);
   script.answer(GTK_RESPONSE_OK);
-  ui_tag_manage_dialog_delete(&rec);
+  ui_manage_frame_delete(&rec);
   ASSERT_EQ(script.seen().size(), 1u);
   EXPECT_EQ(script.seen()[0].secondary, "This tag is used.\nThat tag will be deleted from any transaction using it.");
   EXPECT_EQ(tag_get(2), nullptr);
@@ -191,7 +191,7 @@ TEST_F(TagManageTest, DeleteTakesTheTagOutKeepingTheOrderOfTheOthers) {
 
   select(work);
   script.answer(GTK_RESPONSE_OK);
-  ui_tag_manage_dialog_delete(&rec);
+  ui_manage_frame_delete(&rec);
   EXPECT_EQ(tpl()->tags, TagArray{home->key});
   EXPECT_TRUE(assign_get(1)->tags.empty());
   // a new tag never takes over a removed key still held somewhere
@@ -207,20 +207,20 @@ TEST_F(TagManageTest, DeleteUnusedImportAndExport) {
   open();
   UiDialogScript script;
   script.answer(GTK_RESPONSE_OK);
-  ui_tag_manage_dialog_delete_unused(&rec);
+  ui_manage_frame_delete_unused(&rec);
   EXPECT_EQ(script.seen().back().primary, "Delete unused tag");
   EXPECT_EQ(script.seen().back().secondary, "Are you sure you want to\npermanently delete unused tag?");
   EXPECT_EQ(tag_get(4), nullptr);
   EXPECT_EQ(rec.changes, 1);
   script.answer(GTK_RESPONSE_OK);
-  ui_tag_manage_dialog_delete_unused(&rec);
+  ui_manage_frame_delete_unused(&rec);
   EXPECT_EQ(rec.changes, 1);
 
   TempDir dir;
   dir.write("tags.txt", "summer sale\r\nhome\n");
   const std::string folder = dir.path;
   script.answer(GTK_RESPONSE_ACCEPT, [folder](GtkDialog *d) { filechooser_choose(d, folder, "tags.txt"); });
-  ui_tag_manage_dialog_import(&rec);
+  ui_manage_frame_import(&rec);
   EXPECT_EQ(script.pending(), 0u);
   Tag *sale = tag_get_by_name("summer-sale");
   ASSERT_NE(sale, nullptr);
@@ -229,7 +229,7 @@ TEST_F(TagManageTest, DeleteUnusedImportAndExport) {
   EXPECT_EQ(rec.changes, 1);
 
   script.answer(GTK_RESPONSE_ACCEPT, [folder](GtkDialog *d) { filechooser_choose(d, folder, "out"); });
-  ui_tag_manage_dialog_export(&rec);
+  ui_manage_frame_export(&rec);
   EXPECT_EQ(TempDir::read(dir.file("out.csv")), "home\nsummer-sale\ntrip\nwork\n");
 }
 
@@ -238,9 +238,9 @@ TEST_F(TagManageTest, ClosingAddsTheChangesToTheWallet) {
   UiDialogScript script;
   script.answer(GTK_RESPONSE_ACCEPT, [this](GtkDialog *) {
     select(spare);
-    ui_tag_manage_dialog_delete(&rec);  // takes the next answer
+    ui_manage_frame_delete(&rec);  // takes the next answer
     gtk_entry_set_text(GTK_ENTRY(rec.qa_entries[0]), "garden");
-    ui_tag_manage_dialog_add(&rec);
+    ui_manage_frame_quick_add(&rec, 0);
   });
   script.answer(GTK_RESPONSE_OK);
   EXPECT_EQ(ui_manage_frame_run(&rec), 0);
