@@ -14,8 +14,10 @@
 #include "core/wallet_builders.h"
 #include "shell/list-operation.h"
 
+#include "support/dialog_test_util.h"
 #include "support/gui_shot.h"
 #include "support/gui_shot_screen.h"
+#include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
 
 inline void report_test_gtk_init() {
@@ -91,6 +93,54 @@ inline bool report_select_key(GtkWidget *view, int column, int key) {
                          },
                          &find);
   return find.found;
+}
+
+// The rows of a tree list at any depth, parents before their children,
+// each read by read(model, iter, depth).
+template <class Row, class Read>
+std::vector<Row> report_tree_rows(GtkWidget *view, Read read) {
+  std::vector<Row> out;
+  GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+  auto walk = [&](auto &self, GtkTreeIter *parent, int depth) -> void {
+    GtkTreeIter it;
+    for (gboolean ok = gtk_tree_model_iter_children(model, &it, parent); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+      out.push_back(read(model, &it, depth));
+      self(self, &it, depth + 1);
+    }
+  };
+  walk(walk, nullptr, 0);
+  return out;
+}
+
+// Runs the step (an export) with its file chooser answered by the file
+// `name` in the folder; gives the name the chooser suggested.
+template <class Step>
+std::string report_save_as(const std::string &folder, const char *name, Step step) {
+  UiDialogScript script;
+  std::string suggested;
+  script.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *dlg) {
+    g_autofree gchar *current = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(dlg));
+    suggested = current ? current : "";
+    filechooser_choose(dlg, folder, name);
+  });
+  step();
+  EXPECT_EQ(script.pending(), 0u);
+  return suggested;
+}
+
+// Selects the detail list's first row and activates it, the edit dialog
+// accepted; gives the number of changes the edit counted.
+inline int report_detail_edit_first(GtkWidget *lv_detail) {
+  GtkTreePath *first = gtk_tree_path_new_first();
+  gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(lv_detail)), first);
+  const int before = GLOBALS->changes_count;
+  {
+    UiDialogScript script;
+    script.answer(GTK_RESPONSE_ACCEPT);
+    gtk_tree_view_row_activated(GTK_TREE_VIEW(lv_detail), first, nullptr);
+  }
+  gtk_tree_path_free(first);
+  return GLOBALS->changes_count - before;
 }
 
 // Base of the report window tests: a wallet, an export folder and the

@@ -265,16 +265,7 @@ TEST_F(RepBalanceWindowTest, EditingADetailTransactionRecomputesAndKeepsTheRow) 
   std::vector<int> children;
   EXPECT_EQ(report_detail_txns(d->a.lv_detail, &children), (std::vector<Transaction *>{w.d, w.e}));
   EXPECT_EQ(children, (std::vector<int>{0, 2}));  // the split's lines
-  GtkTreePath *first = gtk_tree_path_new_first();
-  gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->a.lv_detail)), first);
-  const int before = GLOBALS->changes_count;
-  {
-    UiDialogScript script;
-    script.answer(GTK_RESPONSE_ACCEPT);
-    gtk_tree_view_row_activated(GTK_TREE_VIEW(d->a.lv_detail), first, nullptr);
-  }
-  gtk_tree_path_free(first);
-  EXPECT_EQ(GLOBALS->changes_count, before + 1);
+  EXPECT_EQ(report_detail_edit_first(d->a.lv_detail), 1);
   EXPECT_EQ(rep_timeslice_selected_key(d->a.lv_report), 1);
   EXPECT_EQ(report_detail_txns(d->a.lv_detail).size(), 2u);
 }

@@ -58,12 +58,11 @@ class RepBudgetWindowTest : public ReportWindowTest<BudgetReportWindow, repbudge
     g_signal_emit_by_name(d->sw_mode, "changed");
   }
 
-  static void rows_of(GtkTreeModel *model, GtkTreeIter *parent, int depth, std::vector<RowSeen> &out) {
-    GtkTreeIter it;
-    for (gboolean ok = gtk_tree_model_iter_children(model, &it, parent); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+  static std::vector<RowSeen> rows(BudgetReportWindow *d) {
+    return report_tree_rows<RowSeen>(d->lv_report, [](GtkTreeModel *model, GtkTreeIter *it, int depth) {
       RowSeen r{};
       gchar *name = nullptr, *status = nullptr;
-      gtk_tree_model_get(model, &it, LST_BUDGET_KEY, &r.key, LST_BUDGET_NAME, &name, LST_BUDGET_SPENT, &r.spent,
+      gtk_tree_model_get(model, it, LST_BUDGET_KEY, &r.key, LST_BUDGET_NAME, &name, LST_BUDGET_SPENT, &r.spent,
                          LST_BUDGET_BUDGET, &r.budget, LST_BUDGET_FULFILLED, &r.percent, LST_BUDGET_RESULT, &r.result,
                          LST_BUDGET_STATUS, &status, -1);
       r.name = name ? name : "";
@@ -71,14 +70,8 @@ class RepBudgetWindowTest : public ReportWindowTest<BudgetReportWindow, repbudge
       g_free(name);
       g_free(status);
       r.depth = depth;
-      out.push_back(r);
-      rows_of(model, &it, depth + 1, out);
-    }
-  }
-  static std::vector<RowSeen> rows(BudgetReportWindow *d) {
-    std::vector<RowSeen> out;
-    rows_of(gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_report)), nullptr, 0, out);
-    return out;
+      return r;
+    });
   }
   static std::vector<int> keys(BudgetReportWindow *d) {
     std::vector<int> out;
@@ -315,16 +308,7 @@ TEST_F(RepBudgetWindowTest, EditingADetailTransactionRecomputes) {
   BudgetReportWindow *d = open();
   quarter(d);
   ASSERT_TRUE(select_key(d, 4));
-  GtkTreePath *first = gtk_tree_path_new_first();
-  gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->lv_detail)), first);
-  const int before = GLOBALS->changes_count;
-  {
-    UiDialogScript script;
-    script.answer(GTK_RESPONSE_ACCEPT);
-    gtk_tree_view_row_activated(GTK_TREE_VIEW(d->lv_detail), first, nullptr);
-  }
-  gtk_tree_path_free(first);
-  EXPECT_EQ(GLOBALS->changes_count, before + 1);
+  EXPECT_EQ(report_detail_edit_first(d->lv_detail), 1);
   // The same row is selected again and its detail refilled.
   EXPECT_EQ(detail_txns(d).size(), 2u);
 }
@@ -343,18 +327,7 @@ TEST_F(RepBudgetWindowTest, ResultTextsWithoutTheUnbudgetedRow) {
             "Salary\t1900.00\t3000.00\t63 %\t-1100.00\t under\n");
 
   set_mode(d, REPBUDGET_MODE_TIME);
-  {
-    UiDialogScript script;
-    std::string suggested;
-    script.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *dlg) {
-      g_autofree gchar *name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(dlg));
-      suggested = name ? name : "";
-      filechooser_choose(dlg, dir.path, "budget");
-    });
-    activate(d, "rescsv");
-    EXPECT_EQ(suggested, "jv-repbudget_Month.csv");
-    EXPECT_EQ(script.pending(), 0u);
-  }
+  EXPECT_EQ(report_save_as(dir.path, "budget", [&] { activate(d, "rescsv"); }), "jv-repbudget_Month.csv");
   EXPECT_EQ(TempDir::read(dir.file("budget.csv")),
             "Month;Spent;Budget;Fulfilled;Result;\n"
             "2024-Jan;750.00;750.00;100 %;0.00;\n"

@@ -61,24 +61,17 @@ class RepStatWindowTest : public ReportWindowTest<StatReportWindow, repstat_wind
     g_signal_emit_by_name(d->sw_mode, "changed");
   }
 
-  static void rows_of(GtkTreeModel *model, GtkTreeIter *parent, int depth, std::vector<StatRowSeen> &out) {
-    GtkTreeIter it;
-    for (gboolean ok = gtk_tree_model_iter_children(model, &it, parent); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+  static std::vector<StatRowSeen> stat_rows(StatReportWindow *d) {
+    return report_tree_rows<StatRowSeen>(d->lv_stat, [](GtkTreeModel *model, GtkTreeIter *it, int depth) {
       StatRowSeen r{};
       gchar *name = nullptr;
-      gtk_tree_model_get(model, &it, LST_REPDIST_KEY, &r.key, LST_REPDIST_NAME, &name, LST_REPDIST_EXPENSE, &r.expense,
+      gtk_tree_model_get(model, it, LST_REPDIST_KEY, &r.key, LST_REPDIST_NAME, &name, LST_REPDIST_EXPENSE, &r.expense,
                          LST_REPDIST_INCOME, &r.income, LST_REPDIST_TOTAL, &r.total, -1);
       r.name = name ? name : "";
       g_free(name);
       r.depth = depth;
-      out.push_back(r);
-      rows_of(model, &it, depth + 1, out);
-    }
-  }
-  static std::vector<StatRowSeen> stat_rows(StatReportWindow *d) {
-    std::vector<StatRowSeen> out;
-    rows_of(gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_stat)), nullptr, 0, out);
-    return out;
+      return r;
+    });
   }
   static const StatRowSeen *row_key(const std::vector<StatRowSeen> &rows, int key) {
     for (const auto &r : rows)
@@ -101,13 +94,7 @@ class RepStatWindowTest : public ReportWindowTest<StatReportWindow, repstat_wind
   static void activate(StatReportWindow *d, const char *name) {
     g_action_group_activate_action(G_ACTION_GROUP(d->actions), name, nullptr);
   }
-  static std::string clipboard_text() {
-    GtkClipboard *clip = gtk_clipboard_get_default(gdk_display_get_default());
-    gchar *text = gtk_clipboard_wait_for_text(clip);
-    std::string out = text ? text : "";
-    g_free(text);
-    return out;
-  }
+  static std::string clipboard_text() { return report_clipboard_text(); }
 };
 
 TEST_F(RepStatWindowTest, OpensRegisteredAndClosesStoringItsGeometry) {
@@ -396,18 +383,7 @@ TEST_F(RepStatWindowTest, ResultTextsOnTheClipboardAndInTheCsvFile) {
   EXPECT_EQ(clip.substr(0, clip.find('\n')), "Payee\tExpense\tIncome\tTotal");
   EXPECT_NE(clip.find("Landlord\t-500.00\t0.00\t-500.00"), std::string::npos) << clip;
 
-  {
-    UiDialogScript script;
-    std::string suggested;
-    script.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *dlg) {
-      g_autofree gchar *name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(dlg));
-      suggested = name ? name : "";
-      filechooser_choose(dlg, dir.path, "stats");
-    });
-    activate(d, "rescsv");
-    EXPECT_EQ(suggested, "jv-repstat_Payee.csv");
-    EXPECT_EQ(script.pending(), 0u);
-  }
+  EXPECT_EQ(report_save_as(dir.path, "stats", [&] { activate(d, "rescsv"); }), "jv-repstat_Payee.csv");
   const std::string csv = TempDir::read(dir.file("stats.csv"));
   EXPECT_EQ(csv.substr(0, csv.find('\n')), "Payee;Expense;Income;Total");
   EXPECT_NE(csv.find("Employer;0.00;1000.00;1000.00"), std::string::npos) << csv;

@@ -229,18 +229,7 @@ TEST_F(RepTimeWindowTest, ResultAndDetailExportsReadBack) {
   EXPECT_NE(clip.find("\t-200.00\t0.00\t100.00\n"), std::string::npos) << clip;
   EXPECT_EQ(std::count(clip.begin(), clip.end(), '\n'), 4) << clip;
 
-  {
-    UiDialogScript script;
-    std::string suggested;
-    script.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *dlg) {
-      g_autofree gchar *name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(dlg));
-      suggested = name ? name : "";
-      filechooser_choose(dlg, dir.path, "trend");
-    });
-    activate(d, "rescsv");
-    EXPECT_EQ(suggested, "jv-reptime_Account.csv");
-    EXPECT_EQ(script.pending(), 0u);
-  }
+  EXPECT_EQ(report_save_as(dir.path, "trend", [&] { activate(d, "rescsv"); }), "jv-reptime_Account.csv");
   const std::string csv = TempDir::read(dir.file("trend.csv"));
   EXPECT_EQ(csv.substr(0, csv.find('\n')), "Month;Expense;Income;Total");
   EXPECT_NE(csv.find(";-160.00;0.00;300.00\n"), std::string::npos) << csv;
@@ -292,16 +281,7 @@ TEST_F(RepTimeWindowTest, EditingADetailTransactionKeepsTheRowAndClosingStoresGe
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
   select_slice_row(d->a.lv_report, 1);
   ASSERT_EQ(report_detail_txns(d->a.lv_detail).size(), 2u);
-  GtkTreePath *first = gtk_tree_path_new_first();
-  gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->a.lv_detail)), first);
-  const int before = GLOBALS->changes_count;
-  {
-    UiDialogScript script;
-    script.answer(GTK_RESPONSE_ACCEPT);
-    gtk_tree_view_row_activated(GTK_TREE_VIEW(d->a.lv_detail), first, nullptr);
-  }
-  gtk_tree_path_free(first);
-  EXPECT_EQ(GLOBALS->changes_count, before + 1);
+  EXPECT_EQ(report_detail_edit_first(d->a.lv_detail), 1);
   EXPECT_EQ(rep_timeslice_selected_key(d->a.lv_report), 1);
   EXPECT_EQ(report_detail_txns(d->a.lv_detail).size(), 2u);
 

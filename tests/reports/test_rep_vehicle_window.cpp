@@ -117,18 +117,7 @@ TEST_F(RepVehicleWindowTest, DatesCollectAgainAndKeepTheCategory) {
 
 TEST_F(RepVehicleWindowTest, ExportCsvReadBack) {
   VehicleReportWindow *d = open();
-  {
-    UiDialogScript script;
-    std::string suggested;
-    script.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *dlg) {
-      g_autofree gchar *name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(dlg));
-      suggested = name ? name : "";
-      filechooser_choose(dlg, dir.path, "car");
-    });
-    g_signal_emit_by_name(d->bt_export, "clicked");
-    EXPECT_EQ(suggested, "jv-vehicle.csv");
-    EXPECT_EQ(script.pending(), 0u);
-  }
+  EXPECT_EQ(report_save_as(dir.path, "car", [&] { g_signal_emit_by_name(d->bt_export, "clicked"); }), "jv-vehicle.csv");
   const std::string csv = TempDir::read(dir.file("car.csv"));
   std::vector<std::string> lines;
   for (size_t start = 0, end; (end = csv.find('\n', start)) != std::string::npos; start = end + 1)
