@@ -131,10 +131,29 @@ void on_range_changed(GtkWidget *widget, gpointer) {
 
 // ---------------------------------------------------------------- presentation
 
+// The summary labels of the totals, minor units as the check says.
+void update_total(BudgetReportWindow *d) {
+  GLOBALS->minor_display = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d->cm_minor));
+  jv_label_amount_set(d->lb_spent, d->total_spent, GLOBALS->curr, GLOBALS->minor_display);
+  jv_label_amount_set(d->lb_budget, d->total_budget, GLOBALS->curr, GLOBALS->minor_display);
+  jv_label_amount_set(d->lb_result, jv_amount_round(d->total_spent - d->total_budget, 2), GLOBALS->curr,
+                      GLOBALS->minor_display);
+}
+
+// The progress chart from the result list.
+void update_chart(BudgetReportWindow *d) {
+  ChartProgress *chart = GTK_CHARTPROGRESS(d->chart);
+  ui_chart_progress_set_currency(chart, GLOBALS->curr);
+  ui_chart_progress_set_color_scheme(chart, PREFS->ColorScheme);
+  const std::string subtitle = filter_daterange_text_get(d->filter.get());
+  ui_chart_progress_set_dualdatas(chart, gtk_tree_view_get_model(tv(d->lv_report)), _("Budget"), _("Result"),
+                                  chart_title(d), subtitle.c_str());
+}
+
 void on_minor_toggled(GtkWidget *widget, gpointer) {
   BudgetReportWindow *d = repbudget_window_get(widget);
   if (!d) return;
-  repbudget_update_total(widget);
+  update_total(d);
   gtk_tree_view_columns_autosize(tv(d->lv_report));
   ui_chart_progress_show_minor(GTK_CHARTPROGRESS(d->chart), GLOBALS->minor_display);
 }
@@ -158,7 +177,7 @@ void on_view_list(GtkWidget *widget, gpointer) {
 void on_view_stack(GtkWidget *widget, gpointer) {
   BudgetReportWindow *d = repbudget_window_get(widget);
   if (!d || !gtk_toggle_tool_button_get_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_stack))) return;
-  repbudget_update_chart(widget);
+  update_chart(d);
   gtk_notebook_set_current_page(GTK_NOTEBOOK(d->notebook), 1);
   repbudget_update(widget);
 }
@@ -358,27 +377,6 @@ void repbudget_update(GtkWidget *widget) {
   rep_action_set_enabled(d->actions, "detcsv", has_detail);
 }
 
-void repbudget_update_total(GtkWidget *widget) {
-  BudgetReportWindow *d = repbudget_window_get(widget);
-  if (!d) return;
-  GLOBALS->minor_display = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d->cm_minor));
-  jv_label_amount_set(d->lb_spent, d->total_spent, GLOBALS->curr, GLOBALS->minor_display);
-  jv_label_amount_set(d->lb_budget, d->total_budget, GLOBALS->curr, GLOBALS->minor_display);
-  jv_label_amount_set(d->lb_result, jv_amount_round(d->total_spent - d->total_budget, 2), GLOBALS->curr,
-                      GLOBALS->minor_display);
-}
-
-void repbudget_update_chart(GtkWidget *widget) {
-  BudgetReportWindow *d = repbudget_window_get(widget);
-  if (!d) return;
-  ChartProgress *chart = GTK_CHARTPROGRESS(d->chart);
-  ui_chart_progress_set_currency(chart, GLOBALS->curr);
-  ui_chart_progress_set_color_scheme(chart, PREFS->ColorScheme);
-  const std::string subtitle = filter_daterange_text_get(d->filter.get());
-  ui_chart_progress_set_dualdatas(chart, gtk_tree_view_get_model(tv(d->lv_report)), _("Budget"), _("Result"),
-                                  chart_title(d), subtitle.c_str());
-}
-
 void repbudget_compute(GtkWidget *widget, gpointer) {
   BudgetReportWindow *d = repbudget_window_get(widget);
   if (!d) return;
@@ -396,8 +394,8 @@ void repbudget_compute(GtkWidget *widget, gpointer) {
   d->total_spent = res.total_spent;
   d->total_budget = res.total_budget;
   repbudget_list_fill(d->lv_report, res, opt.mode);
-  repbudget_update_total(widget);
-  repbudget_update_chart(widget);
+  update_total(d);
+  update_chart(d);
   if (d->h_selection) g_signal_handler_unblock(selection, d->h_selection);
   if (d->h_activated) g_signal_handler_unblock(d->lv_detail, d->h_activated);
   repbudget_update(widget);

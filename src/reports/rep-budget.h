@@ -47,8 +47,6 @@ BudgetReportWindow *repbudget_window_get(GtkWidget *widget);
 void repbudget_compute(GtkWidget *widget, gpointer data);
 void repbudget_detail_fill(GtkWidget *widget, int key);
 void repbudget_update(GtkWidget *widget);
-void repbudget_update_total(GtkWidget *widget);
-void repbudget_update_chart(GtkWidget *widget);
 // The options as the widgets show them.
 RepBudgetOptions repbudget_options_get(BudgetReportWindow *data);
 // "Category" or "Month" of the current mode, translated.
