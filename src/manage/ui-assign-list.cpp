@@ -8,6 +8,7 @@
 #include "core/key-labels.h"
 #include "core/prefs.h"
 #include "core/tag.h"
+#include "widgets/ui-list-refill.h"
 
 namespace {
 
@@ -167,18 +168,13 @@ GtkWidget *ui_asg_listview_new(int check_mode) {
 }
 
 void ui_asg_listview_populate(GtkWidget *view, const char *search) {
-  GtkListStore *store = view_store(view);
-  if (!store) return;
-  g_object_ref(store);
-  gtk_list_store_clear(store);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
+  if (!view_store(view)) return;
+  UiListRefill fill(view);
   const bool filtering = search && g_utf8_strlen(search, -1) > 1;
   for (Assignment *rule : assign_list_sorted_get(ASG_SORT_BY_POS)) {
     if (filtering && !jv_string_contains(rule->name.c_str(), search, false)) continue;
-    gtk_list_store_insert_with_values(store, nullptr, -1, LST_ASG_TOGGLE, FALSE, LST_ASG_DATAS, rule, -1);
+    gtk_list_store_insert_with_values(fill.list_store(), nullptr, -1, LST_ASG_TOGGLE, FALSE, LST_ASG_DATAS, rule, -1);
   }
-  gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(store));
-  g_object_unref(store);
 }
 
 void ui_asg_listview_add(GtkWidget *view, Assignment *rule) {
