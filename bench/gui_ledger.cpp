@@ -83,7 +83,7 @@ int main(int argc, char **argv) {
 
   const std::string home = bench_gui_start(argc, argv, "jv-gui-ledger-XXXXXX");
   if (home.empty()) return 1;
-  Env env;
+  WalletEnv env(kBenchToday);
   if (!bench_gui_wallet_load(argv[1])) return 1;
   g_type_class_unref(g_type_class_ref(GTK_TYPE_SEARCH_ENTRY));
   g_signal_add_emission_hook(g_signal_lookup("search-changed", GTK_TYPE_SEARCH_ENTRY), 0, on_search_emission, nullptr,
