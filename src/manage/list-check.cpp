@@ -669,18 +669,9 @@ void ui_acc_listview_select_account(GtkWidget *view, const Account *acc) {
   gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), &iter);
 }
 
-namespace {
-
-void resort(GtkTreeSortable *sortable) {
-  if (!sortable) return;
-  gint id = 0;
-  GtkSortType order = GTK_SORT_ASCENDING;
-  gtk_tree_sortable_get_sort_column_id(sortable, &id, &order);
-  gtk_tree_sortable_set_sort_column_id(sortable, GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, order);
-  gtk_tree_sortable_set_sort_column_id(sortable, id, order);
+void ui_acc_listview_resort(GtkTreeSortable *sortable) {
+  if (sortable) ui_list_resort(sortable);
 }
-
-}  // namespace
-
-void ui_acc_listview_resort(GtkTreeSortable *sortable) { resort(sortable); }
-void ui_cat_listview_resort(GtkTreeSortable *sortable) { resort(sortable); }
+void ui_cat_listview_resort(GtkTreeSortable *sortable) {
+  if (sortable) ui_list_resort(sortable);
+}

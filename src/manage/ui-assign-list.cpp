@@ -204,13 +204,7 @@ void ui_asg_listview_remove_selected(GtkWidget *view) {
     gtk_list_store_remove(store, &iter);
 }
 
-void ui_asg_listview_resort(GtkTreeSortable *sortable) {
-  gint id = 0;
-  GtkSortType order = GTK_SORT_ASCENDING;
-  gtk_tree_sortable_get_sort_column_id(sortable, &id, &order);
-  gtk_tree_sortable_set_sort_column_id(sortable, GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, order);
-  gtk_tree_sortable_set_sort_column_id(sortable, id, order);
-}
+void ui_asg_listview_resort(GtkTreeSortable *sortable) { ui_list_resort(sortable); }
 
 gint ui_asg_listview_compare_func(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer data) {
   const Assignment *ra = row_rule(model, a);

@@ -944,12 +944,7 @@ void list_txn_columns_save(GtkWidget *view) {
 
 void list_txn_sort_force(GtkTreeModel *model) {
   g_return_if_fail(GTK_IS_TREE_SORTABLE(model));
-  GtkTreeSortable *sortable = GTK_TREE_SORTABLE(model);
-  gint id = 0;
-  GtkSortType order = GTK_SORT_ASCENDING;
-  gtk_tree_sortable_get_sort_column_id(sortable, &id, &order);
-  gtk_tree_sortable_set_sort_column_id(sortable, GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, order);
-  gtk_tree_sortable_set_sort_column_id(sortable, id, order);
+  ui_list_resort(GTK_TREE_SORTABLE(model));
 }
 
 GtkTreeViewColumn *list_txn_column_get_by_id(GList *columns, int id) {

@@ -61,3 +61,12 @@ void UiListRefill::sort_at_end(gint sort_id, GtkSortType order) {
   sort_id_ = sort_id;
   order_ = order;
 }
+
+void ui_list_resort(GtkTreeSortable *sortable) {
+  g_return_if_fail(GTK_IS_TREE_SORTABLE(sortable));
+  gint id = 0;
+  GtkSortType order = GTK_SORT_ASCENDING;
+  gtk_tree_sortable_get_sort_column_id(sortable, &id, &order);
+  gtk_tree_sortable_set_sort_column_id(sortable, GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, order);
+  gtk_tree_sortable_set_sort_column_id(sortable, id, order);
+}

@@ -35,3 +35,7 @@ class UiListRefill {
   gint sort_id_ = GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID;
   GtkSortType order_ = GTK_SORT_ASCENDING;
 };
+
+// Sorts the store again on its own column and order, for rows whose
+// records changed behind it: unsorted, then that sort back.
+void ui_list_resort(GtkTreeSortable *sortable);

@@ -165,3 +165,25 @@ TEST_F(ListRefillTest, LeftAttachedTheModelStaysOnTheViewWithItsSortOff) {
   EXPECT_EQ(values(model), (std::vector<int>{1, 2, 3}));
   g_object_unref(b.view);
 }
+
+TEST_F(ListRefillTest, ResortPutsRowsWhoseRecordsChangedBackInOrder) {
+  // Rows hold an index into records the store does not see change.
+  static std::vector<int> records;
+  records = {30, 10, 20};
+  GtkListStore *store = gtk_list_store_new(1, G_TYPE_INT);
+  auto by_record = +[](GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer) {
+    gint x = 0, y = 0;
+    gtk_tree_model_get(model, a, 0, &x, -1);
+    gtk_tree_model_get(model, b, 0, &y, -1);
+    return records[static_cast<size_t>(x)] - records[static_cast<size_t>(y)];
+  };
+  gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), kValueSort, by_record, nullptr, nullptr);
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), kValueSort, GTK_SORT_DESCENDING);
+  for (int i : {0, 1, 2}) gtk_list_store_insert_with_values(store, nullptr, -1, 0, i, -1);
+  EXPECT_EQ(values(GTK_TREE_MODEL(store)), (std::vector<int>{0, 2, 1}));
+  records = {5, 10, 20};
+  ui_list_resort(GTK_TREE_SORTABLE(store));
+  EXPECT_EQ(values(GTK_TREE_MODEL(store)), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(sort_of(GTK_TREE_SORTABLE(store)), std::make_pair(kValueSort, GTK_SORT_DESCENDING));
+  g_object_unref(store);
+}
