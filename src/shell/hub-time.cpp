@@ -147,7 +147,6 @@ void hub_time_refresh(GtkWidget *widget) {
   {
     UiListRefill fill(rec->tim_list, false);
     fill.sort_at_end(LST_REPTIME_POS, GTK_SORT_ASCENDING);
-    list_report_time_set_columns(rec->tim_list, store, table, true);
     int count = 0;
     for (uint32_t key : table->keylist) {
       DataRow *row = const_cast<DataRow *>(datatable_row_get_by_key(table, key));
