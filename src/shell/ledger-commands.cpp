@@ -83,8 +83,7 @@ std::vector<Transaction *> ledger_selected_txns(GtkWidget *list) {
 }
 
 void ledger_main_refresh() {
-  if (GLOBALS->main_window)
-    mainwin_update(GTK_WIDGET(GLOBALS->main_window), MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
+  app_wallet_changed(WalletChange::Transactions);
 }
 
 void ledger_action_add(GSimpleAction *action, GVariant *, gpointer data) {
