@@ -591,6 +591,7 @@ void ui_import_assistant_apply(GtkWidget *assistant, gpointer) {
   PREFS->DoAutoAssign = ctx.assign_rules;
   PREFS->DayGap = ctx.date_gap;
   import_context_apply(&ctx);
+  data->applied = true;
 }
 
 void ui_import_assistant_close(GtkWidget *, gpointer user_data) {
@@ -601,7 +602,8 @@ void ui_import_assistant_close(GtkWidget *, gpointer user_data) {
   import_context_free(&data->ctx);
   data->pages.clear();
   account_balances_compute(false);
-  app_wallet_changed(WalletChange::Accounts);
+  // Ledgers left open under the assistant collect the imported rows.
+  app_wallet_changed(data->applied ? WalletChange::Accounts | WalletChange::Ledgers : WalletChange::Accounts);
   gtk_widget_destroy(assistant);
 }
 
