@@ -200,7 +200,8 @@ TEST_F(ImportUiTest, OpenLedgersShowTheImportedTransactions) {
     jv_amount_format(today, sizeof today, c.today, GLOBALS->curr, false);
     EXPECT_EQ(text_of(l->lb_today), today) << c.which;
   }
-  mainwin_shot(own, "ledger-after-import");
+  const GuiShot shot = gui_shot_screen(own, "ledger-after-import");
+  EXPECT_TRUE(shot.written) << shot.path;
 }
 
 TEST_F(ImportUiTest, ClosedPresetTargetBecomesTheRowShown) {
