@@ -50,6 +50,12 @@ void app_wallet_changed(WalletChange what) {
       ledger_filter_refresh(ledger, nullptr);
       ledger_update(ledger, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
     }
+  // Other rates or ways of writing amounts: the ledgers write theirs again.
+  if (wallet_change_has(what, WalletChange::Currencies))
+    for (GtkWidget *ledger : ledger_windows()) {
+      ledger_update(ledger, LEDGER_UPD_BALANCE);
+      if (LedgerWindow *l = ledger_get(ledger)) gtk_widget_queue_draw(l->list);
+    }
   MainWindow *rec = mainwin_record();
   if (!rec) return;
   if (wallet_change_has(what, WalletChange::Accounts)) hub_account_populate(rec->window);

@@ -79,7 +79,7 @@ enum class WalletChange : unsigned {
   Budget = 1u << 5,        // title and commands
   Templates = 1u << 6,     // the scheduled list refilled; title and commands
   Categories = 1u << 7,    // title, commands and the home panels
-  Currencies = 1u << 8,    // title, commands and the home panels
+  Currencies = 1u << 8,    // the ledgers' amounts and totals; title, commands and the home panels
   Properties = 1u << 9,    // title, commands and the home panels
   Transactions = 1u << 10, // title, commands and the home panels
   Wallet = 1u << 11,       // replaced, emptied or rewritten: title, commands and the home panels
@@ -101,10 +101,11 @@ constexpr bool wallet_change_has(WalletChange what, WalletChange part) {
 // The main window's update bits (MainWinUpdateFlags) for what changed.
 int app_wallet_changed_bits(WalletChange what);
 
-// The one way to say the wallet changed: the open ledgers (Ledgers), then
-// the main window's accounts tree (Accounts) and scheduled list
-// (Templates), then mainwin_update with app_wallet_changed_bits. Nothing
-// happens to the main window while there is none.
+// The one way to say the wallet changed: the open ledgers (Ledgers,
+// Currencies), then the main window's accounts tree (Accounts) and
+// scheduled list (Templates), then mainwin_update with
+// app_wallet_changed_bits. Nothing happens to the main window while there
+// is none.
 void app_wallet_changed(WalletChange what);
 
 // ---------------------------------------------------------------- services

@@ -9,6 +9,8 @@
 #include "core/account.h"
 #include "core/filter.h"
 #include "entry/entry-services.h"
+#include "manage/ui-cur-edit.h"
+#include "manage/ui-cur-manage.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -121,6 +123,42 @@ TEST_F(LedgerTest, TotalsAndRunningBalanceFollowTheCore) {
   }
   EXPECT_EQ(rows(all), static_cast<int>(count));
   EXPECT_EQ(text_of(all->lb_future), amount_text(sum, GLOBALS->curr));
+}
+
+// The currency manager stays open to the ledgers: a new rate reaches the
+// all-accounts ledger's totals in the base currency once it closes.
+TEST_F(LedgerTest, TotalsFollowARateChangedInTheCurrencyManager) {
+  LedgerWindow *all = open(nullptr);
+  ASSERT_NE(all, nullptr);
+  Currency *eur = currency_get(h.euro->curr);
+  ASSERT_NE(eur, nullptr);
+  ASSERT_NE(eur->key, GLOBALS->curr);
+  script->answer(GTK_RESPONSE_ACCEPT, [eur](GtkDialog *d) {
+    CurManageDialog *cur = ui_cur_manage_dialog_get_record(GTK_WIDGET(d));
+    ASSERT_NE(cur, nullptr);
+    GtkTreeIter iter;
+    ASSERT_TRUE(ui_treemodel_find_iter_by_pointer(gtk_tree_view_get_model(GTK_TREE_VIEW(cur->view)), 1, eur, &iter));
+    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(cur->view)), &iter);
+    ui_dialog_script().answers.push_front({GTK_RESPONSE_ACCEPT, [](GtkDialog *edit) {
+                                             CurEditDialog *e = ui_cur_edit_dialog_get(GTK_WIDGET(edit));
+                                             gtk_spin_button_set_value(GTK_SPIN_BUTTON(e->rate), 0.25);
+                                           }});
+    ui_cur_manage_dialog_edit(cur);
+  });
+  gtk_menu_item_activate(GTK_MENU_ITEM(rec->item[MW_MI_CURRENCIES]));
+  settle();
+  EXPECT_EQ(script->pending(), 0u);
+  ASSERT_DOUBLE_EQ(eur->rate, 0.25);
+
+  double sum[4] = {};
+  for (const auto &[key, acc] : GLOBALS->account_table) {
+    const double b[4] = {acc->bal_recon, acc->bal_clear, acc->bal_today, acc->bal_future};
+    for (int i = 0; i < 4; ++i) sum[i] += jv_amount_to_base(b[i], acc->curr);
+  }
+  GtkWidget *labels[4] = {all->lb_recon, all->lb_clear, all->lb_today, all->lb_future};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(text_of(labels[i]), amount_text(sum[i], GLOBALS->curr)) << "total " << i;
+  const GuiShot shot = gui_shot_screen(all->window, "ledger-all-accounts-after-rate-change");
+  EXPECT_TRUE(shot.written) << shot.path;
 }
 
 TEST_F(LedgerTest, RunningBalanceMarksAndSameDayPositions) {
