@@ -243,7 +243,7 @@ bool rep_detail_activate(GtkWidget *window, GtkWidget *detail_view) {
   if (response != GTK_RESPONSE_ACCEPT) return false;
   GLOBALS->changes_count++;
   ledger_refresh_for_txns({txn}, nullptr);
-  ledger_main_refresh();
+  app_wallet_changed(WalletChange::Transactions);
   return true;
 }
 

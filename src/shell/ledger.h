@@ -147,9 +147,6 @@ void ledger_selection_track(GtkWidget *list);
 void ledger_row_status_apply(GtkTreeModel *model, GtkTreePath *path, GtkTreeIter *iter, int op);
 // The text "copyamt" puts on the clipboard, empty when there is none.
 std::string ledger_raw_amount_text(const Transaction *txn);
-// After a change of the wallet from a ledger: the main window's title,
-// Save, totals and home lists.
-void ledger_main_refresh();
 
 // ---------------------------------------------------------------- tools and exports
 
