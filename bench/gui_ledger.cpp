@@ -23,6 +23,8 @@
 //   sort     the list sorted by amount
 //   same/amt the keystroke that changes no rows in amount order
 // and the peak memory of the process after the rounds with the list focused.
+// JV_BENCH_PROFILE takes key, narrow, clear or quick, with "/unfocused"
+// after it for the list that never takes the focus.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +93,10 @@ int main(int argc, char **argv) {
 
   const std::string text = "Memo 12";
   auto measure = [&](bool focusable) {
+    // The profile names of the unfocused steps end in "/unfocused".
+    auto step = [focusable](const char *name) {
+      return focusable ? std::string(name) : std::string(name) + "/unfocused";
+    };
     std::vector<double> open, fill, key, narrow, clear, quick, same, sort, same_amount;
     int filled = 0, found = 0, expenses = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -115,7 +121,7 @@ int main(int argc, char **argv) {
       int keys = 0, removed = -1, before = rows(l);
       type_text(l, text.substr(0, 1).c_str());
       for (size_t n = 2; n <= text.size(); ++n) {
-        Profiled p(n == text.size() ? "narrow" : "key");
+        Profiled p(step(n == text.size() ? "narrow" : "key").c_str());
         const double t = type_text(l, text.substr(0, n).c_str());
         const int now = rows(l);
         if (r == 0) std::printf("  \"%s\": %d rows in %.3f s\n", text.substr(0, n).c_str(), now, t);
@@ -131,13 +137,13 @@ int main(int argc, char **argv) {
       narrow.push_back(narrowest);
       found = rows(l);
       {
-        Profiled p("clear");
+        Profiled p(step("clear").c_str());
         clear.push_back(type_text(l, ""));
       }
 
       double q0 = now_s();
       {
-        Profiled p("quick");
+        Profiled p(step("quick").c_str());
         ui_combo_set_active_id(l->cy_type, 2);
         wait_drawn(window);
         expenses = rows(l);
