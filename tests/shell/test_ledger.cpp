@@ -587,6 +587,19 @@ TEST_F(LedgerTest, RefillsWithTheListFocusedKeepTheListAsTheUserHasIt) {
     AtkObject *last = atk_table_ref_at(ATK_TABLE(acc), static_cast<int>(want) - 1, 0);
     EXPECT_NE(last, nullptr);
     if (last) g_object_unref(last);
+    // A cell of a new row reads that row's memo.
+    const std::vector<Transaction *> listed = row_txns(l);
+    auto with_memo = std::find_if(listed.rbegin(), listed.rend(), [](const Transaction *t) { return !t->wording.empty(); });
+    ASSERT_NE(with_memo, listed.rend());
+    const int memo_row = static_cast<int>(listed.rend() - with_memo) - 1;
+    bool memo_read = false;
+    for (int col = 0; col < ncols && !memo_read; ++col) {
+      AtkObject *cell = atk_table_ref_at(ATK_TABLE(acc), memo_row, col);
+      if (!cell) continue;
+      memo_read = g_strcmp0(atk_object_get_name(cell), (*with_memo)->wording.c_str()) == 0;
+      g_object_unref(cell);
+    }
+    EXPECT_TRUE(memo_read) << "row " << memo_row << ": " << (*with_memo)->wording;
 
     // The commands act on the rows picked in the refilled list.
     const std::vector<Transaction *> now = row_txns(l);
