@@ -1,7 +1,9 @@
 // Ledger window benchmark: the all-accounts ledger opened on a wallet, a
 // text search typed into it, the quick type filter changed, and the list
 // sorted by amount.
-//   gui_ledger FILE [ROUNDS]   FILE made by `wallet_io generate 100000 FILE`
+//   gui_ledger FILE [ROUNDS [ACCOUNT]]   FILE made by `wallet_io generate
+//   100000 FILE`; with an account key, that account's ledger instead of
+//   the all-accounts one
 // Run it under a display (xvfb-run). The process keeps to one core. Each
 // round starts from the default preferences (a closed ledger keeps its sort
 // and columns in them). Each figure is the median of the rounds, measured
@@ -78,15 +80,21 @@ double type_same(LedgerWindow *l) {
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: gui_ledger FILE [ROUNDS]\n");
+    std::fprintf(stderr, "usage: gui_ledger FILE [ROUNDS [ACCOUNT]]\n");
     return 2;
   }
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const int account = argc > 3 ? std::atoi(argv[3]) : 0;
 
   const std::string home = bench_gui_start(argc, argv, "jv-gui-ledger-XXXXXX");
   if (home.empty()) return 1;
   Env env;
   if (!bench_gui_wallet_load(argv[1])) return 1;
+  Account *acc = account > 0 ? account_get(static_cast<uint32_t>(account)) : nullptr;
+  if (account > 0 && !acc) {
+    std::fprintf(stderr, "no account %d\n", account);
+    return 1;
+  }
   g_type_class_unref(g_type_class_ref(GTK_TYPE_SEARCH_ENTRY));
   g_signal_add_emission_hook(g_signal_lookup("search-changed", GTK_TYPE_SEARCH_ENTRY), 0, on_search_emission, nullptr,
                              nullptr);
@@ -103,7 +111,7 @@ int main(int argc, char **argv) {
       prefs_defaults_set();
       PREFS->Acc = {0, 0, 1260, 860, 0};
       double t0 = now_s();
-      GtkWidget *window = ledger_window_new(nullptr);
+      GtkWidget *window = ledger_window_new(acc);
       wait_drawn(window);
       LedgerWindow *l = ledger_get(window);
       // A list that never takes the focus never gets an accessibility
