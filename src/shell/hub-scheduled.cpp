@@ -294,8 +294,7 @@ void hub_scheduled_action_skip(GtkWidget *, MainWindow *rec) {
     GLOBALS->changes_count++;
     scheduled_nextdate_advance(tpl);
   }
-  hub_scheduled_refresh(rec->window);
-  mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE);
+  app_wallet_changed(WalletChange::Templates | WalletChange::State);
 }
 
 void hub_scheduled_action_post(GtkWidget *, MainWindow *rec) {
@@ -307,12 +306,12 @@ void hub_scheduled_action_post(GtkWidget *, MainWindow *rec) {
       hub_scheduled_edit_and_post(rec, tpl);
     }
   }
-  mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
+  app_wallet_changed(WalletChange::Transactions);
 }
 
 void hub_scheduled_action_editpost(GtkWidget *, MainWindow *rec) {
   for (Template *tpl : selected_templates(rec)) hub_scheduled_edit_and_post(rec, tpl);
-  mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
+  app_wallet_changed(WalletChange::Transactions);
 }
 
 void hub_scheduled_edit_and_post(MainWindow *rec, Template *tpl) {
@@ -327,14 +326,8 @@ void hub_scheduled_edit_and_post(MainWindow *rec, Template *tpl) {
 int hub_scheduled_post_all(GtkWidget *widget, int report) {
   const int count = scheduled_post_all_due();
   if (report != 1) return count;
-  if (count > 0) {
-    // The core stored them: the open ledgers collect their rows again.
-    for (GtkWidget *ledger : ledger_windows()) {
-      ledger_filter_refresh(ledger, nullptr);
-      ledger_update(ledger, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
-    }
-    mainwin_update(widget, MAINWIN_UPD_REFRESH);
-  }
+  // The core stored them: the open ledgers collect their rows again.
+  if (count > 0) app_wallet_changed(WalletChange::Ledgers | WalletChange::Balances);
   MainWindow *rec = mainwin_get(widget);
   GtkWindow *parent = rec ? GTK_WINDOW(rec->window) : nullptr;
   if (count > 0)
