@@ -107,10 +107,14 @@ void move_down(AccManageDialog *rec) { ui_acc_manage_dialog_move(rec, ACC_MOVE_D
 
 // ---------------------------------------------------------------- layout
 
-GtkWidget *section_grid() {
+// A section of a page: a grid added to the page, its heading (when given)
+// across row 0.
+GtkWidget *section_grid(GtkWidget *page, const char *heading = nullptr) {
   GtkWidget *grid = gtk_grid_new();
   gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
   gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+  gtk_container_add(GTK_CONTAINER(page), grid);
+  if (heading) gtk_grid_attach(GTK_GRID(grid), make_label_heading(heading), 0, 0, 3, 1);
   return grid;
 }
 
@@ -134,8 +138,7 @@ GtkWidget *form_row(GtkWidget *grid, int row, const char *caption, GtkWidget *in
 
 void page_general(AccManageDialog *rec) {
   GtkWidget *page = page_new(rec->notebook, _("General"));
-  GtkWidget *grid = section_grid();
-  gtk_container_add(GTK_CONTAINER(page), grid);
+  GtkWidget *grid = section_grid(page);
   int row = 0;
   rec->cy_type = make_combo_keylabel(nullptr, labels_account_type);
   form_row(grid, row++, _("_Type:"), rec->cy_type);
@@ -168,15 +171,11 @@ void page_general(AccManageDialog *rec) {
 
 void page_behaviour(AccManageDialog *rec) {
   GtkWidget *page = page_new(rec->notebook, _("Behaviour"));
-  GtkWidget *grid = section_grid();
-  gtk_container_add(GTK_CONTAINER(page), grid);
-  gtk_grid_attach(GTK_GRID(grid), make_label_heading(_("Automation")), 0, 0, 3, 1);
+  GtkWidget *grid = section_grid(page, _("Automation"));
   rec->pl_template = make_poplist(POPLIST_TEMPLATE);
   form_row(grid, 1, _("Default _Template:"), rec->pl_template);
 
-  grid = section_grid();
-  gtk_container_add(GTK_CONTAINER(page), grid);
-  gtk_grid_attach(GTK_GRID(grid), make_label_heading(_("Report exclusion")), 0, 0, 3, 1);
+  grid = section_grid(page, _("Report exclusion"));
   rec->cm_nosummary = gtk_check_button_new_with_mnemonic(_("exclude from account _summary"));
   rec->cm_outflow = gtk_check_button_new_with_mnemonic(_("outflow into summary"));
   rec->cm_nobudget = gtk_check_button_new_with_mnemonic(_("exclude from the _budget"));
@@ -188,9 +187,7 @@ void page_behaviour(AccManageDialog *rec) {
 
 void page_misc(AccManageDialog *rec) {
   GtkWidget *page = page_new(rec->notebook, _("Misc."));
-  GtkWidget *grid = section_grid();
-  gtk_container_add(GTK_CONTAINER(page), grid);
-  gtk_grid_attach(GTK_GRID(grid), make_label_heading(_("Balance limits")), 0, 0, 3, 1);
+  GtkWidget *grid = section_grid(page, _("Balance limits"));
   rec->sp_overdraft = make_spin_amount(nullptr);
   form_row(grid, 1, _("_Overdraft at:"), rec->sp_overdraft);
   GtkWidget *note = make_label_dim(_("Negative value: alert below it · 0: disabled"));
@@ -202,9 +199,7 @@ void page_misc(AccManageDialog *rec) {
   gtk_widget_set_halign(note, GTK_ALIGN_START);
   gtk_grid_attach(GTK_GRID(grid), note, 2, 4, 1, 1);
 
-  grid = section_grid();
-  gtk_container_add(GTK_CONTAINER(page), grid);
-  gtk_grid_attach(GTK_GRID(grid), make_label_heading(_("Current check number")), 0, 0, 3, 1);
+  grid = section_grid(page, _("Current check number"));
   rec->sp_cheque1 = make_spin_int(nullptr, 0, 2147483647);
   form_row(grid, 1, _("Checkbook _1:"), rec->sp_cheque1);
   rec->sp_cheque2 = make_spin_int(nullptr, 0, 2147483647);
