@@ -37,11 +37,6 @@ ImportTxn *row_txn(GtkTreeModel *model, GtkTreeIter *iter) {
   return static_cast<ImportTxn *>(p);
 }
 
-bool is_existing_account(uint32_t target) {
-  return target != IMPORT_TARGET_IMPORTED && target != IMPORT_TARGET_NEW && target != IMPORT_TARGET_SKIP &&
-         account_get(target) != nullptr;
-}
-
 void genacc_row_add(GtkListStore *store, const char *text, int id) {
   gtk_list_store_insert_with_values(store, nullptr, -1, GENACC_TEXT, text, GENACC_ID, id, -1);
 }
@@ -604,8 +599,6 @@ GtkWidget *ui_import_page_account_create(GtkWidget *, int32_t id, ImportAssistan
   gtk_grid_attach(GTK_GRID(dgrid), label, 4, 1, 1, 1);
 
   gtk_widget_show_all(grid);
-  gtk_widget_hide(p->hb_qif);
-  gtk_widget_hide(p->hb_ofx);
 
   g_signal_connect(p->cb_target, "changed", G_CALLBACK(ui_import_page_account_changed), nullptr);
   g_signal_connect(p->cb_date_order, "changed", G_CALLBACK(ui_import_page_account_changed), nullptr);
@@ -668,7 +661,6 @@ void ui_import_page_account_fill(ImportAssistant *data) {
   gtk_widget_set_tooltip_text(p->lb_into, tip);
   gtk_widget_set_tooltip_text(p->im_hint, tip);
 
-  gtk_widget_set_visible(p->ex_log, file && file->invalid_lines > 0);
   if (file && !file->error_log.empty()) {
     g_autofree gchar *title = g_strdup_printf(_("%d invalid lines were skipped"), file->invalid_lines);
     gtk_expander_set_label(GTK_EXPANDER(p->ex_log), title);
@@ -678,38 +670,22 @@ void ui_import_page_account_fill(ImportAssistant *data) {
 
   ui_import_page_account_counts_update(data);
 
-  const bool ofx = acc->format == IMPORT_FORMAT_OFX;
-  const bool qif = acc->format == IMPORT_FORMAT_QIF;
-  gtk_widget_set_visible(p->hb_date_order, !ofx);
-  gtk_widget_set_visible(p->hb_ofx, ofx);
-  gtk_widget_set_visible(p->hb_qif, qif);
-  gtk_stack_set_visible_child_name(GTK_STACK(p->stack_options), qif ? "QIF" : "OFX");
+  gtk_stack_set_visible_child_name(GTK_STACK(p->stack_options), acc->format == IMPORT_FORMAT_QIF ? "QIF" : "OFX");
 }
 
 void ui_import_page_account_update(ImportAssistant *data) {
   ImportAccountPage *p = nullptr;
   ImportAccount *acc = ui_import_page_account_current(data, &p);
   if (!acc) return;
-  gtk_widget_set_visible(p->im_warn, acc->unidentified && acc->format != IMPORT_FORMAT_CSV);
-
-  const bool active = acc->target != IMPORT_TARGET_SKIP;
-  for (GtkWidget *w : {p->lv_staged, p->ex_duplicates, p->gr_case_sign, p->hb_date_order, p->hb_ofx, p->hb_qif,
-                       p->hb_select})
-    gtk_widget_set_sensitive(w, active);
-
   if (acc->n_bad_dates > 0) {
     gtk_image_set_from_icon_name(GTK_IMAGE(p->im_date_error), "dialog-error", GTK_ICON_SIZE_BUTTON);
     gtk_label_set_text(GTK_LABEL(p->lb_date_error),
                        _("Some date cannot be converted. Please try to change the date order to continue."));
-    gtk_widget_show(p->hb_date_error);
   } else {
     gtk_image_clear(GTK_IMAGE(p->im_date_error));
     gtk_label_set_text(GTK_LABEL(p->lb_date_error), "");
-    gtk_widget_hide(p->hb_date_error);
   }
-
-  gtk_widget_set_visible(p->lk_valid, acc->n_similar > 0 || acc->n_existing > 0);
-  gtk_widget_set_visible(p->ex_duplicates, is_existing_account(acc->target));
+  ui_import_assistant_update(data);
   // dates may have been read again: sort anew
   GtkTreeSortable *sortable = GTK_TREE_SORTABLE(gtk_tree_view_get_model(GTK_TREE_VIEW(p->lv_staged)));
   gtk_tree_sortable_set_sort_column_id(sortable, GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, GTK_SORT_ASCENDING);
@@ -719,7 +695,7 @@ void ui_import_page_account_update(ImportAssistant *data) {
   GtkWidget *page = gtk_assistant_get_nth_page(GTK_ASSISTANT(data->assistant),
                                                gtk_assistant_get_current_page(GTK_ASSISTANT(data->assistant)));
   gtk_assistant_set_page_complete(GTK_ASSISTANT(data->assistant), page,
-                                  !active || acc->n_bad_dates == 0);
+                                  acc->target == IMPORT_TARGET_SKIP || acc->n_bad_dates == 0);
 }
 
 void ui_import_page_account_counts_update(ImportAssistant *data) {

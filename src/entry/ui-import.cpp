@@ -22,6 +22,11 @@ namespace {
 
 const GtkTargetEntry kDropTargets[] = {{const_cast<gchar *>("text/uri-list"), 0, 0}};
 
+bool is_existing_account(uint32_t target) {
+  return target != IMPORT_TARGET_IMPORTED && target != IMPORT_TARGET_NEW && target != IMPORT_TARGET_SKIP &&
+         account_get(target) != nullptr;
+}
+
 GtkWidget *page_nth(ImportAssistant *data, int index) {
   return gtk_assistant_get_nth_page(GTK_ASSISTANT(data->assistant), index);
 }
@@ -103,9 +108,8 @@ void filechooser_complete_update(ImportAssistant *data) {
                                   ui_import_page_filechooser_complete(data));
 }
 
-void file_selection_changed(GtkTreeSelection *selection, gpointer user_data) {
-  auto *data = static_cast<ImportAssistant *>(user_data);
-  gtk_widget_set_sensitive(data->bt_delete, gtk_tree_selection_get_selected(selection, nullptr, nullptr));
+void file_selection_changed(GtkTreeSelection *, gpointer user_data) {
+  ui_import_assistant_update(static_cast<ImportAssistant *>(user_data));
 }
 
 GtkWidget *ui_import_page_filechooser_create(ImportAssistant *data) {
@@ -132,7 +136,6 @@ GtkWidget *ui_import_page_filechooser_create(ImportAssistant *data) {
   ui_box_pack_start(toolbar, data->bt_add);
   data->bt_delete = make_image_button("list-remove-symbolic", _("Delete"));
   ui_box_pack_start(toolbar, data->bt_delete);
-  gtk_widget_set_sensitive(data->bt_delete, FALSE);
 
   g_signal_connect(data->bt_add, "clicked", G_CALLBACK(ui_import_file_add_dialog), nullptr);
   g_signal_connect(data->bt_delete, "clicked", G_CALLBACK(ui_import_file_remove), nullptr);
@@ -164,8 +167,6 @@ GtkWidget *ui_import_page_import_create(ImportAssistant *data) {
   ui_box_pack_start(data->bx_reading, data->pb_reading);
   ui_box_pack_start(page, data->bx_reading);
   gtk_widget_show_all(page);
-  gtk_widget_hide(data->hb_too_many);
-  gtk_widget_hide(data->bx_reading);
   return page;
 }
 
@@ -326,7 +327,7 @@ void load_stop(ImportAssistant *data) {
     data->build_idle = 0;
     account_pages_remove(data);
   }
-  gtk_widget_hide(data->bx_reading);
+  ui_import_assistant_update(data);
 }
 
 // One account page per turn of the main loop, the progress bar following;
@@ -340,7 +341,7 @@ gboolean build_step(gpointer user_data) {
     return G_SOURCE_CONTINUE;
   }
   data->build_idle = 0;
-  gtk_widget_hide(data->bx_reading);
+  ui_import_assistant_update(data);
   GtkAssistant *a = GTK_ASSISTANT(data->assistant);
   gtk_assistant_set_page_complete(a, page_nth(data, IMPORT_PAGE_IMPORT), TRUE);
   if (gtk_assistant_get_current_page(a) == IMPORT_PAGE_IMPORT) gtk_assistant_next_page(a);
@@ -355,15 +356,15 @@ void load_done(GObject *, GAsyncResult *result, gpointer) {
   import_context_load_take(&data->ctx, &job->ctx);
   import_context_load_end(&data->ctx);
   if (!ui_import_account_count_check(data)) {
-    gtk_widget_show(data->hb_too_many);
+    ui_import_assistant_update(data);
     return;
   }
   // the pages next, the bar counting them
   data->pages.resize(data->ctx.accounts.size() + 1);
   data->build_next = 1;
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(data->pb_reading), 0);
-  gtk_widget_show(data->bx_reading);
   data->build_idle = g_idle_add(build_step, data);
+  ui_import_assistant_update(data);
 }
 
 // Drops the earlier results and starts reading the files on a thread.
@@ -371,7 +372,6 @@ void load_start(ImportAssistant *data) {
   load_stop(data);
   account_pages_remove(data);
   import_context_reset(&data->ctx);
-  gtk_widget_hide(data->hb_too_many);
 
   auto *job = new ImportLoadJob();
   job->data = data;
@@ -382,7 +382,7 @@ void load_start(ImportAssistant *data) {
   data->job = job;
   data->cancellable = g_cancellable_new();
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(data->pb_reading), 0);
-  gtk_widget_show(data->bx_reading);
+  ui_import_assistant_update(data);
   data->progress_timer = g_timeout_add(100, load_progress_tick, data);
   GTask *task = g_task_new(nullptr, data->cancellable, load_done, nullptr);
   g_task_set_task_data(task, job, job_free);
@@ -408,6 +408,32 @@ void ui_import_read_hold(bool held) {
 
 bool ui_import_account_count_check(ImportAssistant *data) {
   return data && data->ctx.accounts.size() <= IMPORT_ACCOUNTS_MAX;
+}
+
+void ui_import_assistant_update(ImportAssistant *data) {
+  const bool loading = ui_import_assistant_loading(data);
+  GtkTreeSelection *files = gtk_tree_view_get_selection(GTK_TREE_VIEW(data->lv_files));
+  gtk_widget_set_sensitive(data->bt_delete, gtk_tree_selection_get_selected(files, nullptr, nullptr));
+  gtk_widget_set_visible(data->bx_reading, loading);
+  gtk_widget_set_visible(data->hb_too_many, !loading && !ui_import_account_count_check(data));
+
+  ImportAccountPage *p = nullptr;
+  const ImportAccount *acc = ui_import_page_account_current(data, &p);
+  if (!acc) return;
+  const bool ofx = acc->format == IMPORT_FORMAT_OFX;
+  const ImportFile *file = import_file_get_by_key(data->ctx.files, acc->file_key);
+  gtk_widget_set_visible(p->im_warn, acc->unidentified && acc->format != IMPORT_FORMAT_CSV);
+  gtk_widget_set_visible(p->ex_log, file && file->invalid_lines > 0);
+  gtk_widget_set_visible(p->hb_date_order, !ofx);
+  gtk_widget_set_visible(p->hb_ofx, ofx);
+  gtk_widget_set_visible(p->hb_qif, acc->format == IMPORT_FORMAT_QIF);
+  gtk_widget_set_visible(p->hb_date_error, acc->n_bad_dates > 0);
+  gtk_widget_set_visible(p->lk_valid, acc->n_similar > 0 || acc->n_existing > 0);
+  gtk_widget_set_visible(p->ex_duplicates, is_existing_account(acc->target));
+  const bool active = acc->target != IMPORT_TARGET_SKIP;
+  for (GtkWidget *w : {p->lv_staged, p->ex_duplicates, p->gr_case_sign, p->hb_date_order, p->hb_ofx, p->hb_qif,
+                       p->hb_select})
+    gtk_widget_set_sensitive(w, active);
 }
 
 ImportAssistant *ui_import_assistant_get(GtkWidget *widget) {
@@ -486,7 +512,7 @@ void ui_import_file_remove(GtkWidget *widget, gpointer) {
     gtk_list_store_remove(GTK_LIST_STORE(model), &iter);
     if (p) import_file_remove(data->ctx.files, static_cast<ImportFile *>(p)->key);
   }
-  file_selection_changed(gtk_tree_view_get_selection(GTK_TREE_VIEW(data->lv_files)), data);
+  ui_import_assistant_update(data);
   filechooser_complete_update(data);
 }
 
@@ -659,6 +685,7 @@ GtkWidget *ui_import_assistant_new(gchar **files) {
   g_signal_connect(assistant, "close", G_CALLBACK(ui_import_assistant_close), assistant);
   g_signal_connect(assistant, "apply", G_CALLBACK(ui_import_assistant_apply), nullptr);
   ui_assistant_reorder_buttons(assistant);
+  ui_import_assistant_update(data);
   gtk_widget_show(assistant);
   if (PREFS->DoIntro) gtk_assistant_set_current_page(a, IMPORT_PAGE_FILES);
   return assistant;

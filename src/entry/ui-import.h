@@ -70,6 +70,10 @@ ImportAssistant *ui_import_assistant_get(GtkWidget *widget);
 // shows the progress; Back and Cancel stop both, which leaves the wallet as
 // it is).
 bool ui_import_assistant_loading(const ImportAssistant *data);
+// Sets the sensitivity and visibility of the file list's commands, of the
+// import page's progress and message and of the current account page's
+// controls from the files, the read and the import account.
+void ui_import_assistant_update(ImportAssistant *data);
 // Reads of any assistant whose thread has not finished yet.
 int ui_import_loads_running();
 // Tests: while held, a read's thread waits before it reads (a stopped read

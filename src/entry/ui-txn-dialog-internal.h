@@ -15,6 +15,12 @@ struct TxnDialog {
   uint32_t kacc = 0;
   bool has_template = false;
   int sign_before = 0;         // set by the edit run
+  bool xfer_before = false;    // the edited transaction was a transfer
+  // The target amount is asked: a transfer between accounts of two
+  // currencies (as built, until the first refresh, it shows).
+  bool dst_amount = true;
+  bool norate = false;         // the transfer's currencies have no rate
+  bool sign_warn = false;      // the amount's sign contradicts its category
   Transaction *txn = nullptr;  // borrowed
   guint timer_id = 0;
 

@@ -211,9 +211,7 @@ int ui_txn_dialog_edit_run(GtkWindow *parent, Transaction *old, Transaction *txn
   Transaction *partner = nullptr;
   if (old->flags & TXN_INTXFER) {
     partner = txn_xfer_partner_get(txn);
-    // Turning the transfer into a plain transaction keeps its sign.
-    if (old->amount < 0) jvtk_switcher_set_nth_sensitive(JVTK_SWITCHER(d->sw_type), 1, FALSE);
-    if (old->amount > 0) jvtk_switcher_set_nth_sensitive(JVTK_SWITCHER(d->sw_type), 0, FALSE);
+    d->xfer_before = true;
     if (d->pk_dstdate && partner) gtk_date_entry_set_date(GTK_DATE_ENTRY(d->pk_dstdate), partner->date);
   }
 

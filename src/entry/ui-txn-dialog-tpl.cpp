@@ -128,7 +128,6 @@ GtkWidget *txn_dialog_template_button_new(TxnDialog *d) {
   d->po_tpl = make_popover(d->bt_tpl, vbox, GTK_POS_BOTTOM);
   gtk_widget_set_size_request(d->po_tpl, 322, 420);
   gtk_menu_button_set_popover(GTK_MENU_BUTTON(d->bt_tpl), d->po_tpl);
-  gtk_widget_set_visible(d->cm_allacc, d->kacc != 0);
   g_signal_connect_swapped(d->po_tpl, "map", G_CALLBACK(gtk_widget_grab_focus), d->tv_tpl);
 
   for (GtkWidget *check : {d->cm_sched, d->cm_allacc})

@@ -61,7 +61,7 @@ void ui_txn_dialog_xfer_amount_autofill(TxnDialog *d) {
   const Account *src = ui_acc_comboentry_get(d->pk_acc);
   const Account *dst = ui_acc_comboentry_get(d->pk_dstacc);
   bool norate = false;
-  if (d->kind == TXN_DLG_ADD && gtk_widget_get_visible(d->ed_dstamount) && src && dst) {
+  if (d->kind == TXN_DLG_ADD && d->dst_amount && src && dst) {
     const double x = jvtk_decimal_entry_get_value(decimal(d->ed_amount));
     const double value = jv_amount_convert(-x, src->curr, dst->curr);
     if (jv_amount_compare(value, 0) == 0)
@@ -69,7 +69,7 @@ void ui_txn_dialog_xfer_amount_autofill(TxnDialog *d) {
     else
       amount_set_blocked(d->ed_dstamount, d->h_dstamount, value);
   }
-  gtk_widget_set_visible(d->im_norate, norate);
+  d->norate = norate;
 }
 
 void ui_txn_dialog_cheque_suggest(TxnDialog *d) {
@@ -88,7 +88,9 @@ void ui_txn_dialog_cheque_suggest(TxnDialog *d) {
   }
 }
 
-void ui_txn_dialog_sign_warning_update(TxnDialog *d) {
+// Whether the amount's sign contradicts the category (or, for an edited
+// transfer, its sign before), and the warning that says so.
+void ui_txn_dialog_sign_rule(TxnDialog *d) {
   const int s = sign_of(jvtk_decimal_entry_get_value(decimal(d->ed_amount)));
   bool show = false;
   if (s != 0) {
@@ -101,8 +103,7 @@ void ui_txn_dialog_sign_warning_update(TxnDialog *d) {
       show = d->kind == TXN_DLG_EDIT && d->type != TXN_DLG_TYPE_TEMPLATE && s != d->sign_before;
     }
   }
-  gtk_widget_show(d->lb_warn);
-  gtk_widget_set_visible(d->ib_warn, show);
+  d->sign_warn = show;
 }
 
 // A caption showing the text of a mnemonic without one ("__" shows "_").
@@ -143,7 +144,7 @@ void ui_txn_dialog_amount_rule(TxnDialog *d) {
   else
     ui_txn_dialog_cheque_suggest(d);
   dst_caption_update(d);
-  ui_txn_dialog_sign_warning_update(d);
+  ui_txn_dialog_sign_rule(d);
 }
 
 void ui_txn_dialog_dstamount_rule(TxnDialog *d) {
@@ -173,8 +174,43 @@ bool form_acceptable(TxnDialog *d) {
          !(dst->flags & ACC_CLOSED);
 }
 
-void accept_sensitive_update(TxnDialog *d) {
-  if (d->kind == TXN_DLG_VIEW) return;
+// Sensitivity and visibility of every control from the kind and type of the
+// dialog, the form's type, accounts and payment, the split, the rules'
+// findings and the confirmation timer.
+void txn_dialog_update(TxnDialog *d) {
+  const bool xfer = txn_dialog_type_get(d) == TXN_TYPE_XFER;
+  const bool dated = d->type != TXN_DLG_TYPE_TEMPLATE;
+  gtk_widget_set_visible(d->lb_date, dated);
+  gtk_widget_set_visible(d->hb_date, dated);
+  for (GtkWidget *w : {d->bt_split, d->lb_pay, d->cy_pay}) gtk_widget_set_visible(w, !xfer);
+  for (GtkWidget *w : {d->lb_dstacc, d->hb_dstacc}) gtk_widget_set_visible(w, xfer);
+  if (d->pk_dstdate) {
+    gtk_widget_set_visible(d->lb_dstdate, xfer);
+    gtk_widget_set_visible(d->pk_dstdate, xfer);
+  }
+  gtk_widget_set_visible(d->cm_cheque2, ui_combo_get_active_key(d->cy_pay) == PAYMODE_CHECK && !xfer);
+  gtk_widget_set_visible(d->ed_dstamount, d->dst_amount);
+  gtk_widget_set_visible(d->lb_dstcurr, d->dst_amount);
+  gtk_widget_set_visible(d->im_norate, xfer && d->dst_amount && d->norate);
+  gtk_widget_set_visible(d->ib_warn, d->sign_warn);
+  gtk_widget_set_visible(d->lb_msg, d->timer_id != 0);
+  // the template chooser's filter by account needs the dialog's account
+  if (d->cm_allacc) gtk_widget_set_visible(d->cm_allacc, d->kacc != 0);
+
+  // An edited transfer keeps its sign when it becomes a plain transaction.
+  jvtk_switcher_set_nth_sensitive(JVTK_SWITCHER(d->sw_type), TXN_TYPE_EXPENSE, !(d->xfer_before && d->sign_before > 0));
+  jvtk_switcher_set_nth_sensitive(JVTK_SWITCHER(d->sw_type), TXN_TYPE_INCOME, !(d->xfer_before && d->sign_before < 0));
+
+  const bool split = d->txn && (d->txn->flags & TXN_SPLIT);
+  if (d->kind == TXN_DLG_VIEW) {
+    for (GtkWidget *w : {d->sw_type, d->pk_date, d->pk_dstdate, d->ed_amount, d->ed_dstamount, d->pk_acc,
+                         d->pk_dstacc, d->cy_pay, d->cm_cheque2, d->ed_info, d->pk_payee, d->pk_cat, d->sw_status,
+                         d->tg_remind, d->ed_memo, d->ed_tags, d->bt_tags})
+      if (w) gtk_widget_set_sensitive(w, FALSE);
+    gtk_widget_set_sensitive(d->bt_split, split);
+    return;
+  }
+  for (GtkWidget *w : {d->sw_type, d->ed_amount, d->pk_cat}) gtk_widget_set_sensitive(w, !split);
   const bool ok = form_acceptable(d);
   for (int response : {static_cast<int>(GTK_RESPONSE_ACCEPT), static_cast<int>(TXN_DLG_RESPONSE_ADD),
                        static_cast<int>(TXN_DLG_RESPONSE_ADDKEEP)})
@@ -182,47 +218,20 @@ void accept_sensitive_update(TxnDialog *d) {
       gtk_dialog_set_response_sensitive(GTK_DIALOG(d->dialog), response, ok);
 }
 
-void txn_dialog_update(TxnDialog *d) {
-  const int type = txn_dialog_type_get(d);
-  const bool xfer = type == TXN_TYPE_XFER;
-  const int paymode = ui_combo_get_active_key(d->cy_pay);
+// After a change of the type, the accounts or the split: the amounts take
+// their accounts' currencies and the rules run again, then the update.
+void txn_dialog_refresh(TxnDialog *d) {
   const Account *src = ui_acc_comboentry_get(d->pk_acc);
   const Account *dst = ui_acc_comboentry_get(d->pk_dstacc);
-
-  const bool dated = d->type != TXN_DLG_TYPE_TEMPLATE;
-  gtk_widget_set_visible(d->lb_date, dated);
-  gtk_widget_set_visible(d->hb_date, dated);
-
-  for (GtkWidget *w : {d->bt_split, d->lb_pay, d->cy_pay}) gtk_widget_set_visible(w, !xfer);
-  for (GtkWidget *w : {d->lb_dstacc, d->hb_dstacc}) gtk_widget_set_visible(w, xfer);
-  if (d->pk_dstdate) {
-    gtk_widget_set_visible(d->lb_dstdate, xfer);
-    gtk_widget_set_visible(d->pk_dstdate, xfer);
-  }
-  gtk_widget_set_visible(d->cm_cheque2, paymode == PAYMODE_CHECK && !xfer);
-
+  const bool xfer = is_xfer(d);
   amount_currency_set(d->ed_amount, d->lb_curr, src);
-
-  bool wanted = false;
   dst_caption_update(d);
   if (xfer) {
-    wanted = src && dst && src->curr != dst->curr;
     amount_currency_set(d->ed_dstamount, d->lb_dstcurr, dst);
     ui_txn_dialog_xfer_amount_autofill(d);
-  } else {
-    gtk_widget_hide(d->im_norate);
   }
-  gtk_widget_set_visible(d->ed_dstamount, wanted);
-  gtk_widget_set_visible(d->lb_dstcurr, wanted);
-  if (!wanted) gtk_widget_hide(d->im_norate);
-
-  const bool split = d->txn && (d->txn->flags & TXN_SPLIT);
-  if (d->kind == TXN_DLG_VIEW) {
-    gtk_widget_set_sensitive(d->bt_split, split);
-    return;
-  }
-  for (GtkWidget *w : {d->sw_type, d->ed_amount, d->pk_cat}) gtk_widget_set_sensitive(w, !split);
-  accept_sensitive_update(d);
+  d->dst_amount = xfer && src && dst && src->curr != dst->curr;
+  txn_dialog_update(d);
 }
 
 // ---------------------------------------------------------------- handlers
@@ -239,22 +248,25 @@ void ui_txn_dialog_cb_type_changed(GtkWidget *widget, gpointer) {
   if (type == TXN_TYPE_XFER && d->kind != TXN_DLG_EDIT) ui_txn_dialog_source_rule(d);
   ui_cat_comboentry_set_sort_type(d->pk_cat, type == TXN_TYPE_INCOME ? 1 : 0);
   ui_txn_dialog_amount_rule(d);
-  txn_dialog_update(d);
+  txn_dialog_refresh(d);
 }
 
 void ui_txn_dialog_cb_account_changed(GtkWidget *widget, gpointer) {
   TxnDialog *d = record_of(widget);
   if (!d) return;
   ui_txn_dialog_source_rule(d);
-  txn_dialog_update(d);
+  txn_dialog_refresh(d);
 }
 
-void ui_txn_dialog_cb_update(GtkWidget *widget, gpointer) {
-  if (TxnDialog *d = record_of(widget)) txn_dialog_update(d);
+void ui_txn_dialog_cb_refresh(GtkWidget *widget, gpointer) {
+  if (TxnDialog *d = record_of(widget)) txn_dialog_refresh(d);
 }
 
 void ui_txn_dialog_cb_amount_changed(GtkWidget *widget, gpointer) {
-  if (TxnDialog *d = record_of(widget)) ui_txn_dialog_amount_rule(d);
+  TxnDialog *d = record_of(widget);
+  if (!d) return;
+  ui_txn_dialog_amount_rule(d);
+  txn_dialog_update(d);
 }
 
 gboolean ui_txn_dialog_cb_amount_focus_out(GtkWidget *widget, GdkEventFocus *, gpointer) {
@@ -273,11 +285,14 @@ gboolean ui_txn_dialog_cb_dstamount_focus_out(GtkWidget *widget, GdkEventFocus *
 
 // Text typed into an amount entry: readable or not decides the buttons.
 void ui_txn_dialog_cb_amount_text_changed(GtkWidget *widget, gpointer) {
-  if (TxnDialog *d = record_of(widget)) accept_sensitive_update(d);
+  if (TxnDialog *d = record_of(widget)) txn_dialog_update(d);
 }
 
 void ui_txn_dialog_cb_paymode_changed(GtkWidget *widget, gpointer) {
-  if (TxnDialog *d = record_of(widget)) txn_dialog_paymode_rule(d);
+  TxnDialog *d = record_of(widget);
+  if (!d) return;
+  txn_dialog_paymode_rule(d);
+  txn_dialog_update(d);
 }
 
 void ui_txn_dialog_cb_payee_changed(GtkWidget *widget, gpointer) {
@@ -297,14 +312,17 @@ void ui_txn_dialog_cb_payee_changed(GtkWidget *widget, gpointer) {
 }
 
 void ui_txn_dialog_cb_category_changed(GtkWidget *widget, gpointer) {
-  if (TxnDialog *d = record_of(widget)) ui_txn_dialog_sign_warning_update(d);
+  TxnDialog *d = record_of(widget);
+  if (!d) return;
+  ui_txn_dialog_sign_rule(d);
+  txn_dialog_update(d);
 }
 
 void ui_txn_dialog_split_amount_set(TxnDialog *d, double total) {
   jvtk_switcher_set_active(JVTK_SWITCHER(d->sw_type), total >= 0 ? TXN_TYPE_INCOME : TXN_TYPE_EXPENSE);
   d->txn->amount = total;
   amount_set_blocked(d->ed_amount, d->h_amount, total);
-  txn_dialog_update(d);
+  txn_dialog_refresh(d);
 }
 
 void ui_txn_dialog_cb_split_clicked(GtkWidget *widget, gpointer) {
@@ -332,13 +350,13 @@ void ui_txn_dialog_cb_split_clicked(GtkWidget *widget, gpointer) {
     gtk_entry_set_text(GTK_ENTRY(entry), "");
     g_signal_handler_unblock(entry, d->h_cat);
   }
-  txn_dialog_update(d);
+  txn_dialog_refresh(d);
 }
 
 gboolean ui_txn_dialog_cb_message_timeout(gpointer data) {
   auto *d = static_cast<TxnDialog *>(data);
-  gtk_widget_hide(d->lb_msg);
   d->timer_id = 0;
+  txn_dialog_update(d);
   return G_SOURCE_REMOVE;
 }
 
@@ -535,18 +553,11 @@ void build_classes(TxnDialog *d, FormGrid &g) {
   g.row++;
 }
 
-void view_insensitive(TxnDialog *d) {
-  for (GtkWidget *w : {d->sw_type, d->pk_date, d->pk_dstdate, d->ed_amount, d->ed_dstamount, d->pk_acc, d->pk_dstacc,
-                       d->cy_pay, d->cm_cheque2, d->ed_info, d->pk_payee, d->pk_cat, d->sw_status, d->tg_remind,
-                       d->ed_memo, d->ed_tags, d->bt_tags})
-    if (w) gtk_widget_set_sensitive(w, FALSE);
-}
-
 void handlers_connect(TxnDialog *d) {
   d->h_type = g_signal_connect(d->sw_type, "changed", G_CALLBACK(ui_txn_dialog_cb_type_changed), nullptr);
   d->h_acc = g_signal_connect(ui_acc_comboentry_get_entry(d->pk_acc), "changed",
                               G_CALLBACK(ui_txn_dialog_cb_account_changed), nullptr);
-  g_signal_connect(ui_acc_comboentry_get_entry(d->pk_dstacc), "changed", G_CALLBACK(ui_txn_dialog_cb_update), nullptr);
+  g_signal_connect(ui_acc_comboentry_get_entry(d->pk_dstacc), "changed", G_CALLBACK(ui_txn_dialog_cb_refresh), nullptr);
   d->h_amount =
       g_signal_connect_after(d->ed_amount, "value-changed", G_CALLBACK(ui_txn_dialog_cb_amount_changed), nullptr);
   d->h_amount_out =
@@ -594,10 +605,7 @@ TxnDialog *txn_dialog_get(GtkWidget *dialog) {
 
 int txn_dialog_type_get(const TxnDialog *d) { return jvtk_switcher_get_active(JVTK_SWITCHER(d->sw_type)); }
 
-void txn_dialog_paymode_rule(TxnDialog *d) {
-  gtk_widget_set_visible(d->cm_cheque2, ui_combo_get_active_key(d->cy_pay) == PAYMODE_CHECK && !is_xfer(d));
-  ui_txn_dialog_cheque_suggest(d);
-}
+void txn_dialog_paymode_rule(TxnDialog *d) { ui_txn_dialog_cheque_suggest(d); }
 
 void txn_dialog_fill(TxnDialog *d) {
   Transaction *txn = d->txn;
@@ -672,15 +680,13 @@ GtkWidget *ui_txn_dialog_new(GtkWindow *parent, TxnDialogKind kind, TxnDialogTyp
   d->ib_warn = gtk_info_bar_new();
   gtk_info_bar_set_message_type(GTK_INFO_BAR(d->ib_warn), GTK_MESSAGE_WARNING);
   d->lb_warn = gtk_label_new(nullptr);
+  gtk_widget_show(d->lb_warn);
   gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(d->ib_warn))), d->lb_warn);
   ui_box_pack_start(content, d->ib_warn);
 
   ui_acc_comboentry_populate(d->pk_acc, GLOBALS->account_table, 0);
 
-  if (kind == TXN_DLG_VIEW)
-    view_insensitive(d);
-  else
-    handlers_connect(d);
+  if (kind != TXN_DLG_VIEW) handlers_connect(d);
   g_signal_connect(d->bt_split, "clicked", G_CALLBACK(ui_txn_dialog_cb_split_clicked), nullptr);
   g_signal_connect(d->dialog, "destroy", G_CALLBACK(ui_txn_dialog_cb_destroy), nullptr);
   return d->dialog;
@@ -691,12 +697,13 @@ void ui_txn_dialog_set_txn(GtkWidget *dialog, Transaction *txn) {
   g_return_if_fail(d != nullptr && txn != nullptr);
   d->txn = txn;
   txn_dialog_fill(d);
+  txn_dialog_refresh(d);
+  ui_txn_dialog_sign_rule(d);
   txn_dialog_update(d);
-  ui_txn_dialog_sign_warning_update(d);
 }
 
 void ui_txn_dialog_update(GtkWidget *dialog) {
-  if (TxnDialog *d = txn_dialog_get(dialog)) txn_dialog_update(d);
+  if (TxnDialog *d = txn_dialog_get(dialog)) txn_dialog_refresh(d);
 }
 
 bool ui_txn_dialog_can_accept(GtkWidget *dialog) {
@@ -711,8 +718,8 @@ void ui_txn_dialog_show_created(GtkWidget *dialog, Transaction *txn) {
   jv_amount_format(buf, sizeof buf, txn->amount, txn->kcur, GLOBALS->minor_display);
   g_autofree gchar *text = g_strdup_printf(_("Transaction of %s created."), buf);
   gtk_label_set_text(GTK_LABEL(d->lb_msg), text);
-  gtk_widget_show(d->lb_msg);
   d->timer_id = g_timeout_add(5000, ui_txn_dialog_cb_message_timeout, d);
+  txn_dialog_update(d);
 }
 
 void ui_txn_dialog_dispose(GtkWidget *dialog) {

@@ -309,22 +309,26 @@ bool selected_category(BudTabviewDialog *rec, GtkTreeIter *store_iter, Category 
   return path_category(rec, text, store_iter, cat);
 }
 
-void ui_bud_tabview_cb_selection_changed(GtkTreeSelection *, gpointer data) {
-  auto *rec = static_cast<BudTabviewDialog *>(data);
-  g_signal_handler_block(rec->forced, rec->forced_handler);
-  gtk_widget_set_sensitive(rec->bt_clear, FALSE);
-  gtk_widget_set_sensitive(rec->forced, FALSE);
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec->forced), FALSE);
+// The commands on the selected row: a category row enables them.
+void bud_tabview_update(BudTabviewDialog *rec) {
   GtkTreeIter iter;
   Category *cat = nullptr;
-  if (selected_category(rec, &iter, &cat)) {
-    gboolean forced = FALSE;
+  const bool category = selected_category(rec, &iter, &cat);
+  gtk_widget_set_sensitive(rec->bt_clear, category);
+  gtk_widget_set_sensitive(rec->forced, category);
+}
+
+void ui_bud_tabview_cb_selection_changed(GtkTreeSelection *, gpointer data) {
+  auto *rec = static_cast<BudTabviewDialog *>(data);
+  GtkTreeIter iter;
+  Category *cat = nullptr;
+  gboolean forced = FALSE;
+  if (selected_category(rec, &iter, &cat))
     gtk_tree_model_get(GTK_TREE_MODEL(rec->store), &iter, BUDTV_FORCED, &forced, -1);
-    gtk_widget_set_sensitive(rec->bt_clear, TRUE);
-    gtk_widget_set_sensitive(rec->forced, TRUE);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec->forced), forced);
-  }
+  g_signal_handler_block(rec->forced, rec->forced_handler);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(rec->forced), forced);
   g_signal_handler_unblock(rec->forced, rec->forced_handler);
+  bud_tabview_update(rec);
 }
 
 void ui_bud_tabview_cb_forced_toggled(GtkToggleButton *, gpointer data) {
@@ -591,8 +595,6 @@ GtkWidget *ui_bud_tabview_dialog_new() {
   GtkWidget *toolbar = ui_manage_toolbar_new();
   rec->bt_clear = gtk_button_new_with_label(_("Clear input"));
   rec->forced = gtk_check_button_new_with_mnemonic(_("_Force monitoring this category"));
-  gtk_widget_set_sensitive(rec->bt_clear, FALSE);
-  gtk_widget_set_sensitive(rec->forced, FALSE);
   ui_box_pack_start(toolbar, rec->bt_clear);
   ui_box_pack_start(toolbar, rec->forced);
   GtkWidget *buttons = ui_bud_expand_buttons_new(&rec->bt_expand, &rec->bt_collapse);
@@ -611,6 +613,7 @@ GtkWidget *ui_bud_tabview_dialog_new() {
   grid_fill(rec);
   rec->expanded = true;
   ui_bud_tabview_cb_view_changed(JVTK_SWITCHER(rec->switcher), rec);
+  bud_tabview_update(rec);
   return dialog;
 }
 

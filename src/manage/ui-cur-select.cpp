@@ -62,31 +62,30 @@ std::string custom_refusal(const char *name, const char *iso) {
   return {};
 }
 
-void ok_update(CurSelectDialog *rec) {
+// Sensitivity and visibility of every control from the custom check box
+// and the typed custom currency.
+void cur_select_update(CurSelectDialog *rec) {
+  const bool on = custom_on(rec);
+  ui_widget_set_visible(rec->custom, rec->mode == CUR_SELECT_ADD_CUSTOM);
+  gtk_widget_set_sensitive(rec->search, !on);
+  gtk_widget_set_sensitive(rec->list, !on);
+  for (GtkWidget *w : {rec->lb_name, rec->name, rec->lb_iso, rec->iso}) ui_widget_set_visible(w, on);
   std::string refusal;
-  if (custom_on(rec))
-    refusal = custom_refusal(gtk_entry_get_text(GTK_ENTRY(rec->name)), gtk_entry_get_text(GTK_ENTRY(rec->iso)));
+  if (on) refusal = custom_refusal(gtk_entry_get_text(GTK_ENTRY(rec->name)), gtk_entry_get_text(GTK_ENTRY(rec->iso)));
   gtk_dialog_set_response_sensitive(GTK_DIALOG(rec->dialog), GTK_RESPONSE_ACCEPT, refusal.empty());
-  if (rec->reason) {
-    gtk_label_set_text(GTK_LABEL(rec->reason), refusal.c_str());
-    ui_widget_set_visible(rec->reason, !refusal.empty());
-  }
+  gtk_label_set_text(GTK_LABEL(rec->reason), refusal.c_str());
+  ui_widget_set_visible(rec->reason, !refusal.empty());
 }
 
 void custom_toggled(GtkToggleButton *, gpointer data) {
   auto *rec = static_cast<CurSelectDialog *>(data);
   const bool on = custom_on(rec);
-  gtk_widget_set_sensitive(rec->search, !on);
-  gtk_widget_set_sensitive(rec->list, !on);
-  for (GtkWidget *w : {rec->lb_name, rec->name, rec->lb_iso, rec->iso}) ui_widget_set_visible(w, on);
-  if (on) {
-    gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->list)));
-    gtk_widget_grab_focus(rec->name);
-  }
-  ok_update(rec);
+  if (on) gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->list)));
+  cur_select_update(rec);
+  if (on) gtk_widget_grab_focus(rec->name);
 }
 
-void entry_changed(GtkEditable *, gpointer data) { ok_update(static_cast<CurSelectDialog *>(data)); }
+void entry_changed(GtkEditable *, gpointer data) { cur_select_update(static_cast<CurSelectDialog *>(data)); }
 
 GtkTreeViewColumn *text_column(GtkWidget *list, const char *title, int column) {
   GtkCellRenderer *cell = gtk_cell_renderer_text_new();
@@ -172,8 +171,7 @@ GtkWidget *ui_cur_select_dialog_new(GtkWindow *parent, int mode) {
 
   gtk_window_resize(GTK_WINDOW(dialog), 247, 400);
   gtk_widget_show_all(content);
-  for (GtkWidget *w : {rec->lb_name, rec->name, rec->lb_iso, rec->iso, rec->reason}) gtk_widget_hide(w);
-  ui_widget_set_visible(rec->custom, mode == CUR_SELECT_ADD_CUSTOM);
+  cur_select_update(rec);
   gtk_widget_grab_focus(rec->search);
   return dialog;
 }

@@ -20,20 +20,13 @@ constexpr const char *DATE_FORMAT_HELP_URL = "https://man7.org/linux/man-pages/m
 
 // ---------------------------------------------------------------- theming
 
-void pref_cb_font_override(GtkToggleButton *, gpointer data) {
-  auto *rec = static_cast<PrefDialog *>(data);
-  const bool on = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->CM_gtk_override));
-  gtk_widget_set_sensitive(rec->LB_font_size, on);
-  gtk_widget_set_sensitive(rec->NB_font_size, on);
-}
-
 // The icon theme and the symbolic style follow the controls at once.
 void pref_cb_icons_apply(GtkWidget *, gpointer data) {
   auto *rec = static_cast<PrefDialog *>(data);
   GtkSettings *settings = gtk_settings_get_default();
-  const char *theme = gtk_combo_box_get_active_id(GTK_COMBO_BOX(rec->CY_icon_theme));
+  const char *theme = gtk_combo_box_get_active_id(GTK_COMBO_BOX(rec->cy_icon_theme));
   if (settings && theme) g_object_set(settings, "gtk-icon-theme-name", theme, nullptr);
-  prefs_icon_symbolic_apply(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->CM_icon_symbolic)));
+  prefs_icon_symbolic_apply(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->cm_icon_symbolic)));
 }
 
 // ---------------------------------------------------------------- color
@@ -41,7 +34,7 @@ void pref_cb_icons_apply(GtkWidget *, gpointer data) {
 gboolean pref_cb_palette_draw(GtkWidget *, cairo_t *cr, gpointer data) {
   auto *rec = static_cast<PrefDialog *>(data);
   ChartColorScheme scheme;
-  chart_color_scheme_set(&scheme, static_cast<uint32_t>(ui_combo_get_active_id(rec->CY_color_scheme)));
+  chart_color_scheme_set(&scheme, static_cast<uint32_t>(ui_combo_get_active_id(rec->cy_color_scheme)));
   int x = 0, y = 0;
   for (int i = 0; i < scheme.nb_colors; i++) {
     chart_color_set_source_rgb(cr, scheme.colors[i]);
@@ -56,32 +49,33 @@ gboolean pref_cb_palette_draw(GtkWidget *, cairo_t *cr, gpointer data) {
   return TRUE;
 }
 
+// With the option on, the palette's colours fill the colour buttons.
 void pref_palette_colors_update(PrefDialog *rec) {
-  const bool use = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->CM_use_palette));
+  const bool use = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->cm_use_palette));
   if (use) {
     ChartColorScheme scheme;
-    chart_color_scheme_set(&scheme, static_cast<uint32_t>(ui_combo_get_active_id(rec->CY_color_scheme)));
+    chart_color_scheme_set(&scheme, static_cast<uint32_t>(ui_combo_get_active_id(rec->cy_color_scheme)));
     const std::pair<GtkWidget *, int> roles[] = {
-        {rec->CP_exp, scheme.orange}, {rec->CP_inc, scheme.green}, {rec->CP_warn, scheme.red},
-        {rec->CP_bg_future, scheme.blue}};
+        {rec->cp_exp, scheme.orange}, {rec->cp_inc, scheme.green}, {rec->cp_warn, scheme.red},
+        {rec->cp_bg_future, scheme.blue}};
     for (const auto &[button, index] : roles) {
       GdkRGBA rgba;
       chart_color_to_gdkrgba(scheme.colors[index], &rgba);
       gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(button), &rgba);
     }
   }
-  for (GtkWidget *button : {rec->CP_exp, rec->CP_inc, rec->CP_warn, rec->CP_bg_future})
-    gtk_widget_set_sensitive(button, !use);
 }
 
 void pref_cb_palette_changed(GtkWidget *, gpointer data) {
   auto *rec = static_cast<PrefDialog *>(data);
-  gtk_widget_queue_draw(rec->DA_palette);
+  gtk_widget_queue_draw(rec->da_palette);
   pref_palette_colors_update(rec);
 }
 
 void pref_cb_use_palette(GtkToggleButton *, gpointer data) {
-  pref_palette_colors_update(static_cast<PrefDialog *>(data));
+  auto *rec = static_cast<PrefDialog *>(data);
+  pref_palette_colors_update(rec);
+  ui_pref_dialog_update(rec);
 }
 
 GtkWidget *pref_color_button_add(PrefDialog *rec, PrefSection &s, const char *mnemonic,
@@ -100,7 +94,7 @@ GtkWidget *pref_color_button_add(PrefDialog *rec, PrefSection &s, const char *mn
 
 void pref_cb_date_format_changed(GtkEditable *, gpointer data) {
   auto *rec = static_cast<PrefDialog *>(data);
-  const char *format = gtk_entry_get_text(GTK_ENTRY(rec->ST_date_fmt));
+  const char *format = gtk_entry_get_text(GTK_ENTRY(rec->st_date_fmt));
   char buf[256] = "";
   const uint32_t today = GLOBALS && GLOBALS->today ? GLOBALS->today : 1;
   GDate date;
@@ -110,7 +104,7 @@ void pref_cb_date_format_changed(GtkEditable *, gpointer data) {
     const gsize n = g_date_strftime(buf, sizeof buf, format, &date);
     buf[n < sizeof buf ? n : sizeof buf - 1] = '\0';
   }
-  gtk_label_set_text(GTK_LABEL(rec->LB_date_preview), buf);
+  gtk_label_set_text(GTK_LABEL(rec->lb_date_preview), buf);
 }
 
 // The page opens in the desktop's viewer, as every address the program shows.
@@ -209,61 +203,61 @@ GtkWidget *pref_page_theming_new(PrefDialog *rec) {
   pref_check_add(rec, s, _("Use _dark mode if available"), &Preferences::GtkDarkTheme);
 
   s = pref_section_add(page, _("Icons"));
-  rec->CY_icon_theme = pref_caption_add(s, _("_Icon theme:"), make_combo_text(nullptr));
-  gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(rec->CY_icon_theme), "Default", "Default");
-  gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(rec->CY_icon_theme), "hicolor", "Legacy");
-  rec->CM_icon_symbolic = pref_check_add(rec, s, _("Use _symbolic icons if available"), &Preferences::IconSymbolic);
+  rec->cy_icon_theme = pref_caption_add(s, _("_Icon theme:"), make_combo_text(nullptr));
+  gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(rec->cy_icon_theme), "Default", "Default");
+  gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(rec->cy_icon_theme), "hicolor", "Legacy");
+  rec->cm_icon_symbolic = pref_check_add(rec, s, _("Use _symbolic icons if available"), &Preferences::IconSymbolic);
 
   s = pref_section_add(page, _("Gtk settings"));
-  rec->CM_gtk_override = pref_check_add(rec, s, _("Ov_erride"), &Preferences::GtkOverride);
-  rec->NB_font_size = pref_spin_add(rec, s, _("_Font size:"), 8, 16, &Preferences::GtkFontSize, nullptr,
-                                    &rec->LB_font_size);
+  rec->cm_gtk_override = pref_check_add(rec, s, _("Ov_erride"), &Preferences::GtkOverride);
+  rec->nb_font_size = pref_spin_add(rec, s, _("_Font size:"), 8, 16, &Preferences::GtkFontSize, nullptr,
+                                    &rec->lb_font_size);
 
-  g_signal_connect(rec->CM_gtk_override, "toggled", G_CALLBACK(pref_cb_font_override), rec);
-  g_signal_connect(rec->CY_icon_theme, "changed", G_CALLBACK(pref_cb_icons_apply), rec);
-  g_signal_connect(rec->CM_icon_symbolic, "toggled", G_CALLBACK(pref_cb_icons_apply), rec);
+  g_signal_connect(rec->cm_gtk_override, "toggled", G_CALLBACK(pref_cb_update), rec);
+  g_signal_connect(rec->cy_icon_theme, "changed", G_CALLBACK(pref_cb_icons_apply), rec);
+  g_signal_connect(rec->cm_icon_symbolic, "toggled", G_CALLBACK(pref_cb_icons_apply), rec);
   return page;
 }
 
 GtkWidget *pref_page_color_new(PrefDialog *rec) {
   GtkWidget *page = pref_page_new();
   PrefSection s = pref_section_add(page, _("Chart"));
-  rec->CY_color_scheme = pref_caption_add(s, _("_Palette:"), make_combo_strings(nullptr, chart_colors_labels));
-  rec->DA_palette = gtk_drawing_area_new();
-  gtk_widget_set_size_request(rec->DA_palette, 272, 34);
-  gtk_widget_set_halign(rec->DA_palette, GTK_ALIGN_START);
-  gtk_grid_attach(GTK_GRID(s.grid), rec->DA_palette, 2, s.row++, 1, 1);
+  rec->cy_color_scheme = pref_caption_add(s, _("_Palette:"), make_combo_strings(nullptr, chart_colors_labels));
+  rec->da_palette = gtk_drawing_area_new();
+  gtk_widget_set_size_request(rec->da_palette, 272, 34);
+  gtk_widget_set_halign(rec->da_palette, GTK_ALIGN_START);
+  gtk_grid_attach(GTK_GRID(s.grid), rec->da_palette, 2, s.row++, 1, 1);
 
   s = pref_section_add(page, _("Others"));
-  rec->CM_use_palette = pref_check_add(rec, s, _("_Use colors from the chart palette"), &Preferences::ColorUsePalette);
-  rec->CP_exp = pref_color_button_add(rec, s, _("_Expense"), &Preferences::ColorExp);
-  rec->CP_inc = pref_color_button_add(rec, s, _("_Income"), &Preferences::ColorInc);
-  rec->CP_warn = pref_color_button_add(rec, s, _("_Warning"), &Preferences::ColorWarn);
-  rec->CP_bg_future = pref_color_button_add(rec, s, _("Background _future"), &Preferences::ColorBgFuture);
+  rec->cm_use_palette = pref_check_add(rec, s, _("_Use colors from the chart palette"), &Preferences::ColorUsePalette);
+  rec->cp_exp = pref_color_button_add(rec, s, _("_Expense"), &Preferences::ColorExp);
+  rec->cp_inc = pref_color_button_add(rec, s, _("_Income"), &Preferences::ColorInc);
+  rec->cp_warn = pref_color_button_add(rec, s, _("_Warning"), &Preferences::ColorWarn);
+  rec->cp_bg_future = pref_color_button_add(rec, s, _("Background _future"), &Preferences::ColorBgFuture);
 
-  g_signal_connect(rec->DA_palette, "draw", G_CALLBACK(pref_cb_palette_draw), rec);
-  g_signal_connect(rec->CY_color_scheme, "changed", G_CALLBACK(pref_cb_palette_changed), rec);
-  g_signal_connect(rec->CM_use_palette, "toggled", G_CALLBACK(pref_cb_use_palette), rec);
+  g_signal_connect(rec->da_palette, "draw", G_CALLBACK(pref_cb_palette_draw), rec);
+  g_signal_connect(rec->cy_color_scheme, "changed", G_CALLBACK(pref_cb_palette_changed), rec);
+  g_signal_connect(rec->cm_use_palette, "toggled", G_CALLBACK(pref_cb_use_palette), rec);
   return page;
 }
 
 GtkWidget *pref_page_locale_new(PrefDialog *rec) {
   GtkWidget *page = pref_page_new();
   PrefSection s = pref_section_add(page, _("User interface"));
-  rec->CY_language = pref_caption_add(s, _("_Language:"), pref_language_combo_new());
+  rec->cy_language = pref_caption_add(s, _("_Language:"), pref_language_combo_new());
 
   gtk_grid_attach(GTK_GRID(s.grid), make_label_left(_("Date display:")), 1, s.row, 1, 1);
-  rec->LB_date_preview = make_label_dim(nullptr);
-  ui_label_set_attributes(rec->LB_date_preview, {{PANGO_ATTR_SCALE, PANGO_SCALE_SMALL}});
-  gtk_widget_set_halign(rec->LB_date_preview, GTK_ALIGN_START);
-  gtk_grid_attach(GTK_GRID(s.grid), rec->LB_date_preview, 2, s.row++, 1, 1);
+  rec->lb_date_preview = make_label_dim(nullptr);
+  ui_label_set_attributes(rec->lb_date_preview, {{PANGO_ATTR_SCALE, PANGO_SCALE_SMALL}});
+  gtk_widget_set_halign(rec->lb_date_preview, GTK_ALIGN_START);
+  gtk_grid_attach(GTK_GRID(s.grid), rec->lb_date_preview, 2, s.row++, 1, 1);
 
   GtkWidget *grid = pref_expander_add(s, _("C_ustomize")).grid;
   GtkWidget *label = make_label_left(_("_Format:"));
   gtk_grid_attach(GTK_GRID(grid), label, 0, 0, 1, 1);
-  rec->ST_date_fmt = make_entry(label);
-  gtk_widget_set_hexpand(rec->ST_date_fmt, TRUE);
-  gtk_grid_attach(GTK_GRID(grid), rec->ST_date_fmt, 1, 0, 1, 1);
+  rec->st_date_fmt = make_entry(label);
+  gtk_widget_set_hexpand(rec->st_date_fmt, TRUE);
+  gtk_grid_attach(GTK_GRID(grid), rec->st_date_fmt, 1, 0, 1, 1);
   GtkWidget *info = make_image("jv-quicktips");
   gtk_widget_set_tooltip_text(info, _(DATE_FORMAT_HELP));
   gtk_grid_attach(GTK_GRID(grid), info, 2, 0, 1, 1);
@@ -281,7 +275,7 @@ GtkWidget *pref_page_locale_new(PrefDialog *rec) {
   pref_check_add(rec, s, _("Use _miles for meter"), &Preferences::UnitIsMile);
   pref_check_add(rec, s, _("Use _gallon for fuel"), &Preferences::UnitIsGal);
 
-  g_signal_connect(rec->ST_date_fmt, "changed", G_CALLBACK(pref_cb_date_format_changed), rec);
+  g_signal_connect(rec->st_date_fmt, "changed", G_CALLBACK(pref_cb_date_format_changed), rec);
   return page;
 }
 
@@ -290,35 +284,29 @@ GtkWidget *pref_page_locale_new(PrefDialog *rec) {
 void pref_pages_display_load(PrefDialog *rec) {
   const Preferences *p = PREFS;
   // the colour buttons are in: the palette fills them when it is not the first
-  ui_combo_set_active_id(rec->CY_color_scheme, p->ColorScheme);
+  ui_combo_set_active_id(rec->cy_color_scheme, p->ColorScheme);
 
-  gtk_combo_box_set_active(GTK_COMBO_BOX(rec->CY_icon_theme), -1);
-  gtk_combo_box_set_active_id(GTK_COMBO_BOX(rec->CY_icon_theme), p->IconTheme.c_str());
+  gtk_combo_box_set_active(GTK_COMBO_BOX(rec->cy_icon_theme), -1);
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(rec->cy_icon_theme), p->IconTheme.c_str());
 
-  if (p->Language.empty() || !gtk_combo_box_set_active_id(GTK_COMBO_BOX(rec->CY_language), p->Language.c_str()))
-    gtk_combo_box_set_active(GTK_COMBO_BOX(rec->CY_language), 0);
+  if (p->Language.empty() || !gtk_combo_box_set_active_id(GTK_COMBO_BOX(rec->cy_language), p->Language.c_str()))
+    gtk_combo_box_set_active(GTK_COMBO_BOX(rec->cy_language), 0);
 
-  ui_entry_set_text(rec->ST_date_fmt, p->DateFmt.c_str());
+  ui_entry_set_text(rec->st_date_fmt, p->DateFmt.c_str());
   pref_cb_date_format_changed(nullptr, rec);
-}
-
-void pref_pages_display_sensitive(PrefDialog *rec) {
-  pref_cb_font_override(nullptr, rec);
-  for (GtkWidget *button : {rec->CP_exp, rec->CP_inc, rec->CP_warn, rec->CP_bg_future})
-    gtk_widget_set_sensitive(button, !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->CM_use_palette)));
 }
 
 void pref_pages_display_store(PrefDialog *rec) {
   Preferences *p = PREFS;
-  p->ColorScheme = ui_combo_get_active_id(rec->CY_color_scheme);
+  p->ColorScheme = ui_combo_get_active_id(rec->cy_color_scheme);
 
-  if (const char *theme = gtk_combo_box_get_active_id(GTK_COMBO_BOX(rec->CY_icon_theme))) p->IconTheme = theme;
+  if (const char *theme = gtk_combo_box_get_active_id(GTK_COMBO_BOX(rec->cy_icon_theme))) p->IconTheme = theme;
 
-  const char *language = gtk_combo_box_get_active_id(GTK_COMBO_BOX(rec->CY_language));
+  const char *language = gtk_combo_box_get_active_id(GTK_COMBO_BOX(rec->cy_language));
   p->Language = language ? language : "";
   p->LanguageSet = true;
 
-  const char *format = gtk_entry_get_text(GTK_ENTRY(rec->ST_date_fmt));
+  const char *format = gtk_entry_get_text(GTK_ENTRY(rec->st_date_fmt));
   p->DateFmt = *format ? format : "%x";
   prefs_units_update();
 }

@@ -28,19 +28,6 @@ GtkWidget *pref_check_spin_add(PrefDialog *rec, PrefSection &s, const char *mnem
   return check;
 }
 
-void pref_cb_memo_acp(GtkToggleButton *, gpointer data) {
-  auto *rec = static_cast<PrefDialog *>(data);
-  gtk_widget_set_sensitive(rec->NB_memo_acp_days,
-                           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->CM_memo_acp)));
-}
-
-void pref_cb_forecast(GtkToggleButton *, gpointer data) {
-  auto *rec = static_cast<PrefDialog *>(data);
-  const bool on = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(rec->CM_forecast));
-  gtk_widget_set_sensitive(rec->LB_forecast_months, on);
-  gtk_widget_set_sensitive(rec->NB_forecast_months, on);
-}
-
 }  // namespace
 
 GtkWidget *pref_page_transactions_new(PrefDialog *rec) {
@@ -53,10 +40,10 @@ GtkWidget *pref_page_transactions_new(PrefDialog *rec) {
   s = pref_section_add(page, _("Ledger window"));
   pref_daterange_add(rec, s, _("Ra_nge:"), &Preferences::DateRangeTxn);
   gtk_grid_attach(GTK_GRID(s.grid), make_label_left(_("Same day sort:")), 1, s.row, 1, 1);
-  rec->RA_sameday_sort = jvtk_switcher_new(GTK_ORIENTATION_HORIZONTAL);
-  jvtk_switcher_setup(JVTK_SWITCHER(rec->RA_sameday_sort), labels_sameday_sort, TRUE);
-  gtk_widget_set_halign(rec->RA_sameday_sort, GTK_ALIGN_START);
-  gtk_grid_attach(GTK_GRID(s.grid), rec->RA_sameday_sort, 2, s.row++, 2, 1);
+  rec->sw_sameday_sort = jvtk_switcher_new(GTK_ORIENTATION_HORIZONTAL);
+  jvtk_switcher_setup(JVTK_SWITCHER(rec->sw_sameday_sort), labels_sameday_sort, TRUE);
+  gtk_widget_set_halign(rec->sw_sameday_sort, GTK_ALIGN_START);
+  gtk_grid_attach(GTK_GRID(s.grid), rec->sw_sameday_sort, 2, s.row++, 2, 1);
   pref_spin_add(rec, s, _("_Show future:"), 0, 366, &Preferences::DateFutureNbDays, _("days ahead"));
   pref_check_add(rec, s, _("Hide reconciled"), &Preferences::HideReconciled);
 
@@ -73,12 +60,12 @@ GtkWidget *pref_page_dialog_new(PrefDialog *rec) {
   GtkWidget *page = pref_page_new();
   PrefSection s = pref_section_add(page, _("Transaction dialog"));
   pref_check_add(rec, s, _("_Keep the last date when multiple add or inherit"), &Preferences::HeritDate);
-  rec->CM_memo_acp = pref_check_spin_add(rec, s, _("Enable _memo autocomplete with"), &Preferences::TxnMemoAcp, 0,
+  rec->cm_memo_acp = pref_check_spin_add(rec, s, _("Enable _memo autocomplete with"), &Preferences::TxnMemoAcp, 0,
                                          1460, &Preferences::TxnMemoAcpDays, _("rolling days"),
-                                         &rec->NB_memo_acp_days);
+                                         &rec->nb_memo_acp_days);
   pref_check_add(rec, s, _("Show add confirmation text for 5s"), &Preferences::ShowConfirm);
   pref_check_add(rec, s, _("Show template list when edit"), &Preferences::ShowTemplate);
-  g_signal_connect(rec->CM_memo_acp, "toggled", G_CALLBACK(pref_cb_memo_acp), rec);
+  g_signal_connect(rec->cm_memo_acp, "toggled", G_CALLBACK(pref_cb_update), rec);
   return page;
 }
 
@@ -102,8 +89,8 @@ GtkWidget *pref_page_payment_new(PrefDialog *rec) {
   gtk_widget_set_hexpand(scrolled, TRUE);
   gtk_widget_set_vexpand(scrolled, TRUE);
   gtk_grid_attach(GTK_GRID(s.grid), scrolled, 1, s.row++, 2, 1);
-  rec->LV_payment = make_paymode_listview();
-  ui_scrolled_set_child(scrolled, rec->LV_payment);
+  rec->lv_payment = make_paymode_listview();
+  ui_scrolled_set_child(scrolled, rec->lv_payment);
   return page;
 }
 
@@ -156,23 +143,18 @@ GtkWidget *pref_page_report_new(PrefDialog *rec) {
 GtkWidget *pref_page_forecast_new(PrefDialog *rec) {
   GtkWidget *page = pref_page_new();
   PrefSection s = pref_section_add(page, _("Forecast"));
-  rec->CM_forecast = pref_check_add(rec, s, _("Enable _forecast"), &Preferences::Forecast);
-  rec->NB_forecast_months = pref_spin_add(rec, s, _("Month number:"), 1, 36, &Preferences::ForecastNbMonth, nullptr,
-                                          &rec->LB_forecast_months);
-  g_signal_connect(rec->CM_forecast, "toggled", G_CALLBACK(pref_cb_forecast), rec);
+  rec->cm_forecast = pref_check_add(rec, s, _("Enable _forecast"), &Preferences::Forecast);
+  rec->nb_forecast_months = pref_spin_add(rec, s, _("Month number:"), 1, 36, &Preferences::ForecastNbMonth, nullptr,
+                                          &rec->lb_forecast_months);
+  g_signal_connect(rec->cm_forecast, "toggled", G_CALLBACK(pref_cb_update), rec);
   return page;
 }
 
 void pref_pages_txn_load(PrefDialog *rec) {
-  jvtk_switcher_set_active(JVTK_SWITCHER(rec->RA_sameday_sort), PREFS->SameDaySort);
-}
-
-void pref_pages_txn_sensitive(PrefDialog *rec) {
-  pref_cb_memo_acp(nullptr, rec);
-  pref_cb_forecast(nullptr, rec);
+  jvtk_switcher_set_active(JVTK_SWITCHER(rec->sw_sameday_sort), PREFS->SameDaySort);
 }
 
 void pref_pages_txn_store(PrefDialog *rec) {
-  PREFS->SameDaySort = jvtk_switcher_get_active(JVTK_SWITCHER(rec->RA_sameday_sort));
-  ui_paymode_listview_save_order(rec->LV_payment);
+  PREFS->SameDaySort = jvtk_switcher_get_active(JVTK_SWITCHER(rec->sw_sameday_sort));
+  ui_paymode_listview_save_order(rec->lv_payment);
 }

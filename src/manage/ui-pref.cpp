@@ -5,6 +5,7 @@
 #include <glib/gi18n.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 
@@ -336,9 +337,7 @@ GtkWidget *ui_pref_dialog_new(GtkWindow *parent) {
   pref_pages_display_load(rec);
   pref_pages_txn_load(rec);
   pref_pages_misc_load(rec);
-  pref_pages_display_sensitive(rec);
-  pref_pages_txn_sensitive(rec);
-  pref_pages_misc_sensitive(rec);
+  ui_pref_dialog_update(rec);
 
   // The tree asks for its whole height but scrolls on a screen too small
   // for it, which keeps the buttons on the screen.
@@ -421,6 +420,23 @@ void ui_pref_dialog_page_select(PrefDialog *rec, int page) {
       },
       &find);
 }
+
+void ui_pref_dialog_update(PrefDialog *rec) {
+  auto on = [](GtkWidget *check) { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check)) != FALSE; };
+  auto follow = [](std::initializer_list<GtkWidget *> widgets, bool sensitive) {
+    for (GtkWidget *w : widgets) gtk_widget_set_sensitive(w, sensitive);
+  };
+  follow({rec->lb_font_size, rec->nb_font_size}, on(rec->cm_gtk_override));
+  // the palette's colours replace the chosen ones
+  follow({rec->cp_exp, rec->cp_inc, rec->cp_warn, rec->cp_bg_future}, !on(rec->cm_use_palette));
+  follow({rec->nb_memo_acp_days}, on(rec->cm_memo_acp));
+  follow({rec->lb_forecast_months, rec->nb_forecast_months}, on(rec->cm_forecast));
+  follow({rec->lb_bak_count, rec->nb_bak_count, rec->bx_bak_hint}, on(rec->cm_bak_auto));
+  follow({rec->lb_euro_preset, rec->cy_euro_preset, rec->gr_euro_config, rec->gr_euro_format},
+         on(rec->cm_euro_enable));
+}
+
+void pref_cb_update(GtkToggleButton *, gpointer rec) { ui_pref_dialog_update(static_cast<PrefDialog *>(rec)); }
 
 int ui_pref_dialog_page_get(PrefDialog *rec) { return gtk_notebook_get_current_page(GTK_NOTEBOOK(rec->notebook)); }
 

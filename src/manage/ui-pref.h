@@ -64,56 +64,56 @@ struct PrefDialog {
   std::vector<PrefBinding> bindings;
 
   // Theming
-  GtkWidget *CM_gtk_override = nullptr;
-  GtkWidget *LB_font_size = nullptr;
-  GtkWidget *NB_font_size = nullptr;
-  GtkWidget *CY_icon_theme = nullptr;
-  GtkWidget *CM_icon_symbolic = nullptr;
+  GtkWidget *cm_gtk_override = nullptr;
+  GtkWidget *lb_font_size = nullptr;
+  GtkWidget *nb_font_size = nullptr;
+  GtkWidget *cy_icon_theme = nullptr;
+  GtkWidget *cm_icon_symbolic = nullptr;
   // Color
-  GtkWidget *CY_color_scheme = nullptr;
-  GtkWidget *DA_palette = nullptr;
-  GtkWidget *CM_use_palette = nullptr;
-  GtkWidget *CP_exp = nullptr, *CP_inc = nullptr, *CP_warn = nullptr, *CP_bg_future = nullptr;
+  GtkWidget *cy_color_scheme = nullptr;
+  GtkWidget *da_palette = nullptr;
+  GtkWidget *cm_use_palette = nullptr;
+  GtkWidget *cp_exp = nullptr, *cp_inc = nullptr, *cp_warn = nullptr, *cp_bg_future = nullptr;
   // Locale
-  GtkWidget *CY_language = nullptr;
-  GtkWidget *LB_date_preview = nullptr;
-  GtkWidget *ST_date_fmt = nullptr;
+  GtkWidget *cy_language = nullptr;
+  GtkWidget *lb_date_preview = nullptr;
+  GtkWidget *st_date_fmt = nullptr;
 
   // Transactions, Dialog, Payment, Forecast
-  GtkWidget *RA_sameday_sort = nullptr;
-  GtkWidget *CM_memo_acp = nullptr;
-  GtkWidget *NB_memo_acp_days = nullptr;
-  GtkWidget *LV_payment = nullptr;
-  GtkWidget *CM_forecast = nullptr;
-  GtkWidget *LB_forecast_months = nullptr;
-  GtkWidget *NB_forecast_months = nullptr;
+  GtkWidget *sw_sameday_sort = nullptr;
+  GtkWidget *cm_memo_acp = nullptr;
+  GtkWidget *nb_memo_acp_days = nullptr;
+  GtkWidget *lv_payment = nullptr;
+  GtkWidget *cm_forecast = nullptr;
+  GtkWidget *lb_forecast_months = nullptr;
+  GtkWidget *nb_forecast_months = nullptr;
 
   // Backup
-  GtkWidget *CM_bak_auto = nullptr;
-  GtkWidget *LB_bak_count = nullptr;
-  GtkWidget *NB_bak_count = nullptr;
-  GtkWidget *BX_bak_hint = nullptr;
+  GtkWidget *cm_bak_auto = nullptr;
+  GtkWidget *lb_bak_count = nullptr;
+  GtkWidget *nb_bak_count = nullptr;
+  GtkWidget *bx_bak_hint = nullptr;
   // Folders, in the order wallets, backups, import, export
-  GtkWidget *ST_path[4] = {};
+  GtkWidget *st_path[4] = {};
   // Euro minor
-  GtkWidget *CM_euro_enable = nullptr;
-  GtkWidget *LB_euro_preset = nullptr;
-  GtkWidget *CY_euro_preset = nullptr;
-  GtkWidget *GR_euro_config = nullptr;
-  GtkWidget *GR_euro_format = nullptr;
-  GtkWidget *LB_euro_country = nullptr;
-  GtkWidget *LB_euro_caption = nullptr;
-  GtkWidget *NB_euro_rate = nullptr;
-  GtkWidget *LB_euro_unit = nullptr;
-  GtkWidget *LB_euro_preview = nullptr;
-  GtkWidget *ST_euro_symbol = nullptr;
-  GtkWidget *CM_euro_prefix = nullptr;
-  GtkWidget *ST_euro_dchar = nullptr;
-  GtkWidget *NB_euro_frac = nullptr;
-  GtkWidget *ST_euro_gchar = nullptr;
+  GtkWidget *cm_euro_enable = nullptr;
+  GtkWidget *lb_euro_preset = nullptr;
+  GtkWidget *cy_euro_preset = nullptr;
+  GtkWidget *gr_euro_config = nullptr;
+  GtkWidget *gr_euro_format = nullptr;
+  GtkWidget *lb_euro_country = nullptr;
+  GtkWidget *lb_euro_caption = nullptr;
+  GtkWidget *nb_euro_rate = nullptr;
+  GtkWidget *lb_euro_unit = nullptr;
+  GtkWidget *lb_euro_preview = nullptr;
+  GtkWidget *st_euro_symbol = nullptr;
+  GtkWidget *cm_euro_prefix = nullptr;
+  GtkWidget *st_euro_dchar = nullptr;
+  GtkWidget *nb_euro_frac = nullptr;
+  GtkWidget *st_euro_gchar = nullptr;
   // Advanced
-  GtkWidget *ST_api_url = nullptr;
-  GtkWidget *ST_api_key = nullptr;
+  GtkWidget *st_api_url = nullptr;
+  GtkWidget *st_api_key = nullptr;
 
   uint32_t euro_country = 0;  // the country being edited
 };
@@ -145,6 +145,11 @@ void ui_pref_dialog_store(PrefDialog *rec);
 void ui_pref_dialog_page_select(PrefDialog *rec, int page);
 // The page the notebook shows.
 int ui_pref_dialog_page_get(PrefDialog *rec);
+// Sets the sensitivity of every control that follows another one from the
+// controls' states; the handlers of those controls call it.
+void ui_pref_dialog_update(PrefDialog *rec);
+// "toggled" of a check button that other controls follow.
+void pref_cb_update(GtkToggleButton *button, gpointer rec);
 
 // Fills the language list: "System Language", then every folder of dir that
 // holds LC_MESSAGES/jarvelle.mo, sorted by the shown text.
@@ -186,7 +191,6 @@ GtkWidget *pref_page_color_new(PrefDialog *rec);
 GtkWidget *pref_page_locale_new(PrefDialog *rec);
 void pref_pages_display_load(PrefDialog *rec);
 void pref_pages_display_store(PrefDialog *rec);
-void pref_pages_display_sensitive(PrefDialog *rec);
 
 GtkWidget *pref_page_transactions_new(PrefDialog *rec);
 GtkWidget *pref_page_dialog_new(PrefDialog *rec);
@@ -197,7 +201,6 @@ GtkWidget *pref_page_report_new(PrefDialog *rec);
 GtkWidget *pref_page_forecast_new(PrefDialog *rec);
 void pref_pages_txn_load(PrefDialog *rec);
 void pref_pages_txn_store(PrefDialog *rec);
-void pref_pages_txn_sensitive(PrefDialog *rec);
 
 GtkWidget *pref_page_backup_new(PrefDialog *rec);
 GtkWidget *pref_page_folders_new(PrefDialog *rec);
@@ -205,7 +208,6 @@ GtkWidget *pref_page_euro_new(PrefDialog *rec);
 GtkWidget *pref_page_advanced_new(PrefDialog *rec);
 void pref_pages_misc_load(PrefDialog *rec);
 void pref_pages_misc_store(PrefDialog *rec);
-void pref_pages_misc_sensitive(PrefDialog *rec);
 
 // Euro page pieces the tests reach.
 void pref_euro_country_labels_set(PrefDialog *rec, uint32_t id);

@@ -46,30 +46,31 @@ void page_complete_set(StartAssistant *d, int page, bool complete) {
 
 // ---------------------------------------------------------------- handlers
 
-void on_title_changed(GtkWidget *entry, gpointer) {
-  StartAssistant *d = record_of(entry);
-  page_complete_set(d, START_PAGE_FILE, !jv_string_trimmed(gtk_entry_get_text(GTK_ENTRY(entry))).empty());
-}
+// Sensitivity, visibility and page completeness of every control from the
+// check buttons, the typed names and the preset found.
+void start_assistant_update(StartAssistant *d) {
+  const bool titled = !jv_string_trimmed(gtk_entry_get_text(GTK_ENTRY(d->ed_title))).empty();
+  page_complete_set(d, START_PAGE_FILE, titled);
 
-void on_morecur_toggled(GtkWidget *check, gpointer) {
-  StartAssistant *d = record_of(check);
-  gtk_widget_set_sensitive(d->lb_morecur, toggled(check));
-  gtk_widget_set_sensitive(d->bt_addcur, toggled(check));
-}
+  const bool more = toggled(d->cm_morecur);
+  gtk_widget_set_sensitive(d->lb_morecur, more);
+  gtk_widget_set_sensitive(d->bt_addcur, more);
 
-void on_category_toggled(GtkWidget *check, gpointer) {
-  StartAssistant *d = record_of(check);
-  gtk_widget_set_sensitive(d->bx_preset, toggled(check));
-  gtk_widget_set_sensitive(d->lb_preview, toggled(check));
-}
+  const bool found = !d->preset_path.empty();
+  gtk_widget_set_visible(d->cm_category, found);
+  gtk_widget_set_visible(d->im_valid, found);
+  gtk_widget_set_visible(d->im_invalid, !found);
+  const bool category = toggled(d->cm_category);
+  gtk_widget_set_sensitive(d->bx_preset, category);
+  gtk_widget_set_sensitive(d->lb_preview, category);
 
-void on_account_changed(GtkWidget *widget, gpointer) {
-  StartAssistant *d = record_of(widget);
-  const bool on = toggled(d->cm_account);
-  gtk_widget_set_sensitive(d->gr_account, on);
+  const bool account = toggled(d->cm_account);
+  gtk_widget_set_sensitive(d->gr_account, account);
   const bool named = !jv_string_trimmed(gtk_entry_get_text(GTK_ENTRY(d->ed_accname))).empty();
-  page_complete_set(d, START_PAGE_ACCOUNT, named || !on);
+  page_complete_set(d, START_PAGE_ACCOUNT, named || !account);
 }
+
+void on_changed(GtkWidget *widget, gpointer) { start_assistant_update(record_of(widget)); }
 
 void on_base_clicked(GtkWidget *button, gpointer) { ui_start_assistant_base_change(record_of(button)); }
 void on_add_clicked(GtkWidget *button, gpointer) { ui_start_assistant_currency_add(record_of(button)); }
@@ -147,7 +148,7 @@ void build_file(StartAssistant *d) {
   ui_box_pack_start(row, label);
   d->ed_title = make_entry(label);
   ui_box_pack_start_expand(row, d->ed_title);
-  g_signal_connect(d->ed_title, "changed", G_CALLBACK(on_title_changed), nullptr);
+  g_signal_connect(d->ed_title, "changed", G_CALLBACK(on_changed), nullptr);
   page_append(d, START_PAGE_FILE, page, _("File Options"), GTK_ASSISTANT_PAGE_INTRO);
 }
 
@@ -170,9 +171,7 @@ void build_currency(StartAssistant *d) {
   d->bt_addcur = gtk_button_new_with_mnemonic(_("_Add"));
   gtk_widget_set_halign(d->bt_addcur, GTK_ALIGN_START);
   ui_box_pack_start(page, d->bt_addcur);
-  gtk_widget_set_sensitive(d->lb_morecur, FALSE);
-  gtk_widget_set_sensitive(d->bt_addcur, FALSE);
-  g_signal_connect(d->cm_morecur, "toggled", G_CALLBACK(on_morecur_toggled), nullptr);
+  g_signal_connect(d->cm_morecur, "toggled", G_CALLBACK(on_changed), nullptr);
   g_signal_connect(d->bt_addcur, "clicked", G_CALLBACK(on_add_clicked), nullptr);
   page_append(d, START_PAGE_CURRENCY, page, _("Choose Currencies"), GTK_ASSISTANT_PAGE_CONTENT);
 }
@@ -195,7 +194,7 @@ void build_category(StartAssistant *d) {
   ui_box_pack_start(d->bx_preset, d->lb_language);
   d->lb_preview = text_label_top_start(nullptr);
   ui_box_pack_start_expand(page, scrolled_label_new(d->lb_preview));
-  g_signal_connect(d->cm_category, "toggled", G_CALLBACK(on_category_toggled), nullptr);
+  g_signal_connect(d->cm_category, "toggled", G_CALLBACK(on_changed), nullptr);
   page_append(d, START_PAGE_CATEGORY, page, _("Choose Categories"), GTK_ASSISTANT_PAGE_CONTENT);
 }
 
@@ -219,10 +218,9 @@ void build_account(StartAssistant *d) {
   gtk_combo_box_set_active(GTK_COMBO_BOX(d->cy_acctype), 0);
   gtk_widget_set_hexpand(d->cy_acctype, TRUE);
   gtk_grid_attach(GTK_GRID(d->gr_account), d->cy_acctype, 1, 1, 1, 1);
-  g_signal_connect(d->ed_accname, "changed", G_CALLBACK(on_account_changed), nullptr);
-  g_signal_connect(d->cm_account, "toggled", G_CALLBACK(on_account_changed), nullptr);
+  g_signal_connect(d->ed_accname, "changed", G_CALLBACK(on_changed), nullptr);
+  g_signal_connect(d->cm_account, "toggled", G_CALLBACK(on_changed), nullptr);
   page_append(d, START_PAGE_ACCOUNT, page, _("Create Account"), GTK_ASSISTANT_PAGE_CONTENT);
-  page_complete_set(d, START_PAGE_ACCOUNT, false);
 }
 
 void build_confirm(StartAssistant *d) {
@@ -291,6 +289,7 @@ GtkWidget *ui_start_assistant_new() {
   g_signal_connect(d->assistant, "cancel", G_CALLBACK(on_finish), nullptr);
   g_signal_connect(d->assistant, "close", G_CALLBACK(on_finish), nullptr);
   gtk_widget_show_all(d->assistant);
+  start_assistant_update(d);
   return d->assistant;
 }
 
@@ -303,12 +302,10 @@ void ui_start_assistant_prepare(StartAssistant *d, int page) {
     std::string language;
     d->preset_path = category_default_file_find(&language);
     const bool found = !d->preset_path.empty();
-    gtk_widget_set_visible(d->cm_category, found);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_category), found);
-    gtk_widget_set_visible(d->im_valid, found);
-    gtk_widget_set_visible(d->im_invalid, !found);
     gtk_label_set_text(GTK_LABEL(d->lb_language), found ? language.c_str() : _("Not found"));
     if (found) preview_fill(d);
+    start_assistant_update(d);
   }
 }
 

@@ -217,7 +217,7 @@ GtkWidget *hub_scheduled_panel_new(MainWindow *rec) {
   g_signal_connect(rec->sch_bt_editpost, "clicked", G_CALLBACK(on_editpost), rec);
   g_signal_connect(rec->sch_bt_post, "clicked", G_CALLBACK(on_post), rec);
   g_signal_connect(rec->sch_range, "changed", G_CALLBACK(on_range_changed), rec);
-  hub_scheduled_selection_update(sel, rec);
+  hub_scheduled_update(rec);
   return panel;
 }
 
@@ -265,12 +265,15 @@ void hub_scheduled_refresh(GtkWidget *widget) {
 
   jv_label_amount_set(rec->sch_total_exp, total_exp, GLOBALS->curr, GLOBALS->minor_display);
   jv_label_amount_set(rec->sch_total_inc, total_inc, GLOBALS->curr, GLOBALS->minor_display);
-  hub_scheduled_selection_update(sel, rec);
+  hub_scheduled_update(rec);
 }
 
-void hub_scheduled_selection_update(GtkTreeSelection *selection, gpointer data) {
-  auto *rec = static_cast<MainWindow *>(data);
-  const int count = gtk_tree_selection_count_selected_rows(selection);
+void hub_scheduled_selection_update(GtkTreeSelection *, gpointer data) {
+  hub_scheduled_update(static_cast<MainWindow *>(data));
+}
+
+void hub_scheduled_update(MainWindow *rec) {
+  const int count = gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list)));
   for (GtkWidget *b : {rec->sch_bt_skip, rec->sch_bt_post, rec->sch_bt_editpost}) gtk_widget_set_sensitive(b, count > 0);
   if (count < 2) {
     gtk_label_set_text(GTK_LABEL(rec->sch_sum), "");

@@ -24,6 +24,9 @@ void hub_scheduled_action_post(GtkWidget *widget, MainWindow *rec);
 void hub_scheduled_action_editpost(GtkWidget *widget, MainWindow *rec);
 // Posts one occurrence of the template through the post dialog.
 void hub_scheduled_edit_and_post(MainWindow *rec, Template *tpl);
+// The selection's commands and sum: Skip, Post and Edit & Post with a row
+// selected, the sum of two rows or more.
+void hub_scheduled_update(MainWindow *rec);
 void hub_scheduled_selection_update(GtkTreeSelection *selection, gpointer data);
 
 // Why txn_add refused the transaction (its account or transfer target

@@ -177,7 +177,7 @@ void choose_prepare(const Language &lang) {
                          EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), "Welcome to Jarvelle");
                        }});
   s.answers.push_back({GTK_RESPONSE_ACCEPT, [&lang](GtkDialog *d) {
-                         GtkComboBox *combo = GTK_COMBO_BOX(ui_pref_dialog_get(GTK_WIDGET(d))->CY_language);
+                         GtkComboBox *combo = GTK_COMBO_BOX(ui_pref_dialog_get(GTK_WIDGET(d))->cy_language);
                          std::vector<std::string> rows;
                          GtkTreeModel *model = gtk_combo_box_get_model(combo);
                          GtkTreeIter iter;

@@ -145,6 +145,35 @@ TEST_F(TxnDialogTest, ChequeNumberProposedFromTheAccountBooks) {
   EXPECT_EQ(text(d->ed_info), "");
 }
 
+// The type and the payment decide the rows: a transfer shows its target
+// account instead of the split and the payment, the second cheque book
+// shows for a cheque outside a transfer.
+TEST_F(TxnDialogTest, RowsShownFollowTheTypeAndThePayment) {
+  struct Case {
+    const char *name;
+    int type;
+    int paymode;
+    bool payment, target, cheque2;
+  };
+  const Case cases[] = {
+      {"expense by cheque", 0, PAYMODE_CHECK, true, false, true},
+      {"income in cash", 1, PAYMODE_CASH, true, false, false},
+      {"income by cheque", 1, PAYMODE_CHECK, true, false, true},
+      {"transfer with a cheque chosen before", 2, PAYMODE_CHECK, false, true, false},
+      {"expense in cash", 0, PAYMODE_CASH, true, false, false},
+  };
+  Transaction txn = txn_of(checking, -10, GLOBALS->today);
+  TxnDialog *d = open(TXN_DLG_ADD, TXN_DLG_TYPE_TXN, &txn);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ui_combo_set_active_key(d->cy_pay, c.paymode);
+    click(d->sw_type, c.type);
+    for (GtkWidget *w : {d->bt_split, d->lb_pay, d->cy_pay}) EXPECT_EQ(gtk_widget_get_visible(w) != FALSE, c.payment);
+    for (GtkWidget *w : {d->lb_dstacc, d->hb_dstacc}) EXPECT_EQ(gtk_widget_get_visible(w) != FALSE, c.target);
+    EXPECT_EQ(gtk_widget_get_visible(d->cm_cheque2) != FALSE, c.cheque2);
+  }
+}
+
 TEST_F(TxnDialogTest, NewSourceAccountRefillsTheTargetList) {
   Transaction txn = txn_of(checking, 0, GLOBALS->today);
   TxnDialog *d = open(TXN_DLG_ADD, TXN_DLG_TYPE_TXN, &txn);

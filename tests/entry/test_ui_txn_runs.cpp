@@ -249,6 +249,31 @@ class TxnTransferRunTest : public TxnRunTest {
   Transaction *dst = nullptr;
 };
 
+// Either side of an edited transfer may become a plain transaction only of
+// its own sign; a plain transaction may take every type.
+TEST_F(TxnTransferRunTest, EachSideOfAnEditedTransferKeepsItsSign) {
+  Transaction *plain = store(txn_of(checking, -30, J(2024, 3, 8)));
+  struct Case {
+    const char *side;
+    Transaction *txn;
+    bool expense, income;
+  };
+  const Case cases[] = {
+      {"money going out", src, true, false},
+      {"money coming in", dst, false, true},
+      {"a plain expense", plain, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.side);
+    edit(c.txn, GTK_RESPONSE_REJECT, [&](GtkDialog *dialog) {
+      g_autoptr(GList) types = gtk_container_get_children(GTK_CONTAINER(rec(dialog)->sw_type));
+      EXPECT_EQ(gtk_widget_get_sensitive(GTK_WIDGET(g_list_nth_data(types, 0))) != FALSE, c.expense);
+      EXPECT_EQ(gtk_widget_get_sensitive(GTK_WIDGET(g_list_nth_data(types, 1))) != FALSE, c.income);
+      EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(g_list_nth_data(types, 2))));
+    });
+  }
+}
+
 TEST_F(TxnTransferRunTest, EditedCrossCurrencyTransferReachesItsOtherSide) {
   edit(src, GTK_RESPONSE_ACCEPT, [&](GtkDialog *dialog) {
     TxnDialog *d = rec(dialog);

@@ -107,6 +107,48 @@ TEST_F(PrefDialogTest, ThePageShownLastOpensNextTime) {
   EXPECT_FALSE(file_written());
 }
 
+// Each option check button and the controls that follow it: sensitive
+// while the option is on (off for the colour buttons, which the palette
+// fills), both as loaded and after a toggle.
+TEST_F(PrefDialogTest, ControlsFollowTheirOptionAsLoadedAndWhenToggled) {
+  using Field = GtkWidget *PrefDialog::*;
+  struct Case {
+    const char *option;
+    bool Preferences::*pref;
+    Field check;
+    bool inverted;
+    std::vector<Field> followers;
+  };
+  const Case cases[] = {
+      {"font override", &Preferences::GtkOverride, &PrefDialog::cm_gtk_override, false,
+       {&PrefDialog::lb_font_size, &PrefDialog::nb_font_size}},
+      {"palette colours", &Preferences::ColorUsePalette, &PrefDialog::cm_use_palette, true,
+       {&PrefDialog::cp_exp, &PrefDialog::cp_inc, &PrefDialog::cp_warn, &PrefDialog::cp_bg_future}},
+      {"memo autocomplete", &Preferences::TxnMemoAcp, &PrefDialog::cm_memo_acp, false,
+       {&PrefDialog::nb_memo_acp_days}},
+      {"forecast", &Preferences::Forecast, &PrefDialog::cm_forecast, false,
+       {&PrefDialog::lb_forecast_months, &PrefDialog::nb_forecast_months}},
+      {"automatic backups", &Preferences::BakIsAutomatic, &PrefDialog::cm_bak_auto, false,
+       {&PrefDialog::lb_bak_count, &PrefDialog::nb_bak_count, &PrefDialog::bx_bak_hint}},
+      {"euro minor", &Preferences::EuroActive, &PrefDialog::cm_euro_enable, false,
+       {&PrefDialog::lb_euro_preset, &PrefDialog::cy_euro_preset, &PrefDialog::gr_euro_config,
+        &PrefDialog::gr_euro_format}},
+  };
+  for (const Case &c : cases) {
+    for (bool loaded : {false, true}) {
+      SCOPED_TRACE(std::string(c.option) + (loaded ? " loaded on" : " loaded off"));
+      PREFS->*c.pref = loaded;
+      GtkWidget *dialog = ui_pref_dialog_new(nullptr);
+      PrefDialog *rec = ui_pref_dialog_get(dialog);
+      for (bool on : {loaded, !loaded}) {
+        toggle_set(rec->*c.check, on);
+        for (Field f : c.followers) EXPECT_EQ(gtk_widget_get_sensitive(rec->*f) != FALSE, on != c.inverted) << on;
+      }
+      gtk_widget_destroy(dialog);
+    }
+  }
+}
+
 TEST_F(PrefDialogTest, OkWithoutChangesWritesTheFile) {
   run_dialog(GTK_RESPONSE_ACCEPT);
   ASSERT_TRUE(file_written());
@@ -122,7 +164,7 @@ TEST_F(PrefDialogTest, CancelLeavesPreferencesAndFileAlone) {
     PrefDialog *rec = pref_rec(d);
     toggle_set(pref_control(rec, PREF_PAGE_GENERAL, "Show splash screen"), true);
     ui_combo_set_active_id(pref_control(rec, PREF_PAGE_INTERFACE, "_Grid line:"), 3);
-    entry_set(rec->ST_date_fmt, "%d.%m.%Y");
+    entry_set(rec->st_date_fmt, "%d.%m.%Y");
   });
   EXPECT_FALSE(PREFS->ShowSplash);
   EXPECT_EQ(PREFS->GridLines, 2);
@@ -205,7 +247,7 @@ TEST_F(PrefDialogTest, LanguageAndBackupChangesAreToldAfterWriting) {
     UiDialogScript local;
     bool written_first = false;
     local.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *d) {
-      if (c.backup) entry_set(pref_rec(d)->ST_path[1], "/tmp/new");
+      if (c.backup) entry_set(pref_rec(d)->st_path[1], "/tmp/new");
     });
     for (size_t i = 0; i < c.messages.size(); i++)
       local.answer(GTK_RESPONSE_OK, [&](GtkDialog *) { written_first = file_written(); });

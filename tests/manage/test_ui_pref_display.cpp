@@ -35,9 +35,9 @@ TEST_F(PrefDialogTest, GeneralInterfaceAndThemingStoreTheirKeys) {
     ui_combo_set_active_id(pref_control(rec, PREF_PAGE_INTERFACE, "_Grid line:"), 3);
     ui_combo_set_active_id(pref_control(rec, PREF_PAGE_INTERFACE, "_Toolbar:"), 1);
     toggle_set(pref_control(rec, PREF_PAGE_THEMING, "Use _dark mode if available"), true);
-    toggle_set(rec->CM_gtk_override, true);
-    spin_set(rec->NB_font_size, 14);
-    gtk_combo_box_set_active_id(GTK_COMBO_BOX(rec->CY_icon_theme), "hicolor");
+    toggle_set(rec->cm_gtk_override, true);
+    spin_set(rec->nb_font_size, 14);
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(rec->cy_icon_theme), "hicolor");
   });
   const Preferences *p = PREFS;
   EXPECT_FALSE(p->ShowSplash);
@@ -75,15 +75,15 @@ TEST_F(PrefDialogTest, FontSizeIsGreyedWithoutOverrideAndStillStored) {
   PREFS->GtkOverride = false;
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    EXPECT_FALSE(gtk_widget_get_sensitive(rec->NB_font_size));
-    EXPECT_FALSE(gtk_widget_get_sensitive(rec->LB_font_size));
-    spin_set(rec->NB_font_size, 20);  // beyond the range
-    EXPECT_EQ(spin_get(rec->NB_font_size), 16);
-    spin_set(rec->NB_font_size, 9);
-    toggle_set(rec->CM_gtk_override, true);
-    EXPECT_TRUE(gtk_widget_get_sensitive(rec->NB_font_size));
-    toggle_set(rec->CM_gtk_override, false);
-    EXPECT_FALSE(gtk_widget_get_sensitive(rec->LB_font_size));
+    EXPECT_FALSE(gtk_widget_get_sensitive(rec->nb_font_size));
+    EXPECT_FALSE(gtk_widget_get_sensitive(rec->lb_font_size));
+    spin_set(rec->nb_font_size, 20);  // beyond the range
+    EXPECT_EQ(spin_get(rec->nb_font_size), 16);
+    spin_set(rec->nb_font_size, 9);
+    toggle_set(rec->cm_gtk_override, true);
+    EXPECT_TRUE(gtk_widget_get_sensitive(rec->nb_font_size));
+    toggle_set(rec->cm_gtk_override, false);
+    EXPECT_FALSE(gtk_widget_get_sensitive(rec->lb_font_size));
   });
   EXPECT_EQ(PREFS->GtkFontSize, 9);
   EXPECT_FALSE(PREFS->GtkOverride);
@@ -99,11 +99,11 @@ TEST_F(PrefDialogTest, IconThemeActsAtOnceAndAnUnknownThemeIsKept) {
       return std::string(name ? name : "");
     };
     EXPECT_EQ(theme(), "Default");  // loading the controls applies the row's id
-    gtk_combo_box_set_active_id(GTK_COMBO_BOX(rec->CY_icon_theme), "hicolor");
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(rec->cy_icon_theme), "hicolor");
     EXPECT_EQ(theme(), "hicolor");
-    toggle_set(rec->CM_icon_symbolic, true);
+    toggle_set(rec->cm_icon_symbolic, true);
     EXPECT_NE(GLOBALS->icon_css_provider, nullptr);
-    toggle_set(rec->CM_icon_symbolic, false);
+    toggle_set(rec->cm_icon_symbolic, false);
     EXPECT_EQ(GLOBALS->icon_css_provider, nullptr);
   });
   EXPECT_EQ(PREFS->IconTheme, "Default");  // cancelled: the record is untouched
@@ -112,7 +112,7 @@ TEST_F(PrefDialogTest, IconThemeActsAtOnceAndAnUnknownThemeIsKept) {
   PREFS->IconTheme = "Adwaita-custom";
   int active = 0;
   run_dialog(GTK_RESPONSE_ACCEPT,
-             [&](GtkDialog *d) { active = gtk_combo_box_get_active(GTK_COMBO_BOX(pref_rec(d)->CY_icon_theme)); });
+             [&](GtkDialog *d) { active = gtk_combo_box_get_active(GTK_COMBO_BOX(pref_rec(d)->cy_icon_theme)); });
   EXPECT_EQ(active, -1);
   EXPECT_EQ(PREFS->IconTheme, "Adwaita-custom");
 }
@@ -123,22 +123,22 @@ TEST_F(PrefDialogTest, PaletteColorsFillTheButtonsAndGreyThem) {
   PREFS->ColorExp = "#010203";
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    EXPECT_EQ(color_of(rec->CP_exp), "#010203");
-    EXPECT_TRUE(gtk_widget_get_sensitive(rec->CP_exp));
-    ui_combo_set_active_id(rec->CY_color_scheme, 3);
-    EXPECT_EQ(color_of(rec->CP_exp), "#010203") << "the palette fills the buttons only with the option on";
-    toggle_set(rec->CM_use_palette, true);
-    EXPECT_EQ(color_of(rec->CP_exp), palette_color(3, &ChartColorScheme::orange));
-    EXPECT_EQ(color_of(rec->CP_inc), palette_color(3, &ChartColorScheme::green));
-    EXPECT_EQ(color_of(rec->CP_warn), palette_color(3, &ChartColorScheme::red));
-    EXPECT_EQ(color_of(rec->CP_bg_future), palette_color(3, &ChartColorScheme::blue));
-    for (GtkWidget *b : {rec->CP_exp, rec->CP_inc, rec->CP_warn, rec->CP_bg_future})
+    EXPECT_EQ(color_of(rec->cp_exp), "#010203");
+    EXPECT_TRUE(gtk_widget_get_sensitive(rec->cp_exp));
+    ui_combo_set_active_id(rec->cy_color_scheme, 3);
+    EXPECT_EQ(color_of(rec->cp_exp), "#010203") << "the palette fills the buttons only with the option on";
+    toggle_set(rec->cm_use_palette, true);
+    EXPECT_EQ(color_of(rec->cp_exp), palette_color(3, &ChartColorScheme::orange));
+    EXPECT_EQ(color_of(rec->cp_inc), palette_color(3, &ChartColorScheme::green));
+    EXPECT_EQ(color_of(rec->cp_warn), palette_color(3, &ChartColorScheme::red));
+    EXPECT_EQ(color_of(rec->cp_bg_future), palette_color(3, &ChartColorScheme::blue));
+    for (GtkWidget *b : {rec->cp_exp, rec->cp_inc, rec->cp_warn, rec->cp_bg_future})
       EXPECT_FALSE(gtk_widget_get_sensitive(b));
-    toggle_set(rec->CM_use_palette, false);  // the palette's colours stay
-    EXPECT_TRUE(gtk_widget_get_sensitive(rec->CP_warn));
+    toggle_set(rec->cm_use_palette, false);  // the palette's colours stay
+    EXPECT_TRUE(gtk_widget_get_sensitive(rec->cp_warn));
     GdkRGBA custom;
     gdk_rgba_parse(&custom, "#fe8001");
-    gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(rec->CP_warn), &custom);
+    gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(rec->cp_warn), &custom);
   });
   EXPECT_EQ(PREFS->ColorScheme, 3);
   EXPECT_FALSE(PREFS->ColorUsePalette);
@@ -160,8 +160,8 @@ TEST_F(PrefDialogTest, LoadingWithThePaletteOptionShowsThePaletteUnlessTheFirst)
     std::string shown;
     bool sensitive = true;
     run_dialog(GTK_RESPONSE_REJECT, [&](GtkDialog *d) {
-      shown = color_of(pref_rec(d)->CP_inc);
-      sensitive = gtk_widget_get_sensitive(pref_rec(d)->CP_inc);
+      shown = color_of(pref_rec(d)->cp_inc);
+      sensitive = gtk_widget_get_sensitive(pref_rec(d)->cp_inc);
     });
     EXPECT_EQ(shown, c.stored ? "#112233" : palette_color(c.palette, &ChartColorScheme::green));
     EXPECT_FALSE(sensitive);
@@ -173,7 +173,7 @@ TEST_F(PrefDialogTest, PalettePreviewDrawsSixteenSquaresARow) {
   PrefDialog *rec = ui_pref_dialog_get(dialog);
   for (int palette = 0; palette < CHART_PALETTE_COUNT; palette++) {
     SCOPED_TRACE(palette);
-    ui_combo_set_active_id(rec->CY_color_scheme, palette);
+    ui_combo_set_active_id(rec->cy_color_scheme, palette);
     ChartColorScheme scheme;
     chart_color_scheme_set(&scheme, static_cast<uint32_t>(palette));
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 272, 34);
@@ -181,7 +181,7 @@ TEST_F(PrefDialogTest, PalettePreviewDrawsSixteenSquaresARow) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     gboolean handled = FALSE;
-    g_signal_emit_by_name(rec->DA_palette, "draw", cr, &handled);
+    g_signal_emit_by_name(rec->da_palette, "draw", cr, &handled);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     EXPECT_TRUE(handled);
@@ -217,8 +217,8 @@ TEST_F(PrefDialogTest, DateFormatPreviewAndStoring) {
     SCOPED_TRACE(c.typed);
     std::string preview;
     run_dialog(GTK_RESPONSE_ACCEPT, [&](GtkDialog *d) {
-      entry_set(pref_rec(d)->ST_date_fmt, c.typed);
-      preview = gtk_label_get_text(GTK_LABEL(pref_rec(d)->LB_date_preview));
+      entry_set(pref_rec(d)->st_date_fmt, c.typed);
+      preview = gtk_label_get_text(GTK_LABEL(pref_rec(d)->lb_date_preview));
     });
     EXPECT_EQ(preview, c.preview);
     EXPECT_EQ(PREFS->DateFmt, c.stored);
@@ -226,7 +226,7 @@ TEST_F(PrefDialogTest, DateFormatPreviewAndStoring) {
   }
   // a change of letter case alone is stored
   PREFS->DateFmt = "%d %b %Y";
-  run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) { entry_set(pref_rec(d)->ST_date_fmt, "%d %B %Y"); });
+  run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) { entry_set(pref_rec(d)->st_date_fmt, "%d %B %Y"); });
   EXPECT_EQ(PREFS->DateFmt, "%d %B %Y");
 }
 
@@ -291,7 +291,7 @@ TEST_F(PrefLanguageTest, ALanguageNotInstalledShowsAndStoresTheSystemLanguage) {
   PREFS->Language = "it";  // no catalogue of it ships
   std::string shown;
   script.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *d) {
-    GtkComboBox *combo = GTK_COMBO_BOX(pref_rec(d)->CY_language);
+    GtkComboBox *combo = GTK_COMBO_BOX(pref_rec(d)->cy_language);
     GtkTreeIter iter;
     ASSERT_TRUE(gtk_combo_box_get_active_iter(combo, &iter));
     g_autofree gchar *text = nullptr;

@@ -21,16 +21,16 @@ TEST_F(PrefDialogTest, BackupCountFollowsTheAutomaticOption) {
   PREFS->BakIsAutomatic = false;
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    for (GtkWidget *w : {rec->LB_bak_count, rec->NB_bak_count, rec->BX_bak_hint})
+    for (GtkWidget *w : {rec->lb_bak_count, rec->nb_bak_count, rec->bx_bak_hint})
       EXPECT_FALSE(gtk_widget_get_sensitive(w));
-    toggle_set(rec->CM_bak_auto, true);
-    for (GtkWidget *w : {rec->LB_bak_count, rec->NB_bak_count, rec->BX_bak_hint})
+    toggle_set(rec->cm_bak_auto, true);
+    for (GtkWidget *w : {rec->lb_bak_count, rec->nb_bak_count, rec->bx_bak_hint})
       EXPECT_TRUE(gtk_widget_get_sensitive(w));
-    spin_set(rec->NB_bak_count, 0);
-    EXPECT_EQ(spin_get(rec->NB_bak_count), 1);
-    spin_set(rec->NB_bak_count, 120);
-    EXPECT_EQ(spin_get(rec->NB_bak_count), 99);
-    spin_set(rec->NB_bak_count, 12);
+    spin_set(rec->nb_bak_count, 0);
+    EXPECT_EQ(spin_get(rec->nb_bak_count), 1);
+    spin_set(rec->nb_bak_count, 120);
+    EXPECT_EQ(spin_get(rec->nb_bak_count), 99);
+    spin_set(rec->nb_bak_count, 12);
   });
   EXPECT_TRUE(PREFS->BakIsAutomatic);
   EXPECT_EQ(PREFS->BakMaxNumCopies, 12);
@@ -41,9 +41,9 @@ TEST_F(PrefDialogTest, FolderEntriesAreStoredOnOk) {
   PREFS->WalletPath = "/data/Wallets";
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    EXPECT_EQ(text_of(rec->ST_path[0]), "/data/Wallets");
-    entry_set(rec->ST_path[2], "/data/in");
-    entry_set(rec->ST_path[3], "/data/out");
+    EXPECT_EQ(text_of(rec->st_path[0]), "/data/Wallets");
+    entry_set(rec->st_path[2], "/data/in");
+    entry_set(rec->st_path[3], "/data/out");
   });
   EXPECT_EQ(PREFS->WalletPath, "/data/Wallets");
   EXPECT_EQ(PREFS->ImportPath, "/data/in");
@@ -58,11 +58,11 @@ TEST_F(PrefDialogTest, AFolderChosenWithItsButtonStaysAfterCancel) {
   std::string shown;
   script.answer(GTK_RESPONSE_REJECT, [&](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    GtkWidget *box = gtk_widget_get_parent(rec->ST_path[1]);
+    GtkWidget *box = gtk_widget_get_parent(rec->st_path[1]);
     std::vector<GtkWidget *> buttons = widgets_of_type(box, GTK_TYPE_BUTTON);
     ASSERT_EQ(buttons.size(), 1u);
     gtk_button_clicked(GTK_BUTTON(buttons[0]));
-    shown = text_of(rec->ST_path[1]);
+    shown = text_of(rec->st_path[1]);
   });
   script.answer(GTK_RESPONSE_ACCEPT, [&](GtkDialog *chooser) {
     gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), chosen.c_str());
@@ -78,20 +78,20 @@ TEST_F(PrefDialogTest, AFolderChosenWithItsButtonStaysAfterCancel) {
 TEST_F(PrefDialogTest, AustriaPresetSetsRateAndFormat) {
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    toggle_set(rec->CM_euro_enable, true);
-    gtk_combo_box_set_active(GTK_COMBO_BOX(rec->CY_euro_preset), preset_index("Austria"));
-    EXPECT_EQ(text_of(rec->LB_euro_country), "ATS - Austria");
-    EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(rec->LB_euro_caption)), "1 EUR _=");
-    EXPECT_EQ(gtk_label_get_mnemonic_widget(GTK_LABEL(rec->LB_euro_caption)), rec->NB_euro_rate);
-    EXPECT_EQ(text_of(rec->LB_euro_unit), "ATS");
-    EXPECT_DOUBLE_EQ(spin_get(rec->NB_euro_rate), 13.7603);
-    EXPECT_EQ(text_of(rec->ST_euro_symbol), "S");
-    EXPECT_TRUE(toggle_get(rec->CM_euro_prefix));
-    EXPECT_EQ(text_of(rec->ST_euro_dchar), ",");
-    EXPECT_EQ(text_of(rec->ST_euro_gchar), ".");
-    EXPECT_EQ(text_of(rec->LB_euro_preview), "S 1.234.567,89");
+    toggle_set(rec->cm_euro_enable, true);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(rec->cy_euro_preset), preset_index("Austria"));
+    EXPECT_EQ(text_of(rec->lb_euro_country), "ATS - Austria");
+    EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(rec->lb_euro_caption)), "1 EUR _=");
+    EXPECT_EQ(gtk_label_get_mnemonic_widget(GTK_LABEL(rec->lb_euro_caption)), rec->nb_euro_rate);
+    EXPECT_EQ(text_of(rec->lb_euro_unit), "ATS");
+    EXPECT_DOUBLE_EQ(spin_get(rec->nb_euro_rate), 13.7603);
+    EXPECT_EQ(text_of(rec->st_euro_symbol), "S");
+    EXPECT_TRUE(toggle_get(rec->cm_euro_prefix));
+    EXPECT_EQ(text_of(rec->st_euro_dchar), ",");
+    EXPECT_EQ(text_of(rec->st_euro_gchar), ".");
+    EXPECT_EQ(text_of(rec->lb_euro_preview), "S 1.234.567,89");
     ui_pref_dialog_page_select(rec, PREF_PAGE_EURO);
-    gtk_expander_set_expanded(GTK_EXPANDER(gtk_widget_get_parent(gtk_widget_get_parent(rec->ST_euro_symbol))), TRUE);
+    gtk_expander_set_expanded(GTK_EXPANDER(gtk_widget_get_parent(gtk_widget_get_parent(rec->st_euro_symbol))), TRUE);
     gui_shot_screen(GTK_WIDGET(d), "preferences-euro-austria");
   });
   const Preferences *p = PREFS;
@@ -114,15 +114,15 @@ TEST_F(PrefDialogTest, PresetOutsideTheEuroTakesTheWalletsEuroRateAtOnce) {
   ASSERT_EQ(PREFS->euro_member, 1) << "the stored country (none) counts as a member";
   run_dialog(GTK_RESPONSE_REJECT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    gtk_combo_box_set_active(GTK_COMBO_BOX(rec->CY_euro_preset), preset_index("Bulgaria*"));
-    EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(rec->LB_euro_caption)), "1 BGN _=");
-    EXPECT_EQ(text_of(rec->LB_euro_unit), "EUR");
-    EXPECT_DOUBLE_EQ(spin_get(rec->NB_euro_rate), 0.51129);
-    EXPECT_EQ(text_of(rec->ST_euro_symbol), "€");
-    EXPECT_TRUE(toggle_get(rec->CM_euro_prefix));
-    EXPECT_EQ(text_of(rec->ST_euro_dchar), ",");
-    EXPECT_EQ(text_of(rec->ST_euro_gchar), ".");
-    EXPECT_EQ(spin_get(rec->NB_euro_frac), 2);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(rec->cy_euro_preset), preset_index("Bulgaria*"));
+    EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(rec->lb_euro_caption)), "1 BGN _=");
+    EXPECT_EQ(text_of(rec->lb_euro_unit), "EUR");
+    EXPECT_DOUBLE_EQ(spin_get(rec->nb_euro_rate), 0.51129);
+    EXPECT_EQ(text_of(rec->st_euro_symbol), "€");
+    EXPECT_TRUE(toggle_get(rec->cm_euro_prefix));
+    EXPECT_EQ(text_of(rec->st_euro_dchar), ",");
+    EXPECT_EQ(text_of(rec->st_euro_gchar), ".");
+    EXPECT_EQ(spin_get(rec->nb_euro_frac), 2);
   });
   // cancelled, yet the change rate was written by the preset
   EXPECT_DOUBLE_EQ(PREFS->EuroValue, 0.51129);
@@ -135,8 +135,8 @@ TEST_F(PrefDialogTest, PresetOutsideTheEuroTakesTheWalletsEuroRateAtOnce) {
   double rate = 0;
   run_dialog(GTK_RESPONSE_REJECT, [&](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    gtk_combo_box_set_active(GTK_COMBO_BOX(rec->CY_euro_preset), preset_index("Bulgaria*"));
-    rate = spin_get(rec->NB_euro_rate);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(rec->cy_euro_preset), preset_index("Bulgaria*"));
+    rate = spin_get(rec->nb_euro_rate);
   });
   EXPECT_DOUBLE_EQ(rate, 1.95583);
   EXPECT_DOUBLE_EQ(PREFS->EuroValue, 1);
@@ -148,16 +148,16 @@ TEST_F(PrefDialogTest, SavedCountryShowsInTheLabelsNotThePreset) {
   PREFS->EuroValue = 13.7603;
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(rec->CY_euro_preset)), 0);
-    EXPECT_EQ(text_of(rec->LB_euro_country), "ATS - Austria");
-    EXPECT_DOUBLE_EQ(spin_get(rec->NB_euro_rate), 13.7603);
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(rec->cy_euro_preset)), 0);
+    EXPECT_EQ(text_of(rec->lb_euro_country), "ATS - Austria");
+    EXPECT_DOUBLE_EQ(spin_get(rec->nb_euro_rate), 13.7603);
     // switched off: the preset and both sections are greyed
-    for (GtkWidget *w : {rec->LB_euro_preset, rec->CY_euro_preset, rec->GR_euro_config, rec->GR_euro_format})
+    for (GtkWidget *w : {rec->lb_euro_preset, rec->cy_euro_preset, rec->gr_euro_config, rec->gr_euro_format})
       EXPECT_FALSE(gtk_widget_get_sensitive(w));
-    toggle_set(rec->CM_euro_enable, true);
-    EXPECT_TRUE(gtk_widget_get_sensitive(rec->GR_euro_format));
-    toggle_set(rec->CM_euro_enable, false);
-    spin_set(rec->NB_euro_rate, 14);
+    toggle_set(rec->cm_euro_enable, true);
+    EXPECT_TRUE(gtk_widget_get_sensitive(rec->gr_euro_format));
+    toggle_set(rec->cm_euro_enable, false);
+    spin_set(rec->nb_euro_rate, 14);
   });
   EXPECT_EQ(PREFS->EuroCountry, 1);
   EXPECT_DOUBLE_EQ(PREFS->EuroValue, 14);
@@ -167,19 +167,19 @@ TEST_F(PrefDialogTest, SavedCountryShowsInTheLabelsNotThePreset) {
 TEST_F(PrefDialogTest, EuroFormatLimitsAndDigitsTakeEffectOnOk) {
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    toggle_set(rec->CM_euro_enable, true);
-    EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(rec->ST_euro_symbol)), 3);
-    EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(rec->ST_euro_dchar)), 1);
-    EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(rec->ST_euro_gchar)), 1);
-    entry_set(rec->ST_euro_symbol, "EURO");
-    EXPECT_EQ(text_of(rec->ST_euro_symbol), "EUR");
-    entry_set(rec->ST_euro_dchar, ".");
-    entry_set(rec->ST_euro_gchar, " ");
-    toggle_set(rec->CM_euro_prefix, false);
-    spin_set(rec->NB_euro_frac, 9);
-    EXPECT_EQ(spin_get(rec->NB_euro_frac), 6);
-    spin_set(rec->NB_euro_frac, 3);
-    EXPECT_EQ(text_of(rec->LB_euro_preview), "1 234 567.890 EUR");
+    toggle_set(rec->cm_euro_enable, true);
+    EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(rec->st_euro_symbol)), 3);
+    EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(rec->st_euro_dchar)), 1);
+    EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(rec->st_euro_gchar)), 1);
+    entry_set(rec->st_euro_symbol, "EURO");
+    EXPECT_EQ(text_of(rec->st_euro_symbol), "EUR");
+    entry_set(rec->st_euro_dchar, ".");
+    entry_set(rec->st_euro_gchar, " ");
+    toggle_set(rec->cm_euro_prefix, false);
+    spin_set(rec->nb_euro_frac, 9);
+    EXPECT_EQ(spin_get(rec->nb_euro_frac), 6);
+    spin_set(rec->nb_euro_frac, 3);
+    EXPECT_EQ(text_of(rec->lb_euro_preview), "1 234 567.890 EUR");
   });
   const Currency &ef = PREFS->EuroFormat;
   EXPECT_EQ(ef.symb, "EUR");
@@ -195,9 +195,9 @@ TEST_F(PrefDialogTest, RateServiceAddressAndHiddenKey) {
   secret_store_mode_set(SecretStoreMode::Memory);
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(rec->ST_api_key)));
-    entry_set(rec->ST_api_url, "https://rates.example/latest");
-    entry_set(rec->ST_api_key, "s3cr3t-key-123");
+    EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(rec->st_api_key)));
+    entry_set(rec->st_api_url, "https://rates.example/latest");
+    entry_set(rec->st_api_key, "s3cr3t-key-123");
   });
   EXPECT_EQ(PREFS->APIRateUrl, "https://rates.example/latest");
   EXPECT_EQ(PREFS->APIRateKey, "s3cr3t-key-123");
@@ -209,7 +209,7 @@ TEST_F(PrefDialogTest, RateServiceAddressAndHiddenKey) {
 TEST_F(PrefDialogTest, AKeyThatCannotBeRememberedIsSaidOnce) {
   // no secret store answers: the key works for this run and is not written
   for (int run = 0; run < 2; run++) {
-    script.answer(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) { entry_set(pref_rec(d)->ST_api_key, "s3cr3t-key-123"); });
+    script.answer(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) { entry_set(pref_rec(d)->st_api_key, "s3cr3t-key-123"); });
     if (run == 0) script.answer(GTK_RESPONSE_OK);
     ui_pref_dialog();
   }
@@ -231,8 +231,8 @@ TEST_F(PrefDialogTest, AFolderPathWhoseCaseChangedIsStored) {
   PREFS->BackupPath = "/data/Backups";
   PREFS->WalletPath = "/data/Wallets";
   script.answer(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
-    entry_set(pref_rec(d)->ST_path[0], "/data/wallets");
-    entry_set(pref_rec(d)->ST_path[1], "/data/backups");
+    entry_set(pref_rec(d)->st_path[0], "/data/wallets");
+    entry_set(pref_rec(d)->st_path[1], "/data/backups");
   });
   script.answer(GTK_RESPONSE_OK);
   ui_pref_dialog();

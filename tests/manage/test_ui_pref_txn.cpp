@@ -13,7 +13,7 @@ TEST_F(PrefDialogTest, TransactionPagesStoreTheirKeys) {
     toggle_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Always show void"), true);
     toggle_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Include remind into balance and report"), true);
     ui_combo_set_active_id(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Ra_nge:"), 43);
-    jvtk_switcher_set_active(JVTK_SWITCHER(rec->RA_sameday_sort), 1);
+    jvtk_switcher_set_active(JVTK_SWITCHER(rec->sw_sameday_sort), 1);
     spin_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "_Show future:"), 30);
     toggle_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Hide reconciled"), true);
     toggle_set(pref_control(rec, PREF_PAGE_TRANSACTIONS, "Lock reconciled for any changes"), false);
@@ -25,8 +25,8 @@ TEST_F(PrefDialogTest, TransactionPagesStoreTheirKeys) {
     spin_set(days, 45);
 
     toggle_set(pref_control(rec, PREF_PAGE_DIALOG, "_Keep the last date when multiple add or inherit"), true);
-    spin_set(rec->NB_memo_acp_days, 2000);
-    EXPECT_EQ(spin_get(rec->NB_memo_acp_days), 1460);
+    spin_set(rec->nb_memo_acp_days, 2000);
+    EXPECT_EQ(spin_get(rec->nb_memo_acp_days), 1460);
     toggle_set(pref_control(rec, PREF_PAGE_DIALOG, "Show add confirmation text for 5s"), true);
 
     toggle_set(pref_control(rec, PREF_PAGE_TRANSFER, "When adding, always show selection _action for target dialog"),
@@ -83,14 +83,14 @@ TEST_F(PrefDialogTest, MemoDaysAndForecastMonthsFollowTheirCheckButtons) {
   PREFS->ForecastNbMonth = 9;
   run_dialog(GTK_RESPONSE_ACCEPT, [](GtkDialog *d) {
     PrefDialog *rec = pref_rec(d);
-    EXPECT_FALSE(gtk_widget_get_sensitive(rec->NB_memo_acp_days));
-    toggle_set(rec->CM_memo_acp, true);
-    EXPECT_TRUE(gtk_widget_get_sensitive(rec->NB_memo_acp_days));
-    EXPECT_TRUE(gtk_widget_get_sensitive(rec->NB_forecast_months));
-    toggle_set(rec->CM_forecast, false);
-    EXPECT_FALSE(gtk_widget_get_sensitive(rec->NB_forecast_months));
-    EXPECT_FALSE(gtk_widget_get_sensitive(rec->LB_forecast_months));
-    spin_set(rec->NB_forecast_months, 40);
+    EXPECT_FALSE(gtk_widget_get_sensitive(rec->nb_memo_acp_days));
+    toggle_set(rec->cm_memo_acp, true);
+    EXPECT_TRUE(gtk_widget_get_sensitive(rec->nb_memo_acp_days));
+    EXPECT_TRUE(gtk_widget_get_sensitive(rec->nb_forecast_months));
+    toggle_set(rec->cm_forecast, false);
+    EXPECT_FALSE(gtk_widget_get_sensitive(rec->nb_forecast_months));
+    EXPECT_FALSE(gtk_widget_get_sensitive(rec->lb_forecast_months));
+    spin_set(rec->nb_forecast_months, 40);
   });
   EXPECT_TRUE(PREFS->TxnMemoAcp);
   EXPECT_FALSE(PREFS->Forecast);
@@ -100,7 +100,7 @@ TEST_F(PrefDialogTest, MemoDaysAndForecastMonthsFollowTheirCheckButtons) {
 TEST_F(PrefDialogTest, PaymentOrderAndVisibility) {
   const int cheque = 2, cash = 3;
   run_dialog(GTK_RESPONSE_ACCEPT, [&](GtkDialog *d) {
-    GtkTreeView *view = GTK_TREE_VIEW(pref_rec(d)->LV_payment);
+    GtkTreeView *view = GTK_TREE_VIEW(pref_rec(d)->lv_payment);
     GtkListStore *store = GTK_LIST_STORE(gtk_tree_view_get_model(view));
     EXPECT_EQ(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store), nullptr), PREFS_PAYMODE_COUNT);
     EXPECT_TRUE(gtk_tree_view_get_reorderable(view));
@@ -147,7 +147,7 @@ TEST_F(PrefDialogTest, ImportReportAndForecastStoreTheirKeys) {
     toggle_set(pref_control(rec, PREF_PAGE_REPORT, "Show by _amount"), true);
     toggle_set(pref_control(rec, PREF_PAGE_REPORT, "Show rate co_lumn"), true);
     toggle_set(pref_control(rec, PREF_PAGE_REPORT, "Exclude subcategories from unbudgeted line"), true);
-    spin_set(rec->NB_forecast_months, 12);
+    spin_set(rec->nb_forecast_months, 12);
   });
   const Preferences *p = PREFS;
   EXPECT_EQ(p->ExDateFmt, 1);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "core/gown.h"
 #include "core/jv-utils.h"
@@ -98,7 +99,7 @@ class MainWinPanelsTest : public MainWinTest {
   }
 
   // Selects the scheduled rows of these templates.
-  void select_templates(std::initializer_list<const Template *> tpls) {
+  void select_templates(const std::vector<const Template *> &tpls) {
     GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list));
     gtk_tree_selection_unselect_all(sel);
     GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list));
@@ -306,6 +307,32 @@ TEST_F(MainWinPanelsTest, ScheduledRowsRangesTotalsAndTheSelectionSum) {
   const std::string expected = "sum: " + amount_text(-780) + " (" + amount_text(-980) + " + " + amount_text(200) + ")";
   EXPECT_EQ(gtk_label_get_text(GTK_LABEL(rec->sch_sum)), expected);
   EXPECT_NE(expected.find("<&>"), std::string::npos);
+}
+
+// Skip, Post and Edit & Post need a selected row, the sum two; a refill
+// leaves nothing selected.
+TEST_F(MainWinPanelsTest, ScheduledCommandsFollowTheSelection) {
+  ui_combo_set_active_id(rec->sch_range, 3);
+  struct Case {
+    const char *selection;
+    std::vector<const Template *> rows;
+    bool refill;
+    bool commands, sum;
+  };
+  const Case cases[] = {
+      {"none", {}, false, false, false},
+      {"one row", {h.rent}, false, true, false},
+      {"two rows", {h.rent, h.saving_plan}, false, true, true},
+      {"two rows, then a refill", {h.rent, h.saving_plan}, true, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.selection);
+    select_templates(c.rows);
+    if (c.refill) hub_scheduled_refresh(rec->window);
+    for (GtkWidget *b : {rec->sch_bt_skip, rec->sch_bt_post, rec->sch_bt_editpost})
+      EXPECT_EQ(gtk_widget_get_sensitive(b) != FALSE, c.commands);
+    EXPECT_EQ(*gtk_label_get_text(GTK_LABEL(rec->sch_sum)) != '\0', c.sum);
+  }
 }
 
 TEST_F(MainWinPanelsTest, PostAndSkipAdvanceTheTemplate) {

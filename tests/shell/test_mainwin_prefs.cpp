@@ -21,7 +21,7 @@ TEST_F(MainWinTest, PreferencesOkRestylesTheWindowAndWritesTheFile) {
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(d)), GTK_WINDOW(GLOBALS->main_window));
     ui_combo_set_active_id(pref_binding_widget(p, &Preferences::GridLines), GTK_TREE_VIEW_GRID_LINES_BOTH);
     ui_combo_set_active_id(pref_binding_widget(p, &Preferences::BarStyle), 2);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(p->CM_euro_enable), FALSE);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(p->cm_euro_enable), FALSE);
   });
   mainwin_action_preferences();
   EXPECT_EQ(PREFS->GridLines, GTK_TREE_VIEW_GRID_LINES_BOTH);
