@@ -3,11 +3,11 @@
 #include <glib/gi18n.h>
 
 #include <algorithm>
-#include <new>
 
 #include "core/account.h"
 #include "core/datatable.h"
 #include "core/filter.h"
+#include "core/interval-sums.h"
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 #include "core/transaction.h"
@@ -183,37 +183,29 @@ void window_setup(BalanceReportWindow *d) {
   g_signal_connect(d->bt_detail, "toggled", G_CALLBACK(on_detail_toggled), d);
   g_signal_connect(d->bt_refresh, "clicked", G_CALLBACK(repbalance_compute), d);
   g_signal_connect(d->bt_print, "clicked", G_CALLBACK(on_print), d);
-  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->a.lv_report)), "changed",
-                   G_CALLBACK(on_report_selection), d);
-  g_signal_connect(d->a.lv_detail, "row-activated", G_CALLBACK(on_detail_activated), d);
+  rep_slice_lists_connect(d->a, G_CALLBACK(on_report_selection), G_CALLBACK(on_detail_activated), d);
 }
 
-gboolean on_map(GtkWidget *widget, GdkEvent *, gpointer) {
-  BalanceReportWindow *d = repbalance_window_get(widget);
-  if (!d || d->mapped) return FALSE;
+void first_map(BalanceReportWindow *d) {
   window_setup(d);
-  rep_slice_range_initial(d->g.dates, on_range_changed, widget, d);
-  d->mapped = 1;
-  return FALSE;
+  rep_slice_range_initial(d->g.dates, on_range_changed, d->window, d);
 }
 
-gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
-  BalanceReportWindow *d = repbalance_window_get(widget);
-  if (!d) return FALSE;
-  d->collection.reset();
-  rep_window_close(widget, PREFS->Ove);
-  return FALSE;
+void release(BalanceReportWindow *d) { d->collection.reset(); }
+
+void shown(BalanceReportWindow *d) {
+  ui_widget_set_visible(d->g.lb_zoom, false);
+  ui_widget_set_visible(d->g.rg_zoom, false);
+  ui_widget_set_visible(d->cm_inxfer, false);
+  ui_widget_set_visible(d->a.sw_detail, d->detail != 0);
+  ui_widget_set_visible(d->g.cm_minor, PREFS->EuroActive);
 }
 
-void on_destroy(GtkWidget *widget, gpointer) { rep_window_destroy<BalanceReportWindow>(widget, PREFS->Ove); }
+constexpr RepWindowKind<BalanceReportWindow> kKind{&Preferences::Ove, shown, first_map, release};
 
 }  // namespace
 
-BalanceReportWindow *repbalance_window_get(GtkWidget *widget) {
-  if (!widget) return nullptr;
-  GtkWidget *top = gtk_widget_get_toplevel(widget);
-  return static_cast<BalanceReportWindow *>(g_object_get_data(G_OBJECT(top), "inst_data"));
-}
+BalanceReportWindow *repbalance_window_get(GtkWidget *widget) { return rep_window_get<BalanceReportWindow>(widget); }
 
 std::string repbalance_title_get(uint32_t interval) {
   g_autofree gchar *title = g_strdup_printf(_("Balance by %s"), rep_interval_label(interval));
@@ -233,14 +225,7 @@ uint32_t repbalance_currency_get(const BalanceReportWindow *d) {
   return kcur ? kcur : GLOBALS->curr;
 }
 
-void repbalance_filter_setdefault(BalanceReportWindow *d) {
-  Filter *flt = d->filter.get();
-  filter_reset(flt);
-  filter_preset_daterange_set(flt, PREFS->DateRangeRep, 0);
-  flt->option[FLT_GRP_ACCOUNT] = FLT_INCLUDE;
-  ui_acc_listview_toggle_key(d->lv_acc, d->kacc ? d->kacc : account_get_first_key());
-  ui_acc_listview_toggle_to_filter(d->lv_acc, flt);
-}
+void repbalance_filter_setdefault(BalanceReportWindow *d) { rep_slice_filter_setdefault(d->filter.get(), d->lv_acc, d->kacc); }
 
 void repbalance_compute(GtkWidget *, gpointer data) {
   BalanceReportWindow *d = from(data);
@@ -294,16 +279,11 @@ void repbalance_update(GtkWidget *, gpointer data) {
 
   const uint32_t interval = interval_get(d);
   const bool showempty = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d->cm_showempty));
-  const uint32_t n = datatable_interval_count_get(interval, flt->mindate, flt->maxdate);
+  const IntervalSums sums =
+      interval_sums_compute(*d->collection, flt, interval, d->kcur, IntervalSumsOf::TickedAccounts);
+  const std::vector<double> &expense = sums.expense, &income = sums.income;
+  const auto n = static_cast<uint32_t>(expense.size());
   d->n_intervals = static_cast<int>(n);
-  std::vector<double> expense(n + 2, 0.0), income(n + 2, 0.0);
-  for (const Transaction *txn : *d->collection) {
-    if (!ticked(d, txn->account) || !in_range(flt, txn)) continue;
-    const double amount = report_amount(d, txn);
-    const int i = datatable_txn_interval_index_get(interval, flt->mindate, txn);
-    if (i < 0 || static_cast<uint32_t>(i) > n) continue;
-    (amount < 0 ? expense : income)[static_cast<size_t>(i)] += amount;
-  }
 
   list_report_timeslice_set_currency(d->a.lv_report, d->kcur);
   gtk_chart_set_currency(GTK_CHART(d->a.chart), d->kcur);
@@ -353,32 +333,12 @@ void repbalance_detail_fill(BalanceReportWindow *d, int key) {
 }
 
 GtkWidget *repbalance_window_open(uint32_t kacc) {
-  auto *d = new (std::nothrow) BalanceReportWindow();
-  if (!d) return nullptr;
-  d->filter = filter_new();
-  d->detail = 0;
-  d->kacc = kacc;
-
-  GtkWidget *window = rep_window_open(_("Balance report"), d);
-  d->window = window;
-  RepLayout layout = rep_layout_new(window);
-  options_grid_build(d, layout.grid);
-  result_area_build(d, layout.right);
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
-  g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);
-
-  rep_window_geometry_apply(window, PREFS->Ove);
-  rep_toolbar_style_apply(d->toolbar);
-
-  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
-  ui_widget_set_visible(d->g.lb_zoom, false);
-  ui_widget_set_visible(d->g.rg_zoom, false);
-  ui_widget_set_visible(d->cm_inxfer, false);
-  ui_widget_set_visible(d->a.sw_detail, d->detail != 0);
-  ui_widget_set_visible(d->g.cm_minor, PREFS->EuroActive);
-  gtk_widget_show(window);
-  return window;
+  return rep_window_new<BalanceReportWindow>(_("Balance report"), kKind,
+                                             [kacc](BalanceReportWindow *d, const RepLayout &layout) {
+                                               d->kacc = kacc;
+                                               options_grid_build(d, layout.grid);
+                                               result_area_build(d, layout.right);
+                                             });
 }
 
 void repbalance_window_new(uint32_t kacc) { repbalance_window_open(kacc); }

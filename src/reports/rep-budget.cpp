@@ -3,7 +3,6 @@
 #include <glib/gi18n.h>
 
 #include <algorithm>
-#include <new>
 
 #include "core/filter.h"
 #include "core/jv-utils.h"
@@ -332,9 +331,7 @@ void window_setup(BudgetReportWindow *d) {
   d->h_activated = g_signal_connect(d->lv_detail, "row-activated", G_CALLBACK(on_detail_activated), nullptr);
 }
 
-gboolean on_map(GtkWidget *widget, GdkEvent *, gpointer) {
-  BudgetReportWindow *d = repbudget_window_get(widget);
-  if (!d || d->mapped) return FALSE;
+void first_map(BudgetReportWindow *d) {
   window_setup(d);
   // Computes through the range handler; the combo is emptied first so that
   // the stored range always counts as a change.
@@ -344,7 +341,7 @@ gboolean on_map(GtkWidget *widget, GdkEvent *, gpointer) {
   ui_combo_set_active_id(d->cy_range, PREFS->DateRangeRep);
   if (ui_combo_get_active_id(d->cy_range) != PREFS->DateRangeRep || PREFS->DateRangeRep == FLT_RANGE_CUSTOM) {
     // A stored range the combo does not list (or Custom) keeps the defaults.
-    repbudget_compute(widget, nullptr);
+    repbudget_compute(d->window, nullptr);
     rep_daterange_label_set(d->lb_range, d->filter.get());
   }
   int budget_accounts = 0;
@@ -353,27 +350,22 @@ gboolean on_map(GtkWidget *widget, GdkEvent *, gpointer) {
   if (budget_accounts == 0)
     ui_dialog_message(GTK_WINDOW(d->window), GTK_MESSAGE_WARNING, _("No account is defined to be part of the budget."),
                       "%s", _("You should include some accounts from the account dialog."));
-  d->mapped = 1;
-  return FALSE;
 }
 
-gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
-  BudgetReportWindow *d = repbudget_window_get(widget);
-  if (!d) return FALSE;
-  d->collection.clear();
-  rep_window_close(widget, PREFS->Bud);
-  return FALSE;
+void release(BudgetReportWindow *d) { d->collection.clear(); }
+
+void shown(BudgetReportWindow *d) {
+  ui_widget_set_visible(d->cm_minor, PREFS->EuroActive);
+  repbudget_update(d->window);
+  list_txn_set_lockreconciled(d->lv_detail, PREFS->LockReconciled);
+  ui_widget_set_visible(d->sw_detail, d->detail != 0);
 }
 
-void on_destroy(GtkWidget *widget, gpointer) { rep_window_destroy<BudgetReportWindow>(widget, PREFS->Bud); }
+constexpr RepWindowKind<BudgetReportWindow> kKind{&Preferences::Bud, shown, first_map, release};
 
 }  // namespace
 
-BudgetReportWindow *repbudget_window_get(GtkWidget *widget) {
-  if (!widget) return nullptr;
-  GtkWidget *top = gtk_widget_get_toplevel(widget);
-  return static_cast<BudgetReportWindow *>(g_object_get_data(G_OBJECT(top), "inst_data"));
-}
+BudgetReportWindow *repbudget_window_get(GtkWidget *widget) { return rep_window_get<BudgetReportWindow>(widget); }
 
 RepBudgetOptions repbudget_options_get(BudgetReportWindow *d) {
   RepBudgetOptions opt;
@@ -459,32 +451,15 @@ void repbudget_detail_fill(GtkWidget *widget, int key) {
 }
 
 GtkWidget *repbudget_window_open() {
-  auto *d = new (std::nothrow) BudgetReportWindow();
-  if (!d) return nullptr;
-  d->filter = filter_new();
-  d->detail = PREFS->BudgDetail ? 1 : 0;
-
-  GtkWidget *window = rep_window_open(_("Budget report"), d);
-  d->window = window;
-  RepLayout layout = rep_layout_new(window);
-  options_grid_build(d, layout.grid);
-  result_area_build(d, layout.right);
-  d->actions = rep_export_actions_insert({window, d->lv_detail, kCsvName, kDetailCsvName,
-                                          [d] { return repbudget_mode_label(d); },
-                                          [d](int mode) { return result_text(d, mode); }});
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
-  g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);
-
-  rep_window_geometry_apply(window, PREFS->Bud);
-  rep_toolbar_style_apply(d->toolbar);
-  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
-  ui_widget_set_visible(d->cm_minor, PREFS->EuroActive);
-  repbudget_update(window);
-  list_txn_set_lockreconciled(d->lv_detail, PREFS->LockReconciled);
-  ui_widget_set_visible(d->sw_detail, d->detail != 0);
-  gtk_widget_show(window);
-  return window;
+  return rep_window_new<BudgetReportWindow>(
+      _("Budget report"), kKind, [](BudgetReportWindow *d, const RepLayout &layout) {
+        d->detail = PREFS->BudgDetail ? 1 : 0;
+        options_grid_build(d, layout.grid);
+        result_area_build(d, layout.right);
+        d->actions = rep_export_actions_insert({d->window, d->lv_detail, kCsvName, kDetailCsvName,
+                                                [d] { return repbudget_mode_label(d); },
+                                                [d](int mode) { return result_text(d, mode); }});
+      });
 }
 
 void repbudget_window_new() { repbudget_window_open(); }

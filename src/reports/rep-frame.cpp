@@ -26,6 +26,11 @@ void main_sensitivity_refresh() {
 
 // ---------------------------------------------------------------- opening and closing
 
+gpointer rep_window_record(GtkWidget *widget) {
+  if (!widget) return nullptr;
+  return g_object_get_data(G_OBJECT(gtk_widget_get_toplevel(widget)), "inst_data");
+}
+
 GtkWidget *rep_window_open(const char *title, gpointer record) {
   GLOBALS->open_windows++;
   main_sensitivity_refresh();
@@ -55,6 +60,15 @@ void rep_window_close(GtkWidget *window, WindowGeometry &g) {
   main_sensitivity_refresh();
   auto &list = GLOBALS->report_windows;
   list.erase(std::remove(list.begin(), list.end(), static_cast<void *>(window)), list.end());
+}
+
+gpointer rep_window_detach(GtkWidget *window, WindowGeometry &g) {
+  gpointer record = g_object_get_data(G_OBJECT(window), "inst_data");
+  g_object_set_data(G_OBJECT(window), "inst_data", nullptr);
+  if (!record) return nullptr;
+  auto &list = GLOBALS->report_windows;
+  if (std::find(list.begin(), list.end(), static_cast<void *>(window)) != list.end()) rep_window_close(window, g);
+  return record;
 }
 
 // ---------------------------------------------------------------- layout

@@ -5,15 +5,17 @@
 // list with its edit run, and the copy and export helpers behind the "win"
 // actions.
 //
-// A window keeps its own record (object data "inst_data") and embeds the
-// frame pieces it needs (RepFilterBox, RepDateControls); the functions here
-// take those pieces, never the window's record.
+// A window keeps its own record (object data "inst_data"), which the
+// skeleton (rep_window_new) makes, hands to the window's hooks and frees,
+// and embeds the frame pieces it needs (RepFilterBox, RepDateControls); the
+// other functions here take those pieces, never the window's record.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
+#include <utility>
 
 #include <gtk/gtk.h>
 
@@ -22,6 +24,14 @@
 #include "core/records.h"
 
 // ---------------------------------------------------------------- opening and closing
+
+// The record of the window's top level (object data "inst_data"); NULL when
+// there is none.
+gpointer rep_window_record(GtkWidget *widget);
+template <class W>
+W *rep_window_get(GtkWidget *widget) {
+  return static_cast<W *>(rep_window_record(widget));
+}
 
 // Raises the open-window count (the main window locks its managers), makes
 // the top-level window, registers it in the open report windows, titles it
@@ -34,20 +44,10 @@ void rep_window_geometry_apply(GtkWidget *window, const WindowGeometry &geometry
 // open-window count, refreshes the main window's sensitivity and removes the
 // window from the open report windows. Part of each "delete-event".
 void rep_window_close(GtkWidget *window, WindowGeometry &geometry);
-// The "destroy" handler: the window leaves the open windows (unless its
-// delete event did) and its record of type W under "inst_data" is freed
-// with its filter.
-template <class W>
-void rep_window_destroy(GtkWidget *widget, WindowGeometry &geometry) {
-  auto *d = static_cast<W *>(g_object_get_data(G_OBJECT(widget), "inst_data"));
-  g_object_set_data(G_OBJECT(widget), "inst_data", nullptr);
-  if (!d) return;
-  auto &list = GLOBALS->report_windows;
-  if (std::find(list.begin(), list.end(), static_cast<void *>(widget)) != list.end())
-    rep_window_close(widget, geometry);
-  filter_free(std::move(d->filter));
-  delete d;
-}
+// The untyped part of "destroy": "inst_data" is cleared and the window
+// leaves the open windows (unless its delete event did); gives the record
+// that was set, NULL when there was none.
+gpointer rep_window_detach(GtkWidget *window, WindowGeometry &geometry);
 
 // ---------------------------------------------------------------- layout
 
@@ -82,6 +82,84 @@ GtkWidget *rep_value_pack_end(GtkWidget *box, const char *caption);
 // The inline toolbar below a tree list: "Expand all" and "Collapse all"
 // (object data "expand" and "collapse") run on_expand with data 1 and 0.
 GtkWidget *rep_inline_toolbar_new(GCallback on_expand);
+
+// ---------------------------------------------------------------- the window skeleton
+
+// What a report window with record type W adds to the frame's skeleton.
+// W holds `window`, `mapped`, `filter` and `toolbar`. A kind is static: the
+// window's handlers keep a pointer to it.
+template <class W>
+struct RepWindowKind {
+  WindowGeometry Preferences::*geometry;  // stored position and size
+  // After its content is shown, before the window is: hides what starts
+  // hidden and brings the commands up to date.
+  void (*shown)(W *d);
+  // Once, at the first map: the set-up and the first computation.
+  void (*first_map)(W *d);
+  // At the delete event: the results let go of the wallet's transactions.
+  void (*release)(W *d);
+};
+
+namespace rep_window_detail {
+
+template <class W>
+const RepWindowKind<W> &kind_of(gpointer kind) {
+  return *static_cast<const RepWindowKind<W> *>(kind);
+}
+
+template <class W>
+gboolean on_map(GtkWidget *widget, GdkEvent *, gpointer kind) {
+  W *d = rep_window_get<W>(widget);
+  if (!d || d->mapped) return FALSE;
+  kind_of<W>(kind).first_map(d);
+  d->mapped = 1;
+  return FALSE;
+}
+
+template <class W>
+gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer kind) {
+  W *d = rep_window_get<W>(widget);
+  if (!d) return FALSE;
+  kind_of<W>(kind).release(d);
+  rep_window_close(widget, PREFS->*kind_of<W>(kind).geometry);
+  return FALSE;
+}
+
+// The one place a report record is freed.
+template <class W>
+void on_destroy(GtkWidget *widget, gpointer kind) {
+  auto *d = static_cast<W *>(rep_window_detach(widget, PREFS->*kind_of<W>(kind).geometry));
+  if (!d) return;
+  filter_free(std::move(d->filter));
+  delete d;
+}
+
+}  // namespace rep_window_detail
+
+// Opens a report window: the record (with its own Filter) and the window
+// titled `title`, then build(d, layout) fills the layout (d->window set);
+// the stored geometry and the toolbar style applied, the content shown,
+// kind.shown, the window shown. NULL when no record could be made.
+template <class W>
+GtkWidget *rep_window_new(const char *title, const RepWindowKind<W> &kind,
+                          const std::function<void(W *, const RepLayout &)> &build) {
+  auto *d = new (std::nothrow) W();
+  if (!d) return nullptr;
+  d->filter = filter_new();
+  GtkWidget *window = rep_window_open(title, d);
+  d->window = window;
+  build(d, rep_layout_new(window));
+  gpointer k = const_cast<RepWindowKind<W> *>(&kind);
+  g_signal_connect(window, "delete-event", G_CALLBACK(rep_window_detail::on_delete<W>), k);
+  g_signal_connect(window, "destroy", G_CALLBACK(rep_window_detail::on_destroy<W>), k);
+  g_signal_connect(window, "map-event", G_CALLBACK(rep_window_detail::on_map<W>), k);
+  rep_window_geometry_apply(window, PREFS->*kind.geometry);
+  rep_toolbar_style_apply(d->toolbar);
+  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
+  kind.shown(d);
+  gtk_widget_show(window);
+  return window;
+}
 
 // ---------------------------------------------------------------- Filter box
 

@@ -2,8 +2,10 @@
 
 #include <glib/gi18n.h>
 
+#include "core/account.h"
 #include "core/key-labels.h"
 #include "core/prefs.h"
+#include "manage/list-check.h"
 #include "reports/rep-timeslice.h"
 #include "shell/list-operation.h"
 #include "widgets/gtk-chart.h"
@@ -217,6 +219,19 @@ void rep_slice_print(GtkWidget *window, const RepSliceArea &a, const Filter *flt
   } else {
     gtk_chart_print(GTK_CHART(a.chart), GTK_WINDOW(window), folder, name.c_str());
   }
+}
+
+void rep_slice_filter_setdefault(Filter *flt, GtkWidget *lv_acc, uint32_t kacc) {
+  filter_reset(flt);
+  filter_preset_daterange_set(flt, PREFS->DateRangeRep, 0);
+  flt->option[FLT_GRP_ACCOUNT] = FLT_INCLUDE;
+  ui_acc_listview_toggle_key(lv_acc, kacc ? kacc : account_get_first_key());
+  ui_acc_listview_toggle_to_filter(lv_acc, flt);
+}
+
+void rep_slice_lists_connect(const RepSliceArea &a, GCallback on_selection, GCallback on_activated, gpointer data) {
+  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(a.lv_report)), "changed", on_selection, data);
+  g_signal_connect(a.lv_detail, "row-activated", on_activated, data);
 }
 
 void rep_slice_range_initial(const RepDateControls &dc, void (*on_range)(GtkWidget *, gpointer), GtkWidget *widget,

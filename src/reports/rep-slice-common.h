@@ -115,6 +115,14 @@ void rep_slice_detail_activate(GtkWidget *window, const RepSliceArea &a, void (*
 void rep_slice_print(GtkWidget *window, const RepSliceArea &a, const Filter *flt, const char *interval_label,
                      const std::string &title, const std::string &name, const char *folder);
 
+// The window's filter at its defaults: reset, the DateRangeRep preset, the
+// account criterion on with the account (0: the first in position order)
+// ticked in the account list and taken from it.
+void rep_slice_filter_setdefault(Filter *flt, GtkWidget *lv_acc, uint32_t kacc);
+// The time-slice list's selection "changed" and the detail list's
+// "row-activated" connected to the handlers.
+void rep_slice_lists_connect(const RepSliceArea &a, GCallback on_selection, GCallback on_activated, gpointer data);
+
 // First map: the DateRangeRep preset set on the range combo, whose handler
 // computes; the handler runs directly when the combo shows it already.
 void rep_slice_range_initial(const RepDateControls &dc, void (*on_range)(GtkWidget *, gpointer), GtkWidget *widget,

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <new>
 
 #include "core/category.h"
 #include "core/filter.h"
@@ -618,33 +617,28 @@ void window_setup(StatReportWindow *d) {
   g_signal_connect(d->lv_detail, "row-activated", G_CALLBACK(on_detail_activated), nullptr);
 }
 
-gboolean on_map(GtkWidget *widget, GdkEvent *, gpointer) {
-  StatReportWindow *d = repstat_window_get(widget);
-  if (!d || d->mapped) return FALSE;
+void first_map(StatReportWindow *d) {
   window_setup(d);
   daterange_refresh(d);
-  repstat_compute(widget, nullptr);
-  d->mapped = 1;
-  return FALSE;
+  repstat_compute(d->window, nullptr);
 }
 
-gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
-  StatReportWindow *d = repstat_window_get(widget);
-  if (!d) return FALSE;
-  results_clear(d);
-  rep_window_close(widget, PREFS->Sta);
-  return FALSE;
+void release(StatReportWindow *d) { results_clear(d); }
+
+// Everything is shown, then what starts hidden is hidden again before the
+// window maps, so that the hidden list is not realized.
+void shown(StatReportWindow *d) {
+  ui_widget_set_visible(d->cm_minor, PREFS->EuroActive);
+  ui_widget_set_visible(d->sw_time, false);
+  ui_widget_set_visible(d->sw_detail, d->detail != 0);
+  repstat_update(d->window);
 }
 
-void on_destroy(GtkWidget *widget, gpointer) { rep_window_destroy<StatReportWindow>(widget, PREFS->Sta); }
+constexpr RepWindowKind<StatReportWindow> kKind{&Preferences::Sta, shown, first_map, release};
 
 }  // namespace
 
-StatReportWindow *repstat_window_get(GtkWidget *widget) {
-  if (!widget) return nullptr;
-  GtkWidget *top = gtk_widget_get_toplevel(widget);
-  return static_cast<StatReportWindow *>(g_object_get_data(G_OBJECT(top), "inst_data"));
-}
+StatReportWindow *repstat_window_get(GtkWidget *widget) { return rep_window_get<StatReportWindow>(widget); }
 
 RepStatOptions repstat_options_get(StatReportWindow *d) {
   RepStatOptions opt;
@@ -801,37 +795,17 @@ void repstat_detail_fill(GtkWidget *widget, int key) {
 }
 
 GtkWidget *repstat_window_open() {
-  auto *d = new (std::nothrow) StatReportWindow();
-  if (!d) return nullptr;
-  d->filter = filter_new();
-  d->detail = PREFS->StatDetail ? 1 : 0;
-  d->legend = 1;
-  d->rate = PREFS->StatRate ? 1 : 0;
-
-  GtkWidget *window = rep_window_open(_("Statistics Report"), d);
-  d->window = window;
-  RepLayout layout = rep_layout_new(window);
-  options_grid_build(d, layout.grid);
-  result_area_build(d, layout.right);
-  d->actions = rep_export_actions_insert({window, d->lv_detail, kCsvName, kDetailCsvName,
-                                          [d] { return view_label(d); },
-                                          [d](int mode) { return repstat_result_text(d, mode); }});
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
-  g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);
-
-  rep_window_geometry_apply(window, PREFS->Sta);
-  rep_toolbar_style_apply(d->toolbar);
-
-  // Everything is shown, then what starts hidden is hidden again before the
-  // window maps, so that the hidden list is not realized.
-  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
-  ui_widget_set_visible(d->cm_minor, PREFS->EuroActive);
-  ui_widget_set_visible(d->sw_time, false);
-  ui_widget_set_visible(d->sw_detail, d->detail != 0);
-  repstat_update(window);
-  gtk_widget_show(window);
-  return window;
+  return rep_window_new<StatReportWindow>(
+      _("Statistics Report"), kKind, [](StatReportWindow *d, const RepLayout &layout) {
+        d->detail = PREFS->StatDetail ? 1 : 0;
+        d->legend = 1;
+        d->rate = PREFS->StatRate ? 1 : 0;
+        options_grid_build(d, layout.grid);
+        result_area_build(d, layout.right);
+        d->actions = rep_export_actions_insert({d->window, d->lv_detail, kCsvName, kDetailCsvName,
+                                                [d] { return view_label(d); },
+                                                [d](int mode) { return repstat_result_text(d, mode); }});
+      });
 }
 
 void repstat_window_new() { repstat_window_open(); }

@@ -3,11 +3,11 @@
 #include <glib/gi18n.h>
 
 #include <algorithm>
-#include <new>
 
 #include "core/account.h"
 #include "core/datatable.h"
 #include "core/filter.h"
+#include "core/interval-sums.h"
 #include "core/jv-utils.h"
 #include "core/key-labels.h"
 #include "core/prefs.h"
@@ -239,38 +239,30 @@ void window_setup(TrendReportWindow *d) {
     g_signal_connect(radio, "toggled", G_CALLBACK(on_view_toggled), d);
   g_signal_connect(d->bt_detail, "toggled", G_CALLBACK(on_detail_toggled), d);
   g_signal_connect(d->bt_print, "clicked", G_CALLBACK(on_print), d);
-  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->a.lv_report)), "changed",
-                   G_CALLBACK(on_report_selection), d);
-  g_signal_connect(d->a.lv_detail, "row-activated", G_CALLBACK(on_detail_activated), d);
+  rep_slice_lists_connect(d->a, G_CALLBACK(on_report_selection), G_CALLBACK(on_detail_activated), d);
 }
 
-gboolean on_map(GtkWidget *widget, GdkEvent *, gpointer) {
-  TrendReportWindow *d = reptime_window_get(widget);
-  if (!d || d->mapped) return FALSE;
+void first_map(TrendReportWindow *d) {
   window_setup(d);
-  rep_slice_range_initial(d->g.dates, on_range_changed, widget, d);
-  d->mapped = 1;
-  return FALSE;
+  rep_slice_range_initial(d->g.dates, on_range_changed, d->window, d);
 }
 
-gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
-  TrendReportWindow *d = reptime_window_get(widget);
-  if (!d) return FALSE;
+void release(TrendReportWindow *d) {
   d->queue.clear();
   d->has_queue = false;
-  rep_window_close(widget, PREFS->Tme);
-  return FALSE;
 }
 
-void on_destroy(GtkWidget *widget, gpointer) { rep_window_destroy<TrendReportWindow>(widget, PREFS->Tme); }
+void shown(TrendReportWindow *d) {
+  ui_widget_set_visible(d->g.cm_minor, PREFS->EuroActive);
+  ui_widget_set_visible(d->a.sw_detail, d->detail != 0);
+  reptime_update(d);
+}
+
+constexpr RepWindowKind<TrendReportWindow> kKind{&Preferences::Tme, shown, first_map, release};
 
 }  // namespace
 
-TrendReportWindow *reptime_window_get(GtkWidget *widget) {
-  if (!widget) return nullptr;
-  GtkWidget *top = gtk_widget_get_toplevel(widget);
-  return static_cast<TrendReportWindow *>(g_object_get_data(G_OBJECT(top), "inst_data"));
-}
+TrendReportWindow *reptime_window_get(GtkWidget *widget) { return rep_window_get<TrendReportWindow>(widget); }
 
 std::string reptime_title_get(int by, uint32_t interval) {
   const char *kind = ui_keylabel_get_label(labels_trend_by, by);
@@ -282,14 +274,7 @@ GString *reptime_result_text(TrendReportWindow *d, int mode) {
   return list_report_timeslice_to_text(mode, d->a.lv_report, rep_interval_label(interval_get(d)));
 }
 
-void reptime_filter_setdefault(TrendReportWindow *d) {
-  Filter *flt = d->filter.get();
-  filter_reset(flt);
-  filter_preset_daterange_set(flt, PREFS->DateRangeRep, 0);
-  flt->option[FLT_GRP_ACCOUNT] = FLT_INCLUDE;
-  ui_acc_listview_toggle_key(d->lv_acc, d->kacc ? d->kacc : account_get_first_key());
-  ui_acc_listview_toggle_to_filter(d->lv_acc, flt);
-}
+void reptime_filter_setdefault(TrendReportWindow *d) { rep_slice_filter_setdefault(d->filter.get(), d->lv_acc, d->kacc); }
 
 void reptime_item_filter_set(TrendReportWindow *d) {
   Filter *flt = d->filter.get();
@@ -336,16 +321,10 @@ void reptime_compute(GtkWidget *, gpointer data) {
   d->queue = wallet_report_txn_queue_get(flt->mindate, flt->maxdate);
   d->has_queue = true;
 
-  const uint32_t n = datatable_interval_count_get(interval, flt->mindate, flt->maxdate);
-  std::vector<double> income(n + 2, 0.0), expense(n + 2, 0.0);
-  for (const Transaction *txn : d->queue) {
-    if (!filter_txn_match(flt, txn)) continue;
-    const Account *acc = account_get(txn->account);
-    const double amount = jv_amount_to_base(datatable_txn_amount_get(flt, txn), acc ? acc->curr : GLOBALS->curr);
-    const int k = datatable_txn_interval_index_get(interval, flt->mindate, txn);
-    if (k < 0 || static_cast<uint32_t>(k) > n) continue;
-    (amount >= 0 ? income : expense)[static_cast<size_t>(k)] += amount;
-  }
+  const IntervalSums sums =
+      interval_sums_compute(d->queue, flt, interval, GLOBALS->curr, IntervalSumsOf::FilterMatch);
+  const std::vector<double> &income = sums.income, &expense = sums.expense;
+  const auto n = static_cast<uint32_t>(expense.size());
 
   double running = 0;
   {
@@ -415,33 +394,15 @@ void reptime_detail_fill(TrendReportWindow *d, int key) {
 }
 
 GtkWidget *reptime_window_open(uint32_t kacc) {
-  auto *d = new (std::nothrow) TrendReportWindow();
-  if (!d) return nullptr;
-  d->kacc = kacc;
-  d->filter = filter_new();
-  d->detail = 0;
-
-  GtkWidget *window = rep_window_open(_("Trend Time Report"), d);
-  d->window = window;
-  RepLayout layout = rep_layout_new(window);
-  options_grid_build(d, layout.grid);
-  result_area_build(d, layout.right);
-  d->actions = rep_export_actions_insert({window, d->a.lv_detail, kCsvName, kDetailCsvName,
-                                          [d] { return by_label(d); },
-                                          [d](int mode) { return reptime_result_text(d, mode); }});
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
-  g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);
-
-  rep_window_geometry_apply(window, PREFS->Tme);
-  rep_toolbar_style_apply(d->toolbar);
-
-  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
-  ui_widget_set_visible(d->g.cm_minor, PREFS->EuroActive);
-  ui_widget_set_visible(d->a.sw_detail, d->detail != 0);
-  reptime_update(d);
-  gtk_widget_show(window);
-  return window;
+  return rep_window_new<TrendReportWindow>(
+      _("Trend Time Report"), kKind, [kacc](TrendReportWindow *d, const RepLayout &layout) {
+        d->kacc = kacc;
+        options_grid_build(d, layout.grid);
+        result_area_build(d, layout.right);
+        d->actions = rep_export_actions_insert({d->window, d->a.lv_detail, kCsvName, kDetailCsvName,
+                                                [d] { return by_label(d); },
+                                                [d](int mode) { return reptime_result_text(d, mode); }});
+      });
 }
 
 void reptime_window_new(uint32_t kacc) { reptime_window_open(kacc); }

@@ -3,7 +3,6 @@
 #include <glib/gi18n.h>
 
 #include <algorithm>
-#include <new>
 #include <string>
 
 #include "core/filter.h"
@@ -188,37 +187,38 @@ void window_connect(VehicleReportWindow *d) {
   g_signal_connect(d->bt_export, "clicked", G_CALLBACK(repvehicle_export_csv), nullptr);
 }
 
-gboolean on_map(GtkWidget *widget, GdkEvent *, gpointer) {
-  VehicleReportWindow *d = repvehicle_window_get(widget);
-  if (!d || d->mapped) return FALSE;
+void first_map(VehicleReportWindow *d) {
   filter_setdefault(d);
   ui_cat_comboentry_set_active(d->pk_category, GLOBALS->car_category);
   ui_combo_set_active_id(d->dates.range, PREFS->DateRangeRep);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_minor), GLOBALS->minor_display);
   window_connect(d);
-  repvehicle_collect(widget, nullptr);
-  d->mapped = 1;
-  return FALSE;
+  repvehicle_collect(d->window, nullptr);
 }
 
-gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer) {
-  VehicleReportWindow *d = repvehicle_window_get(widget);
-  if (!d) return FALSE;
+void release(VehicleReportWindow *d) {
   d->collection.clear();
   datatable_carcost_list_free(d->entries);
-  rep_window_close(widget, PREFS->Car);
-  return FALSE;
 }
 
-void on_destroy(GtkWidget *widget, gpointer) { rep_window_destroy<VehicleReportWindow>(widget, PREFS->Car); }
+void shown(VehicleReportWindow *d) { ui_widget_set_visible(d->cm_minor, PREFS->EuroActive); }
+
+// The toolbar, the summary and the list on the right.
+void result_area_build(VehicleReportWindow *d, GtkWidget *right) {
+  d->toolbar = gtk_toolbar_new();
+  d->bt_refresh = make_toolbar_button(d->toolbar, "jv-view-refresh", _("Refresh"), _("Refresh results"));
+  d->bt_export = make_toolbar_button(d->toolbar, "jv-file-export", _("Export"), _("Export as CSV"));
+  ui_box_pack_start(right, d->toolbar);
+  summary_build(d, right);
+  d->lv_report = repvehicle_list_new();
+  ui_box_pack_start_expand(right, rep_scrolled_new(d->lv_report));
+}
+
+constexpr RepWindowKind<VehicleReportWindow> kKind{&Preferences::Car, shown, first_map, release};
 
 }  // namespace
 
-VehicleReportWindow *repvehicle_window_get(GtkWidget *widget) {
-  if (!widget) return nullptr;
-  GtkWidget *top = gtk_widget_get_toplevel(widget);
-  return static_cast<VehicleReportWindow *>(g_object_get_data(G_OBJECT(top), "inst_data"));
-}
+VehicleReportWindow *repvehicle_window_get(GtkWidget *widget) { return rep_window_get<VehicleReportWindow>(widget); }
 
 GtkWidget *repvehicle_list_new() {
   GtkListStore *store = gtk_list_store_new(NUM_LST_CAR, G_TYPE_UINT, G_TYPE_STRING, G_TYPE_UINT, G_TYPE_DOUBLE,
@@ -307,32 +307,11 @@ void repvehicle_export_csv(GtkWidget *widget, gpointer) {
 }
 
 GtkWidget *repvehicle_window_open() {
-  auto *d = new (std::nothrow) VehicleReportWindow();
-  if (!d) return nullptr;
-  d->filter = filter_new();
-
-  GtkWidget *window = rep_window_open(_("Vehicle cost report"), d);
-  d->window = window;
-  RepLayout layout = rep_layout_new(window);
-  options_grid_build(d, layout.grid);
-
-  d->toolbar = gtk_toolbar_new();
-  d->bt_refresh = make_toolbar_button(d->toolbar, "jv-view-refresh", _("Refresh"), _("Refresh results"));
-  d->bt_export = make_toolbar_button(d->toolbar, "jv-file-export", _("Export"), _("Export as CSV"));
-  ui_box_pack_start(layout.right, d->toolbar);
-  summary_build(d, layout.right);
-  d->lv_report = repvehicle_list_new();
-  ui_box_pack_start_expand(layout.right, rep_scrolled_new(d->lv_report));
-
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
-  g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);
-  rep_window_geometry_apply(window, PREFS->Car);
-  rep_toolbar_style_apply(d->toolbar);
-  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
-  ui_widget_set_visible(d->cm_minor, PREFS->EuroActive);
-  gtk_widget_show(window);
-  return window;
+  return rep_window_new<VehicleReportWindow>(_("Vehicle cost report"), kKind,
+                                             [](VehicleReportWindow *d, const RepLayout &layout) {
+                                               options_grid_build(d, layout.grid);
+                                               result_area_build(d, layout.right);
+                                             });
 }
 
 void repvehicle_window_new() { repvehicle_window_open(); }

@@ -146,7 +146,6 @@ void hub_time_refresh(GtkWidget *widget) {
   GtkTreeModel *model = GTK_TREE_MODEL(store);
   g_object_ref(model);
   gtk_tree_view_set_model(GTK_TREE_VIEW(rec->tim_list), nullptr);
-  list_report_time_set_columns(rec->tim_list, store, table, true);
   int count = 0;
   for (uint32_t key : table->keylist) {
     DataRow *row = const_cast<DataRow *>(datatable_row_get_by_key(table, key));

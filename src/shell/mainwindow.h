@@ -143,7 +143,7 @@ struct MainWindow {
   int tim_cols = 0;
   GtkWidget *tim_box = nullptr;
   GtkWidget *tim_label = nullptr;
-  GtkWidget *tim_list = nullptr;  // never shown
+  GtkWidget *tim_list = nullptr;  // never shown: the rows of the time chart, no columns
   GtkWidget *tim_range = nullptr;
   GtkWidget *tim_chart = nullptr;
   GSimpleActionGroup *tim_actions = nullptr;

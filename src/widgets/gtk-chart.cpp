@@ -280,6 +280,8 @@ void gtk_chart_set_datas_time(GtkChart *chart, GtkTreeView *treeview, DataTable 
     if (static_cast<uint32_t>(n) >= table->nbcols) continue;
     const DataCol *dc = datatable_col_get(table, n);
     if (!dc) continue;
+    // A view without interval columns: the titles of the table.
+    if (!columns) col.title = dc->label;
     col.has_datacol = true;
     col.flags = dc->flags;
     col.short_label = dc->short_label;

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "core/datatable.h"
 #include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/scheduled.h"
@@ -23,6 +24,7 @@
 #include "shell/list-operation.h"
 #include "shell/list-report.h"
 #include "shell/list-scheduled.h"
+#include "widgets/gtk-chart-private.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -486,6 +488,12 @@ TEST_F(MainWinPanelsTest, TimeChartRowsByView) {
     EXPECT_EQ(rec->tim_rows, v.rows) << v.view;
     EXPECT_EQ(rows(rec->tim_list), v.rows + (v.total_row ? 1 : 0)) << v.view;
     EXPECT_EQ(rec->tim_cols, 12) << v.view;
+    // The chart's axis titles are the months of its table; the list that
+    // holds its rows has no columns to build.
+    EXPECT_EQ(gtk_tree_view_get_n_columns(GTK_TREE_VIEW(rec->tim_list)), 0u) << v.view;
+    const GtkChartPrivate *chart = GTK_CHART(rec->tim_chart)->priv;
+    ASSERT_EQ(chart->cols.size(), 12u) << v.view;
+    for (size_t c = 0; c < 12; ++c) EXPECT_EQ(chart->cols[c].title, rec->tim_table->cols[c].label) << v.view;
   }
   // The raw switch is kept in the preferences.
   activate(rec->tim_actions, "raw", nullptr);

@@ -197,6 +197,27 @@ TEST_F(ChartModelTest, BorrowedTextsAreCopied) {
   EXPECT_EQ(p->cols[0].title, "Jan 2024");
 }
 
+// The axis titles come from the view's interval columns when it has them,
+// else from the table (a view kept only for its rows).
+TEST_F(ChartModelTest, TimeTitlesFromTheViewColumnsOrTheTable) {
+  TimeData d;
+  time_data_months(d, 3, 2024, -1);
+  d.add(nullptr, 0, "Food", {-1, -2, -3});
+  GtkTreeView *titled = d.treeview();
+  gtk_tree_view_column_set_title(gtk_tree_view_get_column(titled, 2), "Own title");
+  g_autoptr(GtkWidget) bare = GTK_WIDGET(g_object_ref_sink(gtk_tree_view_new_with_model(GTK_TREE_MODEL(d.store))));
+  const struct {
+    GtkTreeView *view;
+    std::vector<std::string> titles;
+  } cases[] = {{titled, {"Jan 2024", "Own title", "Mar 2024"}}, {GTK_TREE_VIEW(bare), {"Jan 2024", "Feb 2024", "Mar 2024"}}};
+  for (const auto &c : cases) {
+    gtk_chart_set_datas_time(chart, c.view, d.table.get(), 1, 3, nullptr, nullptr);
+    ASSERT_EQ(p->cols.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(p->cols[i].title, c.titles[i]) << i;
+    EXPECT_EQ(p->items.size(), 1u);
+  }
+}
+
 TEST_F(ChartModelTest, NothingLoadsWithoutATableOrCounts) {
   TimeData d;
   time_data_months(d, 2, 2024, -1);
