@@ -2,23 +2,14 @@
 #include <benchmark/benchmark.h>
 
 #include "core/account.h"
-#include "core/callouts.h"
-#include "core/prefs.h"
 #include "core/records.h"
-#include "core/wallet.h"
+#include "support/wallet_env.h"
 
 namespace {
 
 struct BigWallet {
-  AppGlobals globals;
-  Preferences prefs;
+  WalletEnv env{740000};
   BigWallet() {
-    core_callouts_reset();
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    prefs_defaults_set();
-    wallet_setup(1);
-    GLOBALS->today = 740000;
     for (int a = 0; a < 10; ++a) {
       auto acc = account_new();
       acc->name = "Account " + std::to_string(a);
@@ -35,12 +26,6 @@ struct BigWallet {
         stored->txn_queue.push_back(std::move(txn));
       }
     }
-  }
-  ~BigWallet() {
-    wallet_cleanup(true);
-    prefs_cleanup();
-    GLOBALS = nullptr;
-    PREFS = nullptr;
   }
 };
 

@@ -96,7 +96,7 @@ struct TimeTable {
 };
 
 struct StackBench {
-  Env wallet;
+  WalletEnv wallet{kBenchToday};
   TimeTable data;
   GtkChart *chart;
   GtkWidget *window;
@@ -153,7 +153,7 @@ void BM_TimeChart1461ColumnsLoad(benchmark::State &state) {
 BENCHMARK(BM_TimeChart1461ColumnsLoad)->Unit(benchmark::kMillisecond);
 
 struct ProgressBench {
-  Env wallet;
+  WalletEnv wallet{kBenchToday};
   GtkTreeStore *store = gtk_tree_store_new(8, G_TYPE_INT, G_TYPE_INT, G_TYPE_STRING, G_TYPE_DOUBLE, G_TYPE_DOUBLE,
                                            G_TYPE_INT, G_TYPE_DOUBLE, G_TYPE_STRING);
   ChartProgress *chart = GTK_CHARTPROGRESS(ui_chart_progress_new());

@@ -15,6 +15,7 @@
 #include "core/prefs.h"
 #include "core/records.h"
 #include "core/wallet.h"
+#include "support/wallet_env.h"
 
 // Seconds of the wall clock; with JV_BENCH_CPU set in the environment, of
 // the process's processor time, which other work on a shared machine does
@@ -85,21 +86,5 @@ inline BareParse bare_parse(const char *path) {
   return b;
 }
 
-// GLOBALS and PREFS point at an empty wallet with the default settings.
-struct Env {
-  AppGlobals globals;
-  Preferences prefs;
-  Env() {
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    prefs_defaults_set();
-    wallet_setup(1);
-    globals.today = 739000;
-  }
-  ~Env() {
-    wallet_cleanup(true);
-    prefs_cleanup();
-  }
-  Env(const Env &) = delete;
-  Env &operator=(const Env &) = delete;
-};
+// The day number of "today" in the benchmarks' wallets (WalletEnv).
+constexpr uint32_t kBenchToday = 739000;

@@ -12,7 +12,6 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
-#include "core/callouts.h"
 #include "core/datatable.h"
 #include "core/filter.h"
 #include "core/gown.h"
@@ -20,27 +19,18 @@
 #include "core/records.h"
 #include "core/wallet.h"
 #include "core/xml-file.h"
+#include "support/wallet_env.h"
 
 namespace {
 
 constexpr uint32_t TODAY = 739000;  // the day wallet_io generates against
 
 struct LoadedWallet {
-  AppGlobals globals;
-  Preferences prefs;
+  WalletEnv env;
   bool ok = false;
   explicit LoadedWallet(const std::string &path) {
-    core_callouts_reset();
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    prefs_defaults_set();
-    wallet_setup(1);
     ok = xml_file_load(path.c_str()) == XML_LOAD_OK;
-    globals.today = TODAY;
-  }
-  ~LoadedWallet() {
-    wallet_cleanup(true);
-    prefs_cleanup();
+    env.globals.today = TODAY;
   }
 };
 

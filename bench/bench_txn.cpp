@@ -9,6 +9,7 @@
 #include "core/transaction.h"
 #include "core/wallet.h"
 #include "core/xfer.h"
+#include "support/wallet_env.h"
 
 namespace {
 
@@ -16,17 +17,14 @@ constexpr int kBase = 100000;
 constexpr int kAdded = 10000;
 
 struct BigWallet {
-  AppGlobals globals;
-  Preferences prefs;
+  WalletEnv env;
+  AppGlobals &globals = env.globals;
+  Preferences &prefs = env.prefs;
   Account *acc = nullptr;
   Account *other = nullptr;
   uint32_t first_day = 0;
 
   BigWallet() {
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    prefs_defaults_set();
-    wallet_setup(1);
     GDate d;
     g_date_clear(&d, 1);
     g_date_set_dmy(&d, 1, G_DATE_JANUARY, 2000);
@@ -49,12 +47,6 @@ struct BigWallet {
       t->amount = -(double)(i % 500) - 1;
       txn_queue_append(std::move(t));
     }
-  }
-  ~BigWallet() {
-    wallet_cleanup(true);
-    prefs_cleanup();
-    GLOBALS = nullptr;
-    PREFS = nullptr;
   }
 };
 

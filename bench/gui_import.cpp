@@ -39,7 +39,7 @@ int main(int argc, char **argv) {
 
   const std::string home = bench_gui_start(argc, argv, "jv-gui-import-XXXXXX");
   if (home.empty()) return 1;
-  Env env;
+  WalletEnv env(kBenchToday);
   if (!bench_gui_wallet_load(argv[1])) return 1;
 
   std::vector<double> open, review, target, option, close;

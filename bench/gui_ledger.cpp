@@ -1,7 +1,9 @@
 // Ledger window benchmark: the all-accounts ledger opened on a wallet, a
 // text search typed into it, the quick type filter changed, and the list
 // sorted by amount.
-//   gui_ledger FILE [ROUNDS]   FILE made by `wallet_io generate 100000 FILE`
+//   gui_ledger FILE [ROUNDS [ACCOUNT]]   FILE made by `wallet_io generate
+//   100000 FILE`; with an account key, that account's ledger instead of
+//   the all-accounts one
 // Run it under a display (xvfb-run). The process keeps to one core. Each
 // round starts from the default preferences (a closed ledger keeps its sort
 // and columns in them). Each figure is the median of the rounds, measured
@@ -23,6 +25,8 @@
 //   sort     the list sorted by amount
 //   same/amt the keystroke that changes no rows in amount order
 // and the peak memory of the process after the rounds with the list focused.
+// JV_BENCH_PROFILE takes key, narrow, clear or quick, with "/unfocused"
+// after it for the list that never takes the focus.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -76,28 +80,38 @@ double type_same(LedgerWindow *l) {
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: gui_ledger FILE [ROUNDS]\n");
+    std::fprintf(stderr, "usage: gui_ledger FILE [ROUNDS [ACCOUNT]]\n");
     return 2;
   }
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const int account = argc > 3 ? std::atoi(argv[3]) : 0;
 
   const std::string home = bench_gui_start(argc, argv, "jv-gui-ledger-XXXXXX");
   if (home.empty()) return 1;
-  Env env;
+  WalletEnv env(kBenchToday);
   if (!bench_gui_wallet_load(argv[1])) return 1;
+  Account *acc = account > 0 ? account_get(static_cast<uint32_t>(account)) : nullptr;
+  if (account > 0 && !acc) {
+    std::fprintf(stderr, "no account %d\n", account);
+    return 1;
+  }
   g_type_class_unref(g_type_class_ref(GTK_TYPE_SEARCH_ENTRY));
   g_signal_add_emission_hook(g_signal_lookup("search-changed", GTK_TYPE_SEARCH_ENTRY), 0, on_search_emission, nullptr,
                              nullptr);
 
   const std::string text = "Memo 12";
   auto measure = [&](bool focusable) {
+    // The profile names of the unfocused steps end in "/unfocused".
+    auto step = [focusable](const char *name) {
+      return focusable ? std::string(name) : std::string(name) + "/unfocused";
+    };
     std::vector<double> open, fill, key, narrow, clear, quick, same, sort, same_amount;
     int filled = 0, found = 0, expenses = 0;
     for (int r = 0; r < rounds; ++r) {
       prefs_defaults_set();
       PREFS->Acc = {0, 0, 1260, 860, 0};
       double t0 = now_s();
-      GtkWidget *window = ledger_window_new(nullptr);
+      GtkWidget *window = ledger_window_new(acc);
       wait_drawn(window);
       LedgerWindow *l = ledger_get(window);
       // A list that never takes the focus never gets an accessibility
@@ -115,7 +129,7 @@ int main(int argc, char **argv) {
       int keys = 0, removed = -1, before = rows(l);
       type_text(l, text.substr(0, 1).c_str());
       for (size_t n = 2; n <= text.size(); ++n) {
-        Profiled p(n == text.size() ? "narrow" : "key");
+        Profiled p(step(n == text.size() ? "narrow" : "key").c_str());
         const double t = type_text(l, text.substr(0, n).c_str());
         const int now = rows(l);
         if (r == 0) std::printf("  \"%s\": %d rows in %.3f s\n", text.substr(0, n).c_str(), now, t);
@@ -131,13 +145,13 @@ int main(int argc, char **argv) {
       narrow.push_back(narrowest);
       found = rows(l);
       {
-        Profiled p("clear");
+        Profiled p(step("clear").c_str());
         clear.push_back(type_text(l, ""));
       }
 
       double q0 = now_s();
       {
-        Profiled p("quick");
+        Profiled p(step("quick").c_str());
         ui_combo_set_active_id(l->cy_type, 2);
         wait_drawn(window);
         expenses = rows(l);

@@ -82,7 +82,7 @@ int main(int argc, char **argv) {
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   // The program's own icons, as the program registers them at start.
   gtk_icon_theme_prepend_search_path(gtk_icon_theme_get_default(), JV_SOURCE_SHARE "/jarvelle/icons");
-  Env env;
+  WalletEnv env(kBenchToday);
   if (xml_file_load(argv[1]) != XML_LOAD_OK) {
     std::fprintf(stderr, "cannot load %s\n", argv[1]);
     return 1;

@@ -144,7 +144,7 @@ int generate(const char *format, long n, const char *path) {
 // ---------------------------------------------------------------- run
 
 int run(const char *wallet, const char *statement) {
-  Env env;
+  WalletEnv env(kBenchToday);
   double t0 = now_s();
   int lr = xml_file_load(wallet);
   account_txn_queues_sort();

@@ -194,7 +194,7 @@ int main(int argc, char **argv) {
   if (strcmp(argv[1], "generate") == 0) {
     long n = strtol(argv[2], nullptr, 10);
     if (n < 0) return usage();
-    Env env;
+    WalletEnv env(kBenchToday);
     double t0 = now_s();
     generate(n);
     double t1 = now_s();
@@ -205,7 +205,7 @@ int main(int argc, char **argv) {
   }
   if (strcmp(argv[1], "roundtrip") == 0) {
     double bare = bare_parse(argv[2]).parse;
-    Env env;
+    WalletEnv env(kBenchToday);
     double t0 = now_s();
     int lr = xml_file_load(argv[2]);
     double t1 = now_s();

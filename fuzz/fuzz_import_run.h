@@ -57,7 +57,7 @@ inline size_t exported_records() {
 // One run of `format` over the bytes; `ext` names the statement.
 inline void run(const uint8_t *data, size_t size, int format, const char *ext) {
   const std::string name = std::string("statement") + ext;
-  FuzzWallet wallet;
+  WalletEnv wallet(kFuzzToday);
   AppGlobals &globals = wallet.globals;
   // An account the statements can match by name or number.
   {

@@ -4,10 +4,9 @@
 
 #include <glib.h>
 
-#include "core/callouts.h"
-#include "core/prefs.h"
-#include "core/records.h"
-#include "core/wallet.h"
+#include <cstdint>
+
+#include "support/wallet_env.h"
 
 inline void fuzz_logs_quiet() {
   g_log_set_always_fatal((GLogLevelFlags)G_LOG_FATAL_MASK);
@@ -15,25 +14,5 @@ inline void fuzz_logs_quiet() {
                     [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
 }
 
-// GLOBALS and PREFS point at a new empty wallet with the default settings
-// while it is alive.
-struct FuzzWallet {
-  AppGlobals globals;
-  Preferences prefs;
-  FuzzWallet() {
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    core_callouts_reset();
-    prefs_defaults_set();
-    wallet_setup(1);
-    globals.today = 740000;
-  }
-  ~FuzzWallet() {
-    wallet_cleanup(true);
-    prefs_cleanup();
-    GLOBALS = nullptr;
-    PREFS = nullptr;
-  }
-  FuzzWallet(const FuzzWallet &) = delete;
-  FuzzWallet &operator=(const FuzzWallet &) = delete;
-};
+// The day number of "today" in the wallet of one input.
+constexpr uint32_t kFuzzToday = 740000;

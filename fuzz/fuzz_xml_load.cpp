@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  FuzzWallet wallet;
+  WalletEnv wallet(kFuzzToday);
   int rc = xml_buffer_load(reinterpret_cast<const char *>(data), size, "fuzz");
   if (rc == XML_LOAD_OK || rc == XML_LOAD_DAMAGED) {
     std::string doc = xml_document_build();

@@ -19,6 +19,7 @@
 #include "entry/ui-import.h"
 #include "shell/list-operation.h"
 #include "widgets/ui-list-fit.h"
+#include "widgets/ui-list-refill.h"
 #include "widgets/ui-record.h"
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
@@ -637,18 +638,15 @@ void ui_import_page_account_fill(ImportAssistant *data) {
   import_account_apply_options(&ctx, acc);
   if (!acc->reviewed) marks_compute(data, acc);
 
-  GtkListStore *store = GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(p->lv_staged)));
-  g_object_ref(store);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(p->lv_staged), nullptr);
-  gtk_list_store_clear(store);
   int selected = 0;
-  for (const auto &t : ctx.staged) {
-    if (t->account_id != acc->id) continue;
-    gtk_list_store_insert_with_values(store, nullptr, -1, LST_IMPTXN_DATAS, t.get(), -1);
-    selected += t->selected ? 1 : 0;
+  {
+    UiListRefill fill(p->lv_staged);
+    for (const auto &t : ctx.staged) {
+      if (t->account_id != acc->id) continue;
+      gtk_list_store_insert_with_values(fill.list_store(), nullptr, -1, LST_IMPTXN_DATAS, t.get(), -1);
+      selected += t->selected ? 1 : 0;
+    }
   }
-  gtk_tree_view_set_model(GTK_TREE_VIEW(p->lv_staged), GTK_TREE_MODEL(store));
-  g_object_unref(store);
   acc->n_selected = selected;
 
   g_autofree gchar *markup =

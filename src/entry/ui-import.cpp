@@ -12,8 +12,7 @@
 #include "core/records.h"
 #include "entry/entry-services.h"
 #include "entry/ui-import.h"
-#include "shell/hub-account.h"
-#include "shell/mainwindow.h"
+#include "shell/app.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
@@ -619,6 +618,7 @@ void ui_import_assistant_apply(GtkWidget *assistant, gpointer) {
   PREFS->DoAutoAssign = ctx.assign_rules;
   PREFS->DayGap = ctx.date_gap;
   import_context_apply(&ctx);
+  data->applied = true;
 }
 
 void ui_import_assistant_close(GtkWidget *, gpointer user_data) {
@@ -629,11 +629,8 @@ void ui_import_assistant_close(GtkWidget *, gpointer user_data) {
   import_context_free(&data->ctx);
   data->pages.clear();
   account_balances_compute(false);
-  if (GLOBALS->main_window && GTK_IS_WIDGET(GLOBALS->main_window)) {
-    GtkWidget *main = GTK_WIDGET(GLOBALS->main_window);
-    hub_account_populate(main);
-    mainwin_update(main, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
-  }
+  // Ledgers left open under the assistant collect the imported rows.
+  app_wallet_changed(data->applied ? WalletChange::Accounts | WalletChange::Ledgers : WalletChange::Accounts);
   gtk_widget_destroy(assistant);
 }
 

@@ -53,6 +53,7 @@ struct ImportAssistant {
   GtkWidget *lb_summary = nullptr;
   GtkWidget *cm_pending = nullptr, *cm_payee_defaults = nullptr, *cm_assign_rules = nullptr;
   ImportContext ctx;
+  bool applied = false;  // "Apply" stored the chosen transactions
 };
 
 // Assistant pages before the first account page.

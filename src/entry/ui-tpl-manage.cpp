@@ -16,6 +16,7 @@
 #include "shell/list-scheduled.h"
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-list-refill.h"
 #include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
@@ -254,11 +255,7 @@ void ui_tpl_manage_dialog(Template *tpl) {
 
 void ui_tpl_manage_list_fill(TplManageDialog *d) {
   g_return_if_fail(d != nullptr);
-  GtkTreeView *view = GTK_TREE_VIEW(d->lv_tpl);
-  GtkTreeModel *model = gtk_tree_view_get_model(view);
-  g_object_ref(model);
-  gtk_tree_view_set_model(view, nullptr);
-  gtk_list_store_clear(GTK_LIST_STORE(model));
+  UiListRefill fill(d->lv_tpl);
   const int filter = jvtk_switcher_get_active(JVTK_SWITCHER(d->sw_filter));
   const char *search = gtk_entry_get_text(GTK_ENTRY(d->ed_search));
   const bool searching = g_utf8_strlen(search, -1) >= 2;
@@ -268,10 +265,8 @@ void ui_tpl_manage_list_fill(TplManageDialog *d) {
     if (filter == FILTER_TEMPLATE && scheduled) continue;
     if (searching && !filter_tpl_search_match(search, tpl.get())) continue;
     GtkTreeIter iter;
-    gtk_list_store_insert_with_values(GTK_LIST_STORE(model), &iter, -1, 0, tpl.get(), -1);
+    gtk_list_store_insert_with_values(fill.list_store(), &iter, -1, 0, tpl.get(), -1);
   }
-  gtk_tree_view_set_model(view, model);
-  g_object_unref(model);
 }
 
 Template *ui_tpl_manage_selected(TplManageDialog *d) {

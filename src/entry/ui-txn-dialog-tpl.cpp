@@ -13,6 +13,7 @@
 #include "entry/ui-txn-dialog.h"
 #include "manage/ui-pickers.h"
 #include "widgets/gtk-date-entry.h"
+#include "widgets/ui-list-refill.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -69,20 +70,15 @@ void ui_txn_dialog_template_activated(GtkTreeView *view, GtkTreePath *path, GtkT
 }
 
 void template_list_fill(TxnDialog *d) {
-  GtkTreeSortable *sortable = GTK_TREE_SORTABLE(d->st_tpl);
-  g_object_ref(d->fi_tpl);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(d->tv_tpl), nullptr);
-  gtk_tree_sortable_set_sort_column_id(sortable, GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, GTK_SORT_ASCENDING);
-  gtk_list_store_clear(d->st_tpl);
+  UiListRefill fill(d->tv_tpl);
   for (const auto &tpl : GLOBALS->templates) {
     GtkTreeIter iter;
     gtk_list_store_insert_with_values(d->st_tpl, &iter, -1, TPL_COL_TEMPLATE, tpl.get(), TPL_COL_LABEL,
                                       template_label_get(tpl.get()).c_str(), -1);
   }
-  gtk_tree_sortable_set_default_sort_func(sortable, ui_txn_dialog_template_compare, nullptr, nullptr);
-  gtk_tree_sortable_set_sort_column_id(sortable, GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID, GTK_SORT_ASCENDING);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(d->tv_tpl), d->fi_tpl);
-  g_object_unref(d->fi_tpl);
+  gtk_tree_sortable_set_default_sort_func(GTK_TREE_SORTABLE(d->st_tpl), ui_txn_dialog_template_compare, nullptr,
+                                          nullptr);
+  fill.sort_at_end(GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID, GTK_SORT_ASCENDING);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/key-labels.h"
 #include "core/payee.h"
 #include "core/prefs.h"
+#include "widgets/ui-list-refill.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -116,37 +117,10 @@ void list_add(GtkWidget *view, gpointer rec, bool select) {
 
 // ---------------------------------------------------------------- filling helpers
 
-// Detaches the model and switches its sorting off while rows are added.
-struct DetachedFill {
-  GtkTreeView *view;
-  GtkTreeModel *model;
-  gint sort_id = GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID;
-  GtkSortType order = GTK_SORT_ASCENDING;
-  bool detach;
-
-  DetachedFill(GtkWidget *w, bool detach_model) : view(GTK_TREE_VIEW(w)), detach(detach_model) {
-    model = GTK_TREE_MODEL(g_object_ref(gtk_tree_view_get_model(view)));
-    gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(model), &sort_id, &order);
-    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(model), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, order);
-    if (detach) gtk_tree_view_set_model(view, nullptr);
-    if (GTK_IS_TREE_STORE(model))
-      gtk_tree_store_clear(GTK_TREE_STORE(model));
-    else
-      gtk_list_store_clear(GTK_LIST_STORE(model));
-  }
-  ~DetachedFill() {
-    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(model), sort_id, order);
-    if (detach) gtk_tree_view_set_model(view, model);
-    g_object_unref(model);
-  }
-  DetachedFill(const DetachedFill &) = delete;
-  DetachedFill &operator=(const DetachedFill &) = delete;
-
-  void append(gpointer rec) {
-    GtkTreeIter iter;
-    gtk_list_store_insert_with_values(GTK_LIST_STORE(model), &iter, -1, LST_CHK_TOGGLE, FALSE, LST_CHK_DATAS, rec, -1);
-  }
-};
+// Appends an unchecked row holding the record.
+void check_row_append(GtkListStore *store, gpointer rec) {
+  gtk_list_store_insert_with_values(store, nullptr, -1, LST_CHK_TOGGLE, FALSE, LST_CHK_DATAS, rec, -1);
+}
 
 // The search is on for a text of two bytes or more.
 bool search_active(const char *search) { return search && strlen(search) >= 2; }
@@ -536,8 +510,8 @@ void ui_cat_listview_populate(GtkWidget *view, int type, const char *search, boo
 namespace {
 
 void cat_tree_fill(GtkWidget *view, int type, const char *search, bool with_hidden) {
-  DetachedFill fill(view, true);
-  GtkTreeStore *store = GTK_TREE_STORE(fill.model);
+  UiListRefill fill(view);
+  GtkTreeStore *store = fill.tree_store();
 
   // Matches counted once: a category's own, and its subcategories' on the parent.
   const bool searching = search_active(search);
@@ -577,29 +551,29 @@ void cat_tree_fill(GtkWidget *view, int type, const char *search, bool with_hidd
 
 void ui_acc_listview_populate(GtkWidget *view, int mode, const char *search, bool hide_closed) {
   if (!view_model(view) || !GLOBALS) return;
-  DetachedFill fill(view, true);
+  UiListRefill fill(view);
   for (Account *acc : account_list_sorted_get(2)) {
     if (mode == 1 && (acc->flags & ACC_NOREPORT)) continue;
     if (hide_closed && (acc->flags & ACC_CLOSED)) continue;
     if (!name_matches(acc->name, search)) continue;
-    fill.append(acc);
+    check_row_append(fill.list_store(), acc);
   }
 }
 
 void ui_pay_listview_populate(GtkWidget *view, const char *search, bool with_hidden) {
   if (!view_model(view) || !GLOBALS) return;
-  DetachedFill fill(view, false);
+  UiListRefill fill(view, true, false);
   for (const auto &[key, pay] : GLOBALS->payee_table) {
     if (!with_hidden && (pay->flags & PAY_HIDDEN)) continue;
     if (!name_matches(pay->name, search)) continue;
-    fill.append(pay.get());
+    check_row_append(fill.list_store(), pay.get());
   }
 }
 
 void ui_tag_listview_populate(GtkWidget *view, int) {
   if (!view_model(view) || !GLOBALS) return;
-  DetachedFill fill(view, true);
-  for (const auto &[key, tag] : GLOBALS->tag_table) fill.append(tag.get());
+  UiListRefill fill(view);
+  for (const auto &[key, tag] : GLOBALS->tag_table) check_row_append(fill.list_store(), tag.get());
 }
 
 // ---------------------------------------------------------------- checks and filters
@@ -695,18 +669,9 @@ void ui_acc_listview_select_account(GtkWidget *view, const Account *acc) {
   gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), &iter);
 }
 
-namespace {
-
-void resort(GtkTreeSortable *sortable) {
-  if (!sortable) return;
-  gint id = 0;
-  GtkSortType order = GTK_SORT_ASCENDING;
-  gtk_tree_sortable_get_sort_column_id(sortable, &id, &order);
-  gtk_tree_sortable_set_sort_column_id(sortable, GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, order);
-  gtk_tree_sortable_set_sort_column_id(sortable, id, order);
+void ui_acc_listview_resort(GtkTreeSortable *sortable) {
+  if (sortable) ui_list_resort(sortable);
 }
-
-}  // namespace
-
-void ui_acc_listview_resort(GtkTreeSortable *sortable) { resort(sortable); }
-void ui_cat_listview_resort(GtkTreeSortable *sortable) { resort(sortable); }
+void ui_cat_listview_resort(GtkTreeSortable *sortable) {
+  if (sortable) ui_list_resort(sortable);
+}

@@ -8,6 +8,7 @@
 #include "core/key-labels.h"
 #include "core/prefs.h"
 #include "core/tag.h"
+#include "widgets/ui-list-refill.h"
 
 namespace {
 
@@ -167,18 +168,13 @@ GtkWidget *ui_asg_listview_new(int check_mode) {
 }
 
 void ui_asg_listview_populate(GtkWidget *view, const char *search) {
-  GtkListStore *store = view_store(view);
-  if (!store) return;
-  g_object_ref(store);
-  gtk_list_store_clear(store);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
+  if (!view_store(view)) return;
+  UiListRefill fill(view);
   const bool filtering = search && g_utf8_strlen(search, -1) > 1;
   for (Assignment *rule : assign_list_sorted_get(ASG_SORT_BY_POS)) {
     if (filtering && !jv_string_contains(rule->name.c_str(), search, false)) continue;
-    gtk_list_store_insert_with_values(store, nullptr, -1, LST_ASG_TOGGLE, FALSE, LST_ASG_DATAS, rule, -1);
+    gtk_list_store_insert_with_values(fill.list_store(), nullptr, -1, LST_ASG_TOGGLE, FALSE, LST_ASG_DATAS, rule, -1);
   }
-  gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(store));
-  g_object_unref(store);
 }
 
 void ui_asg_listview_add(GtkWidget *view, Assignment *rule) {
@@ -208,13 +204,7 @@ void ui_asg_listview_remove_selected(GtkWidget *view) {
     gtk_list_store_remove(store, &iter);
 }
 
-void ui_asg_listview_resort(GtkTreeSortable *sortable) {
-  gint id = 0;
-  GtkSortType order = GTK_SORT_ASCENDING;
-  gtk_tree_sortable_get_sort_column_id(sortable, &id, &order);
-  gtk_tree_sortable_set_sort_column_id(sortable, GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, order);
-  gtk_tree_sortable_set_sort_column_id(sortable, id, order);
-}
+void ui_asg_listview_resort(GtkTreeSortable *sortable) { ui_list_resort(sortable); }
 
 gint ui_asg_listview_compare_func(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer data) {
   const Assignment *ra = row_rule(model, a);

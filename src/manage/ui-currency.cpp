@@ -5,6 +5,7 @@
 #include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/prefs.h"
+#include "widgets/ui-list-refill.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -126,23 +127,15 @@ GtkWidget *ui_cur_combobox_new(GtkWidget *label) {
 
 void ui_cur_combobox_populate_except(GtkWidget *combo, const KeyedTable<Currency> &table, int64_t except) {
   g_return_if_fail(GTK_IS_COMBO_BOX(combo));
-  GtkTreeModel *model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
-  g_return_if_fail(GTK_IS_LIST_STORE(model));
-  g_object_ref(model);
-  gtk_combo_box_set_model(GTK_COMBO_BOX(combo), nullptr);
-  GtkListStore *store = GTK_LIST_STORE(model);
-  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID,
-                                       GTK_SORT_ASCENDING);
-  gtk_list_store_clear(store);
+  g_return_if_fail(GTK_IS_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(combo))));
+  UiListRefill fill(combo);
+  fill.sort_at_end(GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID, GTK_SORT_ASCENDING);
   for (const auto &[key, cur] : table) {
     if (static_cast<int64_t>(key) == except) continue;
-    gtk_list_store_insert_with_values(store, nullptr, -1, LST_CURRENCY_NAME,
-                                      cur->name.empty() ? nullptr : cur->name.c_str(), LST_CURRENCY_KEY, static_cast<int>(key), -1);
+    gtk_list_store_insert_with_values(fill.list_store(), nullptr, -1, LST_CURRENCY_NAME,
+                                      cur->name.empty() ? nullptr : cur->name.c_str(), LST_CURRENCY_KEY,
+                                      static_cast<int>(key), -1);
   }
-  gtk_combo_box_set_model(GTK_COMBO_BOX(combo), model);
-  g_object_unref(model);
-  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID,
-                                       GTK_SORT_ASCENDING);
 }
 
 void ui_cur_combobox_populate(GtkWidget *combo, const KeyedTable<Currency> &table) {
@@ -191,16 +184,12 @@ GtkWidget *ui_cur_listview_new(bool checks) {
 }
 
 void ui_cur_listview_populate(GtkWidget *view) {
-  GtkListStore *store = view_store(view);
-  g_return_if_fail(store != nullptr);
-  g_object_ref(store);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
-  gtk_list_store_clear(store);
+  g_return_if_fail(view_store(view) != nullptr);
+  UiListRefill fill(view);
   if (GLOBALS)
     for (const auto &[key, cur] : GLOBALS->currency_table)
-      gtk_list_store_insert_with_values(store, nullptr, -1, LST_CUR_TOGGLE, FALSE, LST_CUR_DATAS, cur.get(), -1);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(store));
-  g_object_unref(store);
+      gtk_list_store_insert_with_values(fill.list_store(), nullptr, -1, LST_CUR_TOGGLE, FALSE, LST_CUR_DATAS, cur.get(),
+                                        -1);
 }
 
 void ui_cur_listview_add(GtkWidget *view, Currency *cur) {

@@ -13,7 +13,7 @@
 #include "core/jv-utils.h"
 #include "core/records.h"
 #include "manage/manage-services.h"
-#include "shell/mainwindow.h"
+#include "shell/app.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-record.h"
 #include "widgets/ui-spin.h"
@@ -362,7 +362,7 @@ void ui_pref_dialog_apply(PrefDialog *rec) {
   const std::string backup = PREFS->BackupPath;
   ui_pref_dialog_store(rec);
   prefs_save();
-  if (GLOBALS && GLOBALS->main_window) mainwin_update(GTK_WIDGET(GLOBALS->main_window), MAINWIN_UPD_VISUAL);
+  app_wallet_changed(WalletChange::Display);
   GtkWindow *parent = GTK_WINDOW(rec->dialog);
   if (text_differs_nocase(language, PREFS->Language))
     ui_dialog_message(parent, GTK_MESSAGE_INFO, _("Info"), "%s",

@@ -13,8 +13,7 @@
 #include "core/records.h"
 #include "core/wallet.h"
 #include "manage/manage-services.h"
-#include "shell/hub-account.h"
-#include "shell/mainwindow.h"
+#include "shell/app.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
@@ -353,8 +352,5 @@ void ui_start_assistant_apply(StartAssistant *d) {
     account_append(acc);  // refused for an existing name: the record goes with acc
     GLOBALS->changes_count++;
   }
-  if (GtkWindow *main = ui_main_window_get()) {
-    hub_account_populate(GTK_WIDGET(main));
-    mainwin_update(GTK_WIDGET(main), MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
-  }
+  app_wallet_changed(WalletChange::Accounts);
 }

@@ -9,6 +9,7 @@
 #include "core/prefs.h"
 #include "core/records.h"
 #include "reports/rep-cells.h"
+#include "widgets/ui-list-refill.h"
 
 namespace {
 
@@ -173,24 +174,23 @@ GtkWidget *repbudget_list_new() {
 
 void repbudget_list_fill(GtkWidget *widget, const RepBudgetResult &res, int mode) {
   GtkTreeView *view = GTK_TREE_VIEW(widget);
-  GtkTreeStore *store = GTK_TREE_STORE(g_object_ref(gtk_tree_view_get_model(view)));
-  gtk_tree_view_set_model(view, nullptr);
-  gtk_tree_store_clear(store);
-  g_object_set_data(G_OBJECT(store), kModeData, GINT_TO_POINTER(mode));
-  std::map<int, GtkTreeIter> tops;
-  for (const RepBudgetRow &r : res.rows) {
-    GtkTreeIter *parent = nullptr;
-    if (r.parent >= 0)
-      if (auto it = tops.find(r.parent); it != tops.end()) parent = &it->second;
-    GtkTreeIter iter;
-    gtk_tree_store_append(store, &iter, parent);
-    gtk_tree_store_set(store, &iter, LST_BUDGET_POS, r.pos, LST_BUDGET_KEY, r.key, LST_BUDGET_NAME, r.name.c_str(),
-                       LST_BUDGET_SPENT, r.spent, LST_BUDGET_BUDGET, r.budget, LST_BUDGET_FULFILLED, r.percent,
-                       LST_BUDGET_RESULT, r.result, LST_BUDGET_STATUS, r.status.c_str(), -1);
-    if (!parent) tops[r.key] = iter;
+  {
+    UiListRefill fill(widget);
+    GtkTreeStore *store = fill.tree_store();
+    g_object_set_data(G_OBJECT(store), kModeData, GINT_TO_POINTER(mode));
+    std::map<int, GtkTreeIter> tops;
+    for (const RepBudgetRow &r : res.rows) {
+      GtkTreeIter *parent = nullptr;
+      if (r.parent >= 0)
+        if (auto it = tops.find(r.parent); it != tops.end()) parent = &it->second;
+      GtkTreeIter iter;
+      gtk_tree_store_append(store, &iter, parent);
+      gtk_tree_store_set(store, &iter, LST_BUDGET_POS, r.pos, LST_BUDGET_KEY, r.key, LST_BUDGET_NAME, r.name.c_str(),
+                         LST_BUDGET_SPENT, r.spent, LST_BUDGET_BUDGET, r.budget, LST_BUDGET_FULFILLED, r.percent,
+                         LST_BUDGET_RESULT, r.result, LST_BUDGET_STATUS, r.status.c_str(), -1);
+      if (!parent) tops[r.key] = iter;
+    }
   }
-  gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
-  g_object_unref(store);
   gtk_tree_view_column_set_title(gtk_tree_view_get_column(view, 0),
                                  mode == REPBUDGET_MODE_TIME ? _("Month") : _("Category"));
   gtk_tree_view_expand_all(view);

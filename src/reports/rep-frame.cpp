@@ -9,26 +9,18 @@
 #include "core/records.h"
 #include "core/transaction.h"
 #include "entry/entry-services.h"
+#include "shell/app.h"
 #include "shell/ledger.h"
 #include "shell/list-operation.h"
-#include "shell/mainwindow.h"
 #include "widgets/gtk-date-entry.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
-
-namespace {
-
-void main_sensitivity_refresh() {
-  if (GLOBALS->main_window) mainwin_update(GTK_WIDGET(GLOBALS->main_window), MAINWIN_UPD_SENSITIVE);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- opening and closing
 
 GtkWidget *rep_window_open(const char *title) {
   GLOBALS->open_windows++;
-  main_sensitivity_refresh();
+  app_wallet_changed(WalletChange::OpenWindows);
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto &list = GLOBALS->report_windows;
   list.insert(list.begin(), window);
@@ -51,7 +43,7 @@ void rep_window_close(GtkWidget *window, WindowGeometry &g) {
   g.w = w;
   g.h = h;
   GLOBALS->open_windows = std::max(0, GLOBALS->open_windows - 1);
-  main_sensitivity_refresh();
+  app_wallet_changed(WalletChange::OpenWindows);
   auto &list = GLOBALS->report_windows;
   list.erase(std::remove(list.begin(), list.end(), static_cast<void *>(window)), list.end());
 }
@@ -255,7 +247,7 @@ bool rep_detail_activate(GtkWidget *window, GtkWidget *detail_view) {
   if (response != GTK_RESPONSE_ACCEPT) return false;
   GLOBALS->changes_count++;
   ledger_refresh_for_txns({txn}, nullptr);
-  ledger_main_refresh();
+  app_wallet_changed(WalletChange::Transactions);
   return true;
 }
 

@@ -76,17 +76,14 @@ const char *rep_interval_label(uint32_t interval) {
   return label ? label : "";
 }
 
-RepTimesliceFill::RepTimesliceFill(GtkWidget *view, uint32_t interval) : view_(view), interval_(interval) {
-  store_ = GTK_LIST_STORE(g_object_ref(gtk_tree_view_get_model(GTK_TREE_VIEW(view))));
-  gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
-  gtk_list_store_clear(store_);
+RepTimesliceFill::RepTimesliceFill(GtkWidget *view, uint32_t interval)
+    : view_(view), interval_(interval), refill_(std::in_place, view) {
+  store_ = refill_->list_store();
 }
 
 RepTimesliceFill::~RepTimesliceFill() {
-  GtkTreeView *tv = GTK_TREE_VIEW(view_);
-  gtk_tree_view_column_set_title(gtk_tree_view_get_column(tv, 0), rep_interval_label(interval_));
-  gtk_tree_view_set_model(tv, GTK_TREE_MODEL(store_));
-  g_object_unref(store_);
+  gtk_tree_view_column_set_title(gtk_tree_view_get_column(GTK_TREE_VIEW(view_), 0), rep_interval_label(interval_));
+  refill_.reset();
   list_report_timeslice_columns_fit(view_);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -12,6 +13,7 @@
 #include "core/filter.h"
 #include "core/records.h"
 #include "reports/rep-frame.h"
+#include "widgets/ui-list-refill.h"
 
 // Appends tool items to a toolbar in order; radios join one group.
 class RepToolbarBuilder {
@@ -44,9 +46,9 @@ GtkWidget *rep_check_list_scrolled(GtkWidget *view);
 // The translated label of the interval ("Day" ... "Year"), "" when unknown.
 const char *rep_interval_label(uint32_t interval);
 
-// Detaches the time-slice list's store while it lives and clears it; at
-// its end the first column is titled with the interval's label, the
-// columns are sized and the store attached again.
+// The time-slice list refilled (UiListRefill): at its end the first column
+// is titled with the interval's label, the store attached again and the
+// columns sized.
 class RepTimesliceFill {
  public:
   RepTimesliceFill(GtkWidget *view, uint32_t interval);
@@ -57,8 +59,9 @@ class RepTimesliceFill {
 
  private:
   GtkWidget *view_;
-  GtkListStore *store_;
   uint32_t interval_;
+  std::optional<UiListRefill> refill_;
+  GtkListStore *store_;
   int count_ = 0;
 };
 

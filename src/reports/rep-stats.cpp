@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "core/category.h"
 #include "core/filter.h"
@@ -17,6 +18,7 @@
 #include "widgets/jv-label.h"
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-list-refill.h"
 #include "widgets/ui-print.h"
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
@@ -90,52 +92,48 @@ void toolbar_create(StatReportWindow *d) {
 
 // ---------------------------------------------------------------- store fills
 
-// Detaches the view's tree store while it lives; at its end the store is
-// attached again, expanded and the columns sized.
+// Each row under its listed parent, else at the top level; `set` fills the
+// inserted row.
+template <class Set>
+void rows_insert(GtkTreeStore *store, const std::vector<RepStatRow> &rows, Set set) {
+  std::map<int, GtkTreeIter> tops;
+  for (const RepStatRow &r : rows) {
+    GtkTreeIter *parent = nullptr;
+    if (r.parent >= 0) {
+      auto it = tops.find(r.parent);
+      if (it != tops.end()) parent = &it->second;
+    }
+    GtkTreeIter iter;
+    gtk_tree_store_append(store, &iter, parent);
+    set(&iter, r);
+    if (!parent) tops[r.key] = iter;
+  }
+}
+
+// A result list refilled: detached and unsorted while it lives; at its end
+// attached again, expanded and its columns sized.
 class TreeFill {
  public:
-  explicit TreeFill(GtkWidget *view) : view_(GTK_TREE_VIEW(view)) {
-    store_ = GTK_TREE_STORE(g_object_ref(gtk_tree_view_get_model(view_)));
-    gtk_tree_view_set_model(view_, nullptr);
-  }
+  explicit TreeFill(GtkWidget *view) : view_(GTK_TREE_VIEW(view)), refill_(std::in_place, view) {}
   ~TreeFill() {
-    gtk_tree_view_set_model(view_, GTK_TREE_MODEL(store_));
-    g_object_unref(store_);
+    refill_.reset();
     gtk_tree_view_expand_all(view_);
     gtk_tree_view_columns_autosize(view_);
   }
   TreeFill(const TreeFill &) = delete;
   TreeFill &operator=(const TreeFill &) = delete;
-  GtkTreeStore *store() const { return store_; }
-
-  // Each row under its listed parent, else at the top level; `set` fills
-  // the inserted row.
-  template <class Set>
-  void rows_insert(const std::vector<RepStatRow> &rows, Set set) {
-    std::map<int, GtkTreeIter> tops;
-    for (const RepStatRow &r : rows) {
-      GtkTreeIter *parent = nullptr;
-      if (r.parent >= 0) {
-        auto it = tops.find(r.parent);
-        if (it != tops.end()) parent = &it->second;
-      }
-      GtkTreeIter iter;
-      gtk_tree_store_append(store_, &iter, parent);
-      set(&iter, r);
-      if (!parent) tops[r.key] = iter;
-    }
-  }
+  GtkTreeStore *store() const { return refill_->tree_store(); }
 
  private:
   GtkTreeView *view_;
-  GtkTreeStore *store_;
+  std::optional<UiListRefill> refill_;
 };
 
 const char *markup_or_null(const RepStatRow &r) { return r.markup.empty() ? nullptr : r.markup.c_str(); }
 
 void stat_list_fill(StatReportWindow *d, const RepStatResult &res) {
   TreeFill fill(d->lv_stat);
-  fill.rows_insert(res.total_rows, [&](GtkTreeIter *iter, const RepStatRow &r) {
+  rows_insert(fill.store(), res.total_rows, [&](GtkTreeIter *iter, const RepStatRow &r) {
     gtk_tree_store_set(fill.store(), iter, LST_REPDIST_POS, r.pos, LST_REPDIST_KEY, r.key, LST_REPDIST_NAME,
                        r.name.c_str(), LST_REPDIST_LABEL, markup_or_null(r), LST_REPDIST_EXPENSE, r.expense,
                        LST_REPDIST_INCOME, r.income, LST_REPDIST_TOTAL, r.expense + r.income, -1);
@@ -160,7 +158,7 @@ void time_list_fill(StatReportWindow *d, const RepStatResult &res) {
     time_columns_build(d, fill.store());
   else
     list_report_time_sort_funcs_set(fill.store(), res.time_table.get());
-  fill.rows_insert(res.time_rows, [&](GtkTreeIter *iter, const RepStatRow &r) {
+  rows_insert(fill.store(), res.time_rows, [&](GtkTreeIter *iter, const RepStatRow &r) {
     gtk_tree_store_set(fill.store(), iter, LST_REPTIME_POS, r.pos, LST_REPTIME_KEY, r.key, LST_REPTIME_NAME,
                        r.name.c_str(), LST_REPTIME_LABEL, markup_or_null(r), LST_REPTIME_ROW,
                        const_cast<DataRow *>(r.row), -1);

@@ -14,6 +14,7 @@
 #include "reports/report-services.h"
 #include "widgets/jv-label.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-list-refill.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -280,19 +281,17 @@ void repvehicle_compute(GtkWidget *widget, gpointer) {
   VehicleReportWindow *d = repvehicle_window_get(widget);
   if (!d) return;
   const uint32_t key = ui_cat_comboentry_get_key(d->pk_category);
-  GtkListStore *store = GTK_LIST_STORE(g_object_ref(gtk_tree_view_get_model(tv(d->lv_report))));
-  gtk_tree_view_set_model(tv(d->lv_report), nullptr);
-  gtk_list_store_clear(store);
-  for (const RepVehicleRow &r : repvehicle_rows_compute(d->entries, key, d->totals)) {
-    GtkTreeIter iter;
-    gtk_list_store_insert_with_values(store, &iter, -1, LST_CAR_DATE, r.date, LST_CAR_MEMO, r.memo.c_str(),
-                                      LST_CAR_METER, r.meter, LST_CAR_VOLUME, r.volume, LST_CAR_PRICE, r.price,
-                                      LST_CAR_AMOUNT, r.amount, LST_CAR_DISTANCE, r.distance, LST_CAR_CONSUMPTION,
-                                      r.consumption, LST_CAR_DISTPERVOL, r.dist_per_volume, LST_CAR_PARTIAL,
-                                      r.partial ? TRUE : FALSE, -1);
+  {
+    UiListRefill fill(d->lv_report);
+    for (const RepVehicleRow &r : repvehicle_rows_compute(d->entries, key, d->totals)) {
+      GtkTreeIter iter;
+      gtk_list_store_insert_with_values(fill.list_store(), &iter, -1, LST_CAR_DATE, r.date, LST_CAR_MEMO,
+                                        r.memo.c_str(), LST_CAR_METER, r.meter, LST_CAR_VOLUME, r.volume,
+                                        LST_CAR_PRICE, r.price, LST_CAR_AMOUNT, r.amount, LST_CAR_DISTANCE, r.distance,
+                                        LST_CAR_CONSUMPTION, r.consumption, LST_CAR_DISTPERVOL, r.dist_per_volume,
+                                        LST_CAR_PARTIAL, r.partial ? TRUE : FALSE, -1);
+    }
   }
-  gtk_tree_view_set_model(tv(d->lv_report), GTK_TREE_MODEL(store));
-  g_object_unref(store);
   summary_set(d);
 }
 

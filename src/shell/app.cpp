@@ -39,13 +39,22 @@ constexpr const char *kAppId = "org.jarvelle.Jarvelle";
 constexpr const char *kLastOpenedGroup = "Jarvelle";
 constexpr const char *kLastOpenedKey = "LastOpenedFile";
 
-AppDirs s_dirs;
-bool s_portable = false;
-bool s_activated = false;
-bool s_quit_requested = false;
-std::string s_cmdline_file;
-std::string s_config_problem;  // why the configuration folder takes no files, until told
-GtkCssProvider *s_theme_provider = nullptr;
+// The program's own state for the run, beside the wallet's: folders, the
+// start's progress, the splash and the theme's extra style sheet.
+struct AppShell {
+  AppDirs dirs;
+  bool portable = false;
+  bool activated = false;       // the first activation ran
+  bool quit_requested = false;  // a termination signal came
+  std::string cmdline_file;     // the file named on the command line, until opened
+  std::string config_problem;   // why the configuration folder takes no files, until told
+  JvObjectPtr<GtkCssProvider> theme_provider;  // the "gtk-win32" style sheet, while that theme is on
+  gint64 splash_shown = 0;                     // monotonic time the splash showed
+  guint splash_timer = 0;
+  GtkWidget *splash_pending = nullptr;  // borrowed: shown, closing when its second is over
+};
+
+AppShell s_app;
 
 void events_process_pending() {
   while (gtk_events_pending()) gtk_main_iteration();
@@ -98,9 +107,6 @@ std::string file_base_name(const char *path) {
 
 // The splash stays at least this long, while the start goes on.
 constexpr gint64 kSplashUs = G_USEC_PER_SEC;
-gint64 s_splash_shown = 0;
-guint s_splash_timer = 0;
-GtkWidget *s_splash_pending = nullptr;  // shown, closing when its second is over
 
 void splash_close(GtkWidget *splash) {
   gtk_widget_hide(splash);
@@ -109,8 +115,8 @@ void splash_close(GtkWidget *splash) {
 }
 
 gboolean splash_timeout(gpointer) {
-  s_splash_timer = 0;
-  GtkWidget *splash = std::exchange(s_splash_pending, nullptr);
+  s_app.splash_timer = 0;
+  GtkWidget *splash = std::exchange(s_app.splash_pending, nullptr);
   if (splash) splash_close(splash);
   return G_SOURCE_REMOVE;
 }
@@ -130,34 +136,34 @@ GtkWidget *app_splash_new() {
   gtk_container_add(GTK_CONTAINER(window), frame);
   GtkWidget *vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(frame), vbox);
-  std::string image = jv_build_filename(s_dirs.images, "splash.png");
+  std::string image = jv_build_filename(s_app.dirs.images, "splash.png");
   gtk_box_pack_start(GTK_BOX(vbox), gtk_image_new_from_file(image.c_str()), FALSE, FALSE, 0);
 
   gtk_window_set_auto_startup_notification(FALSE);
   gtk_widget_show_all(window);
   gtk_window_set_auto_startup_notification(TRUE);
   events_process_pending();
-  s_splash_shown = g_get_monotonic_time();
+  s_app.splash_shown = g_get_monotonic_time();
   return window;
 }
 
 void app_splash_destroy(GtkWidget *splash) {
-  if (!splash || splash == s_splash_pending) return;
-  const gint64 left = kSplashUs - (g_get_monotonic_time() - s_splash_shown);
+  if (!splash || splash == s_app.splash_pending) return;
+  const gint64 left = kSplashUs - (g_get_monotonic_time() - s_app.splash_shown);
   if (left <= 0) {
     splash_close(splash);
     return;
   }
   // The rest of its second passes on the main loop, which the start keeps
   // turning.
-  s_splash_pending = splash;
-  s_splash_timer = g_timeout_add(static_cast<guint>(left / 1000 + 1), splash_timeout, nullptr);
+  s_app.splash_pending = splash;
+  s_app.splash_timer = g_timeout_add(static_cast<guint>(left / 1000 + 1), splash_timeout, nullptr);
 }
 
 void app_splash_close_now() {
-  if (s_splash_timer) g_source_remove(s_splash_timer);
-  s_splash_timer = 0;
-  if (GtkWidget *splash = std::exchange(s_splash_pending, nullptr)) splash_close(splash);
+  if (s_app.splash_timer) g_source_remove(s_app.splash_timer);
+  s_app.splash_timer = 0;
+  if (GtkWidget *splash = std::exchange(s_app.splash_pending, nullptr)) splash_close(splash);
 }
 
 namespace {
@@ -169,26 +175,26 @@ void app_theme_changed_cb(GtkSettings *settings, GParamSpec *pspec, gpointer) {
   g_autofree char *theme = nullptr;
   g_object_get(settings, "gtk-theme-name", &theme, nullptr);
   GdkScreen *screen = gdk_screen_get_default();
+  JvObjectPtr<GtkCssProvider> &provider = s_app.theme_provider;
   if (g_strcmp0(theme, "gtk-win32") == 0) {
-    if (!s_theme_provider) {
-      std::string css = jv_build_filename(s_dirs.datas, "jarvelle-gtk-win32.css");
+    if (!provider) {
+      std::string css = jv_build_filename(s_app.dirs.datas, "jarvelle-gtk-win32.css");
       if (g_file_test(css.c_str(), G_FILE_TEST_EXISTS)) {
-        s_theme_provider = gtk_css_provider_new();
-        gtk_css_provider_load_from_path(s_theme_provider, css.c_str(), nullptr);
+        provider.reset(gtk_css_provider_new());
+        gtk_css_provider_load_from_path(provider.get(), css.c_str(), nullptr);
       }
     }
-    if (s_theme_provider && screen)
-      gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(s_theme_provider),
+    if (provider && screen)
+      gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider.get()),
                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  } else if (s_theme_provider) {
-    if (screen)
-      gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(s_theme_provider));
-    g_clear_object(&s_theme_provider);
+  } else if (provider) {
+    if (screen) gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider.get()));
+    provider.reset();
   }
 }
 
 void app_theme_watch_setup() {
-  g_clear_object(&s_theme_provider);
+  s_app.theme_provider.reset();
   GtkSettings *settings = gtk_settings_get_default();
   if (!settings) return;
   g_signal_connect(settings, "notify", G_CALLBACK(app_theme_changed_cb), nullptr);
@@ -198,7 +204,7 @@ void app_theme_watch_setup() {
 void app_icon_theme_setup() {
   GtkIconTheme *theme = gtk_icon_theme_get_default();
   GLOBALS->icon_theme = G_OBJECT(theme);
-  if (theme) gtk_icon_theme_prepend_search_path(theme, s_dirs.icons.c_str());
+  if (theme) gtk_icon_theme_prepend_search_path(theme, s_app.dirs.icons.c_str());
 }
 
 // ---------------------------------------------------------------- start and stop
@@ -223,7 +229,7 @@ void app_cleanup() {
 // does; one that comes before the main window exists is answered once it
 // does.
 gboolean app_quit_signal(gpointer) {
-  s_quit_requested = true;
+  s_app.quit_requested = true;
   mainwin_quit_request();
   return G_SOURCE_CONTINUE;
 }
@@ -247,7 +253,7 @@ gint app_command_line(GApplication *application, GApplicationCommandLine *cmdlin
       // folder of the launch.
       g_autoptr(GFile) file = g_application_command_line_create_file_for_arg(cmdline, files[0]);
       g_autofree char *path = g_file_get_path(file);
-      s_cmdline_file = path ? path : files[0];
+      s_app.cmdline_file = path ? path : files[0];
     }
   }
   g_application_activate(application);
@@ -255,11 +261,11 @@ gint app_command_line(GApplication *application, GApplicationCommandLine *cmdlin
 }
 
 void app_activate(GApplication *application, gpointer) {
-  if (s_activated) {
+  if (s_app.activated) {
     if (GLOBALS->main_window) gtk_window_present(GTK_WINDOW(GLOBALS->main_window));
     return;
   }
-  s_activated = true;
+  s_app.activated = true;
 
   // With a display the core asks its questions through the real dialogs.
   app_callouts_register();
@@ -275,11 +281,11 @@ void app_activate(GApplication *application, gpointer) {
     events_process_pending();
     app_splash_destroy(splash);
     splash = nullptr;
-    const std::string file = std::move(s_cmdline_file);
-    s_cmdline_file.clear();
-    if (!s_quit_requested) app_start_open(window, file);
+    const std::string file = std::move(s_app.cmdline_file);
+    s_app.cmdline_file.clear();
+    if (!s_app.quit_requested) app_start_open(window, file);
     if (GLOBALS->main_window) {
-      if (s_quit_requested) mainwin_quit_request();
+      if (s_app.quit_requested) mainwin_quit_request();
       gtk_main();
     }
   }
@@ -313,11 +319,11 @@ AppDirs app_dirs_compute(const std::string &install_dir, bool portable,
 }
 
 void app_dirs_setup(bool portable) {
-  s_portable = portable;
-  s_dirs = app_dirs_compute(jv_install_dir_get(), portable, g_get_user_config_dir());
+  s_app.portable = portable;
+  s_app.dirs = app_dirs_compute(jv_install_dir_get(), portable, g_get_user_config_dir());
   CoreCallouts &c = core_callouts();
-  c.config_dir = [] { return s_dirs.config; };
-  c.datas_dir = [] { return s_dirs.datas; };
+  c.config_dir = [] { return s_app.dirs.config; };
+  c.datas_dir = [] { return s_app.dirs.datas; };
 }
 
 void app_secret_store_setup(bool portable) {
@@ -325,7 +331,7 @@ void app_secret_store_setup(bool portable) {
 }
 
 void app_dirs_cleanup() {
-  s_dirs = AppDirs{};
+  s_app.dirs = AppDirs{};
   // The two folder call-outs go back to their defaults, the others stay.
   CoreCallouts kept = core_callouts();
   core_callouts_reset();
@@ -335,12 +341,12 @@ void app_dirs_cleanup() {
   c = std::move(kept);
 }
 
-const std::string &app_config_dir_get() { return s_dirs.config; }
-const std::string &app_images_dir_get() { return s_dirs.images; }
-const std::string &app_icons_dir_get() { return s_dirs.icons; }
-const std::string &app_locale_dir_get() { return s_dirs.locale; }
-const std::string &app_help_dir_get() { return s_dirs.help; }
-const std::string &app_datas_dir_get() { return s_dirs.datas; }
+const std::string &app_config_dir_get() { return s_app.dirs.config; }
+const std::string &app_images_dir_get() { return s_app.dirs.images; }
+const std::string &app_icons_dir_get() { return s_app.dirs.icons; }
+const std::string &app_locale_dir_get() { return s_app.dirs.locale; }
+const std::string &app_help_dir_get() { return s_app.dirs.help; }
+const std::string &app_datas_dir_get() { return s_app.dirs.datas; }
 
 bool app_config_file_move(const char *src, const char *dst) {
   g_autofree char *data = nullptr;
@@ -352,18 +358,18 @@ bool app_config_file_move(const char *src, const char *dst) {
 }
 
 void app_config_dir_setup() {
-  const char *dir = s_dirs.config.c_str();
-  s_config_problem.clear();
+  const char *dir = s_app.dirs.config.c_str();
+  s_app.config_problem.clear();
   if (g_file_test(dir, G_FILE_TEST_IS_DIR)) {
     g_chmod(dir, 0700);
     GLOBALS->first_run = false;
-    s_config_problem = folder_write_problem(s_dirs.config);
+    s_app.config_problem = folder_write_problem(s_app.dirs.config);
     return;
   }
   if (g_mkdir_with_parents(dir, 0755) != 0) {
     // The program runs on with its defaults; nothing can be kept.
-    s_config_problem = g_strerror(errno);
-    g_warning("cannot create the configuration folder '%s': %s", dir, s_config_problem.c_str());
+    s_app.config_problem = g_strerror(errno);
+    g_warning("cannot create the configuration folder '%s': %s", dir, s_app.config_problem.c_str());
     GLOBALS->first_run = true;
     return;
   }
@@ -373,7 +379,7 @@ void app_config_dir_setup() {
   if (g_file_test(old.c_str(), G_FILE_TEST_IS_DIR)) {
     bool moved = true;
     for (const char *name : {"preferences", "lastopenedfiles"}) {
-      std::string from = jv_build_filename(old, name), to = jv_build_filename(s_dirs.config, name);
+      std::string from = jv_build_filename(old, name), to = jv_build_filename(s_app.dirs.config, name);
       if (!app_config_file_move(from.c_str(), to.c_str())) moved = false;
     }
     // Only an emptied folder goes; anything else left in it stays.
@@ -422,7 +428,7 @@ void app_file_backup() {
 }
 
 std::string app_lastopened_get() {
-  std::string file = jv_build_filename(s_dirs.config, "lastopenedfiles");
+  std::string file = jv_build_filename(s_app.dirs.config, "lastopenedfiles");
   g_autoptr(GKeyFile) kf = g_key_file_new();
   g_autoptr(GError) err = nullptr;
   std::string out;
@@ -444,7 +450,7 @@ void app_lastopened_save() {
   g_key_file_set_string(kf, kLastOpenedGroup, kLastOpenedKey, path.c_str());
   gsize len = 0;
   g_autofree char *data = g_key_file_to_data(kf, &len, nullptr);
-  std::string file = jv_build_filename(s_dirs.config, "lastopenedfiles");
+  std::string file = jv_build_filename(s_app.dirs.config, "lastopenedfiles");
   g_autoptr(GError) err = nullptr;
   if (!g_file_set_contents_full(file.c_str(), data, static_cast<gssize>(len), G_FILE_SET_CONTENTS_CONSISTENT, 0600,
                                 &err))
@@ -486,13 +492,13 @@ bool app_account_browse(const Account *acc) {
   return app_account_can_browse(acc) && app_open_external(acc->website.c_str());
 }
 
-bool app_is_portable() { return s_portable; }
+bool app_is_portable() { return s_app.portable; }
 
 void app_start_open(GtkWidget *window, const std::string &cmdline_file) {
   if (!cmdline_file.empty()) {
     mainwin_open_file(window, cmdline_file.c_str());
   } else if (PREFS->ShowWelcome) {
-    mainwin_update(window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_VISUAL);
+    app_wallet_changed(WalletChange::State | WalletChange::Display);
     mainwin_welcome_dialog();
   } else {
     // A vanished or missing last file gives no path: the empty untitled
@@ -501,19 +507,19 @@ void app_start_open(GtkWidget *window, const std::string &cmdline_file) {
     if (!last.empty())
       mainwin_open_file(window, last.c_str());
     else
-      mainwin_update(window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_VISUAL);
+      app_wallet_changed(WalletChange::State | WalletChange::Display);
   }
   if (GLOBALS->main_window) app_config_dir_check(GTK_WINDOW(GLOBALS->main_window));
-  if (!s_portable && GLOBALS->main_window) app_backup_dir_check(GTK_WINDOW(GLOBALS->main_window));
+  if (!s_app.portable && GLOBALS->main_window) app_backup_dir_check(GTK_WINDOW(GLOBALS->main_window));
 }
 
 bool app_config_dir_check(GtkWindow *parent) {
-  if (s_config_problem.empty()) return false;
-  const std::string problem = std::exchange(s_config_problem, std::string());
+  if (s_app.config_problem.empty()) return false;
+  const std::string problem = std::exchange(s_app.config_problem, std::string());
   g_autofree gchar *secondary = g_strdup_printf(
       _("The folder '%s' cannot be written: %s\n\nPreferences and the last opened file will not be kept when Jarvelle "
         "closes."),
-      s_dirs.config.c_str(), problem.c_str());
+      s_app.dirs.config.c_str(), problem.c_str());
   ui_dialog_message(parent, GTK_MESSAGE_WARNING, _("Settings cannot be saved"), "%s", secondary);
   return true;
 }
@@ -562,7 +568,7 @@ int jarvelle_main(int argc, char **argv, bool portable) {
   g_source_remove(interrupt);
   g_clear_object(&app);  // before the records it used go
 
-  g_clear_object(&s_theme_provider);
+  s_app.theme_provider.reset();
   app_dirs_cleanup();
   prefs_cleanup();
   PREFS = nullptr;

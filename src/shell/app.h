@@ -65,6 +65,49 @@ void app_splash_destroy(GtkWidget *splash);
 // Closes a splash still waiting for its second (at the end of the run).
 void app_splash_close_now();
 
+// ---------------------------------------------------------------- the wallet changed
+
+// What changed in the wallet or in the program's state. app_wallet_changed
+// refreshes each window that shows it; the bits combine.
+enum class WalletChange : unsigned {
+  None = 0,
+  State = 1u << 0,         // change counter or file state: title and commands
+  OpenWindows = 1u << 1,   // a ledger or report window opened or closed: commands
+  Payees = 1u << 2,        // title and commands
+  Tags = 1u << 3,          // title and commands
+  Assignments = 1u << 4,   // title and commands
+  Budget = 1u << 5,        // title and commands
+  Templates = 1u << 6,     // the scheduled list refilled; title and commands
+  Categories = 1u << 7,    // title, commands and the home panels
+  Currencies = 1u << 8,    // the ledgers' amounts and totals; title, commands and the home panels
+  Properties = 1u << 9,    // title, commands and the home panels
+  Transactions = 1u << 10, // title, commands and the home panels
+  Wallet = 1u << 11,       // replaced, emptied or rewritten: title, commands and the home panels
+  Accounts = 1u << 12,     // the accounts tree rebuilt; title, commands and the home panels
+  Balances = 1u << 13,     // amounts to show (a new day, a setting): the home panels
+  Ledgers = 1u << 14,      // transactions stored past the open ledgers: they collect their rows again
+  Display = 1u << 15,      // display settings: toolbar style, grid lines, visible panels
+  Columns = 1u << 16,      // the column layout of the transaction lists: the home lists
+};
+
+constexpr WalletChange operator|(WalletChange a, WalletChange b) {
+  return static_cast<WalletChange>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+// True when what holds any bit of part.
+constexpr bool wallet_change_has(WalletChange what, WalletChange part) {
+  return (static_cast<unsigned>(what) & static_cast<unsigned>(part)) != 0;
+}
+
+// The main window's update bits (MainWinUpdateFlags) for what changed.
+int app_wallet_changed_bits(WalletChange what);
+
+// The one way to say the wallet changed: the open ledgers (Ledgers,
+// Currencies), then the main window's accounts tree (Accounts) and
+// scheduled list (Templates), then mainwin_update with
+// app_wallet_changed_bits. Nothing happens to the main window while there
+// is none.
+void app_wallet_changed(WalletChange what);
+
 // ---------------------------------------------------------------- services
 
 // Makes name (NULL: the current path) the open data file's path, with the

@@ -21,14 +21,11 @@
 #include "shell/mainwindow.h"
 #include "widgets/jv-label.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-list-refill.h"
 #include "widgets/ui-print.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
-
-GtkListStore *upc_store(MainWindow *rec) {
-  return GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list)));
-}
 
 // The template's own amount and the other side of a transfer, by side.
 struct TplSides {
@@ -226,41 +223,39 @@ void hub_scheduled_refresh(GtkWidget *widget) {
   if (!rec || !rec->sch_list) return;
   GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->sch_list));
   g_signal_handler_block(sel, rec->sch_selection_handler);
-  GtkListStore *store = upc_store(rec);
-  g_object_ref(store);
-  gtk_list_store_clear(store);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(rec->sch_list), nullptr);
-  list_sched_columns_apply_order(rec->sch_list);
-
-  app_today_refresh();
-  PREFS->UpcRange = ui_combo_get_active_id(rec->sch_range);
-
-  const uint32_t maxpost = max_post_date();
-  std::string tips = take_string(g_strdup_printf("%s: %s\n%s: %s", _("Post when program start"),
-                                                 PREFS->AppendScheduled ? _("On") : _("Off"), _("maximum post date"),
-                                                 date_text(maxpost).c_str()));
-  gtk_widget_set_tooltip_text(rec->sch_tips, tips.c_str());
-
-  uint32_t mindate = FLT_DATE_MIN, maxdate = FLT_DATE_MAX;
-  scheduled_date_range_get(PREFS->UpcRange, &mindate, &maxdate);
-  if (PREFS->UpcRange == 7) maxdate = maxpost;
-
   double total_exp = 0, total_inc = 0;
-  for (const auto &p : GLOBALS->templates) {
-    Template *tpl = p.get();
-    if (!(tpl->recflg & TPL_SCHEDULED)) continue;
-    const int late = scheduled_due_count_get(tpl, GLOBALS->today);
-    if (late <= 0 && (tpl->nextdate < mindate || tpl->nextdate > maxdate)) continue;
-    const TplSides s = template_sides(tpl);
-    total_exp += s.base_expense;
-    total_inc += s.base_income;
-    gtk_list_store_insert_with_values(store, nullptr, -1, LST_DSPUPC_DATAS, tpl, LST_DSPUPC_NEXT,
-                                      static_cast<int>(tpl->nextdate) - static_cast<int>(maxpost), LST_DSPUPC_MEMO,
-                                      tpl->wording.c_str(), LST_DSPUPC_EXPENSE, s.expense, LST_DSPUPC_INCOME,
-                                      s.income, LST_DSPUPC_NB_LATE, late, -1);
+  {
+    UiListRefill fill(rec->sch_list);
+    GtkListStore *store = fill.list_store();
+    list_sched_columns_apply_order(rec->sch_list);
+
+    app_today_refresh();
+    PREFS->UpcRange = ui_combo_get_active_id(rec->sch_range);
+
+    const uint32_t maxpost = max_post_date();
+    std::string tips = take_string(g_strdup_printf("%s: %s\n%s: %s", _("Post when program start"),
+                                                   PREFS->AppendScheduled ? _("On") : _("Off"), _("maximum post date"),
+                                                   date_text(maxpost).c_str()));
+    gtk_widget_set_tooltip_text(rec->sch_tips, tips.c_str());
+
+    uint32_t mindate = FLT_DATE_MIN, maxdate = FLT_DATE_MAX;
+    scheduled_date_range_get(PREFS->UpcRange, &mindate, &maxdate);
+    if (PREFS->UpcRange == 7) maxdate = maxpost;
+
+    for (const auto &p : GLOBALS->templates) {
+      Template *tpl = p.get();
+      if (!(tpl->recflg & TPL_SCHEDULED)) continue;
+      const int late = scheduled_due_count_get(tpl, GLOBALS->today);
+      if (late <= 0 && (tpl->nextdate < mindate || tpl->nextdate > maxdate)) continue;
+      const TplSides s = template_sides(tpl);
+      total_exp += s.base_expense;
+      total_inc += s.base_income;
+      gtk_list_store_insert_with_values(store, nullptr, -1, LST_DSPUPC_DATAS, tpl, LST_DSPUPC_NEXT,
+                                        static_cast<int>(tpl->nextdate) - static_cast<int>(maxpost), LST_DSPUPC_MEMO,
+                                        tpl->wording.c_str(), LST_DSPUPC_EXPENSE, s.expense, LST_DSPUPC_INCOME,
+                                        s.income, LST_DSPUPC_NB_LATE, late, -1);
+    }
   }
-  gtk_tree_view_set_model(GTK_TREE_VIEW(rec->sch_list), GTK_TREE_MODEL(store));
-  g_object_unref(store);
   g_signal_handler_unblock(sel, rec->sch_selection_handler);
 
   jv_label_amount_set(rec->sch_total_exp, total_exp, GLOBALS->curr, GLOBALS->minor_display);
@@ -299,8 +294,7 @@ void hub_scheduled_action_skip(GtkWidget *, MainWindow *rec) {
     GLOBALS->changes_count++;
     scheduled_nextdate_advance(tpl);
   }
-  hub_scheduled_refresh(rec->window);
-  mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE);
+  app_wallet_changed(WalletChange::Templates | WalletChange::State);
 }
 
 void hub_scheduled_action_post(GtkWidget *, MainWindow *rec) {
@@ -312,12 +306,12 @@ void hub_scheduled_action_post(GtkWidget *, MainWindow *rec) {
       hub_scheduled_edit_and_post(rec, tpl);
     }
   }
-  mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
+  app_wallet_changed(WalletChange::Transactions);
 }
 
 void hub_scheduled_action_editpost(GtkWidget *, MainWindow *rec) {
   for (Template *tpl : selected_templates(rec)) hub_scheduled_edit_and_post(rec, tpl);
-  mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
+  app_wallet_changed(WalletChange::Transactions);
 }
 
 void hub_scheduled_edit_and_post(MainWindow *rec, Template *tpl) {
@@ -332,14 +326,8 @@ void hub_scheduled_edit_and_post(MainWindow *rec, Template *tpl) {
 int hub_scheduled_post_all(GtkWidget *widget, int report) {
   const int count = scheduled_post_all_due();
   if (report != 1) return count;
-  if (count > 0) {
-    // The core stored them: the open ledgers collect their rows again.
-    for (GtkWidget *ledger : ledger_windows()) {
-      ledger_filter_refresh(ledger, nullptr);
-      ledger_update(ledger, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
-    }
-    mainwin_update(widget, MAINWIN_UPD_REFRESH);
-  }
+  // The core stored them: the open ledgers collect their rows again.
+  if (count > 0) app_wallet_changed(WalletChange::Ledgers | WalletChange::Balances);
   MainWindow *rec = mainwin_get(widget);
   GtkWindow *parent = rec ? GTK_WINDOW(rec->window) : nullptr;
   if (count > 0)

@@ -16,6 +16,7 @@
 #include "shell/list-report.h"
 #include "shell/mainwindow.h"
 #include "widgets/gtk-chart.h"
+#include "widgets/ui-list-refill.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -143,31 +144,29 @@ void hub_time_refresh(GtkWidget *widget) {
   DataTable *table = rec->tim_table.get();
   if (!table) return;
 
-  GtkTreeModel *model = GTK_TREE_MODEL(store);
-  g_object_ref(model);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(rec->tim_list), nullptr);
-  int count = 0;
-  for (uint32_t key : table->keylist) {
-    DataRow *row = const_cast<DataRow *>(datatable_row_get_by_key(table, key));
-    if (!row) continue;
-    if (jv_amount_compare(row->expense_total, 0) == 0 && jv_amount_compare(row->income_total, 0) == 0) continue;
-    ++count;
-    GtkTreeIter iter;
-    gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPTIME_POS, count, LST_REPTIME_KEY,
-                                      static_cast<int>(key), LST_REPTIME_NAME, row->label.c_str(), LST_REPTIME_ROW, row,
-                                      -1);
+  {
+    UiListRefill fill(rec->tim_list, false);
+    fill.sort_at_end(LST_REPTIME_POS, GTK_SORT_ASCENDING);
+    int count = 0;
+    for (uint32_t key : table->keylist) {
+      DataRow *row = const_cast<DataRow *>(datatable_row_get_by_key(table, key));
+      if (!row) continue;
+      if (jv_amount_compare(row->expense_total, 0) == 0 && jv_amount_compare(row->income_total, 0) == 0) continue;
+      ++count;
+      GtkTreeIter iter;
+      gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPTIME_POS, count, LST_REPTIME_KEY,
+                                        static_cast<int>(key), LST_REPTIME_NAME, row->label.c_str(), LST_REPTIME_ROW,
+                                        row, -1);
+    }
+    rec->tim_rows = count;
+    rec->tim_cols = static_cast<int>(table->nbcols);
+    if (count > 1) {
+      table->total.pos = INT_MAX;
+      GtkTreeIter iter;
+      gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPTIME_POS, INT_MAX, LST_REPTIME_KEY, -1,
+                                        LST_REPTIME_NAME, _("Total"), LST_REPTIME_ROW, &table->total, -1);
+    }
   }
-  rec->tim_rows = count;
-  rec->tim_cols = static_cast<int>(table->nbcols);
-  if (count > 1) {
-    table->total.pos = INT_MAX;
-    GtkTreeIter iter;
-    gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPTIME_POS, INT_MAX, LST_REPTIME_KEY, -1,
-                                      LST_REPTIME_NAME, _("Total"), LST_REPTIME_ROW, &table->total, -1);
-  }
-  gtk_tree_view_set_model(GTK_TREE_VIEW(rec->tim_list), model);
-  g_object_unref(model);
-  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPTIME_POS, GTK_SORT_ASCENDING);
   hub_time_chart_update(rec->window);
   gtk_widget_set_tooltip_markup(rec->tim_range, filter_daterange_text_get(flt).c_str());
 }

@@ -18,6 +18,7 @@
 #include "shell/list-report.h"
 #include "shell/mainwindow.h"
 #include "widgets/gtk-chart.h"
+#include "widgets/ui-list-refill.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -165,50 +166,48 @@ void hub_total_refresh(GtkWidget *widget) {
   }
   if (!table) return;
 
-  GtkTreeStore *store = item_store(rec);
-  GtkTreeModel *model = GTK_TREE_MODEL(store);
-  g_object_ref(model);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(rec->tot_list), nullptr);
-  gtk_tree_store_clear(store);
-  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID,
-                                       GTK_SORT_ASCENDING);
   double total = 0;
-  for (size_t i = 0; i < table->keylist.size(); ++i) {
-    const uint32_t key = table->keylist[i];
-    const DataRow *row = datatable_row_get_by_key(table.get(), key);
-    if (!row || (row->expense_total == 0 && row->income_total == 0)) continue;
-    const double net = row->expense_total + row->income_total;
-    GtkTreeIter parent;
-    bool has_parent = false;
-    if (grouping == DT_GRP_CATEGORY) {
-      const Category *cat = category_get(key);
-      if (cat && cat->parent != 0) {
-        has_parent = find_top_entry(model, static_cast<int>(cat->parent), &parent);
-      } else if (net < 0) {
+  {
+    // The sorts set here, while it is detached, are the list's.
+    UiListRefill fill(rec->tot_list);
+    GtkTreeStore *store = fill.tree_store();
+    GtkTreeModel *model = GTK_TREE_MODEL(store);
+    for (size_t i = 0; i < table->keylist.size(); ++i) {
+      const uint32_t key = table->keylist[i];
+      const DataRow *row = datatable_row_get_by_key(table.get(), key);
+      if (!row || (row->expense_total == 0 && row->income_total == 0)) continue;
+      const double net = row->expense_total + row->income_total;
+      GtkTreeIter parent;
+      bool has_parent = false;
+      if (grouping == DT_GRP_CATEGORY) {
+        const Category *cat = category_get(key);
+        if (cat && cat->parent != 0) {
+          has_parent = find_top_entry(model, static_cast<int>(cat->parent), &parent);
+        } else if (net < 0) {
+          total += net;
+        }
+      } else if (net < 0 || balance) {
         total += net;
       }
-    } else if (net < 0 || balance) {
-      total += net;
+      if (net < 0 || balance) {
+        GtkTreeIter iter;
+        gtk_tree_store_insert_with_values(store, &iter, has_parent ? &parent : nullptr, -1, LST_REPDIST_POS,
+                                          static_cast<int>(i), LST_REPDIST_KEY, static_cast<int>(key), LST_REPDIST_NAME,
+                                          row->label.c_str(), LST_REPDIST_EXPENSE, net, -1);
+      }
     }
-    if (net < 0 || balance) {
-      GtkTreeIter iter;
-      gtk_tree_store_insert_with_values(store, &iter, has_parent ? &parent : nullptr, -1, LST_REPDIST_POS,
-                                        static_cast<int>(i), LST_REPDIST_KEY, static_cast<int>(key), LST_REPDIST_NAME,
-                                        row->label.c_str(), LST_REPDIST_EXPENSE, net, -1);
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPDIST_EXPENSE, GTK_SORT_DESCENDING);
+    if (!balance) {
+      const double other = keep_top_entries(store, PREFS->MaxSpendItems);
+      if (other != 0) {
+        GtkTreeIter iter;
+        gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPDIST_POS, PREFS->MaxSpendItems + 1,
+                                          LST_REPDIST_KEY, 0, LST_REPDIST_NAME, _("Other"), LST_REPDIST_EXPENSE, other,
+                                          -1);
+      }
+      gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPDIST_POS, GTK_SORT_ASCENDING);
     }
   }
-  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPDIST_EXPENSE, GTK_SORT_DESCENDING);
-  if (!balance) {
-    const double other = keep_top_entries(store, PREFS->MaxSpendItems);
-    if (other != 0) {
-      GtkTreeIter iter;
-      gtk_tree_store_insert_with_values(store, &iter, nullptr, -1, LST_REPDIST_POS, PREFS->MaxSpendItems + 1,
-                                        LST_REPDIST_KEY, 0, LST_REPDIST_NAME, _("Other"), LST_REPDIST_EXPENSE, other, -1);
-    }
-    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LST_REPDIST_POS, GTK_SORT_ASCENDING);
-  }
-  gtk_tree_view_set_model(GTK_TREE_VIEW(rec->tot_list), model);
-  g_object_unref(model);
 
   rec->tot_total = total;
   hub_total_chart_update(rec->window);

@@ -4,6 +4,7 @@
 #include "core/records.h"
 #include "core/transaction.h"
 #include "entry/entry-services.h"
+#include "shell/app.h"
 #include "shell/hub-panel.h"
 #include "shell/ledger.h"
 #include "shell/list-operation.h"
@@ -44,6 +45,6 @@ void hub_txn_row_activated(GtkTreeView *view, GtkTreePath *, GtkTreeViewColumn *
     GLOBALS->changes_count++;
     ledger_refresh_for_txns({txn}, nullptr);
     // Every home panel: the accounts, the charts and these lists.
-    mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
+    app_wallet_changed(WalletChange::Transactions);
   }
 }

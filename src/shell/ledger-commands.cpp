@@ -28,7 +28,7 @@ bool awaits_approval(const Transaction *txn) { return (txn->flags & (TXN_IMPORTE
 
 // The main window after the change counter grew from `before`.
 void main_refresh_if(int before) {
-  if (GLOBALS->changes_count != before) ledger_main_refresh();
+  if (GLOBALS->changes_count != before) app_wallet_changed(WalletChange::Transactions);
 }
 
 }  // namespace
@@ -80,11 +80,6 @@ std::vector<Transaction *> ledger_selected_txns(GtkWidget *list) {
   if (!rows && state == SELECTION_MAYBE) selection_state_set(sel, SELECTION_EMPTY);
   g_list_free_full(rows, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
   return out;
-}
-
-void ledger_main_refresh() {
-  if (GLOBALS->main_window)
-    mainwin_update(GTK_WIDGET(GLOBALS->main_window), MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
 }
 
 void ledger_action_add(GSimpleAction *action, GVariant *, gpointer data) {
@@ -159,7 +154,7 @@ void ledger_multiedit_run(GtkWidget *widget, Transaction *txn, int column) {
   }
   gtk_widget_destroy(dialog);
   ledger_refresh_for_txns(changes > 0 ? selected : std::vector<Transaction *>{}, l->window);
-  if (changes > 0) ledger_main_refresh();
+  if (changes > 0) app_wallet_changed(WalletChange::Transactions);
 }
 
 void ledger_row_activated(GtkTreeView *, GtkTreePath *path, GtkTreeViewColumn *column, gpointer data) {
@@ -298,7 +293,7 @@ void ledger_action_status(GSimpleAction *action, GVariant *, gpointer data) {
   // The transfer partners' ledgers and the all-accounts ledger too.
   ledger_refresh_for_txns(ledger_selected_txns(l->list), l->window);
   GLOBALS->changes_count++;
-  ledger_main_refresh();
+  app_wallet_changed(WalletChange::Transactions);
 }
 
 void ledger_action_flag(GSimpleAction *action, GVariant *, gpointer data) {

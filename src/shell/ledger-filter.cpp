@@ -91,6 +91,8 @@ void populate(LedgerWindow *l, bool keep_same_rows) {
   }
   GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list));
   int future = 0;
+  // The fill sorts by the running balance and same-day positions.
+  ledger_running_balance_compute(l->window);
   {
     HandlerBlock block(sel, l->hid_selection);
     ListTxnViewFill fill(l->list);

@@ -146,7 +146,7 @@ void ledger_action_chkxfer(GSimpleAction *, GVariant *, gpointer data) {
   }
   gtk_widget_queue_draw(l->list);
   ledger_update(l->window, LEDGER_UPD_BALANCE);
-  if (GLOBALS->changes_count != before) ledger_main_refresh();
+  if (GLOBALS->changes_count != before) app_wallet_changed(WalletChange::Transactions);
 }
 
 void ledger_action_runasg(GSimpleAction *, GVariant *, gpointer data) {
@@ -164,7 +164,7 @@ void ledger_action_runasg(GSimpleAction *, GVariant *, gpointer data) {
   else
     ui_dialog_message(GTK_WINDOW(l->window), GTK_MESSAGE_INFO, _("Automatic assignment result"), "%s",
                       _("No transaction changed"));
-  if (n >= 1) ledger_main_refresh();
+  if (n >= 1) app_wallet_changed(WalletChange::Transactions);
 }
 
 void ledger_action_convert(GSimpleAction *, GVariant *, gpointer data) {
@@ -183,7 +183,7 @@ void ledger_action_convert(GSimpleAction *, GVariant *, gpointer data) {
   }
   gtk_widget_queue_draw(l->list);
   ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
-  ledger_main_refresh();
+  app_wallet_changed(WalletChange::Transactions);
 }
 
 void ledger_action_newtpl(GSimpleAction *, GVariant *, gpointer data) {
@@ -195,7 +195,7 @@ void ledger_action_newtpl(GSimpleAction *, GVariant *, gpointer data) {
                           GLOBALS->changes_count++;
                           return true;
                         });
-  ledger_main_refresh();
+  app_wallet_changed(WalletChange::Transactions);
 }
 
 void ledger_action_newasg(GSimpleAction *, GVariant *, gpointer data) {
@@ -211,7 +211,7 @@ void ledger_action_newasg(GSimpleAction *, GVariant *, gpointer data) {
                           GLOBALS->changes_count++;
                           return true;
                         });
-  ledger_main_refresh();
+  app_wallet_changed(WalletChange::Transactions);
 }
 
 std::string ledger_csv_basename(LedgerWindow *l) { return list_basename(l) + ".csv"; }

@@ -63,11 +63,13 @@ std::string summary_markup(LedgerWindow *l, const std::vector<Transaction *> &se
                                              l->shown_count, n, buf_avg, buf_sum, buf_inc, buf_exp));
 }
 
-void totals_show(LedgerWindow *l) {
+// After a refill the running balance is already computed and the rows
+// sorted by it.
+void totals_show(LedgerWindow *l, bool refilled) {
   double recon = 0, clear = 0, today = 0, future = 0;
   uint32_t kcur = GLOBALS->curr;
   if (l->acc) {
-    ledger_balance_compute(l->window);
+    if (!refilled) ledger_balance_compute(l->window);
     recon = l->acc->bal_recon;
     clear = l->acc->bal_clear;
     today = l->acc->bal_today;
@@ -164,7 +166,7 @@ void ledger_selection_count(GtkWidget *list, int *reconciled, int *awaiting, int
 
 std::string ledger_summary_markup(LedgerWindow *l) { return summary_markup(l, ledger_selected_txns(l->list)); }
 
-void ledger_balance_compute(GtkWidget *widget) {
+void ledger_running_balance_compute(GtkWidget *widget) {
   LedgerWindow *l = ledger_get(widget);
   if (!l || !l->acc) return;
   Account *acc = l->acc;
@@ -190,6 +192,12 @@ void ledger_balance_compute(GtkWidget *widget) {
     previous = balance;
   }
   if (mark) mark->dspflags |= TXN_DSP_LOWBAL;
+}
+
+void ledger_balance_compute(GtkWidget *widget) {
+  LedgerWindow *l = ledger_get(widget);
+  if (!l || !l->acc) return;
+  ledger_running_balance_compute(widget);
   list_txn_sort_force(GTK_TREE_MODEL(list_txn_view_get_store(l->list)));
 }
 
@@ -198,7 +206,7 @@ namespace {
 void update(LedgerWindow *l, int flags, bool unselected) {
   GLOBALS->minor_display = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(l->cb_minor));
   if (flags & LEDGER_UPD_MINOR) ui_widget_set_visible(l->cb_minor, PREFS->EuroActive);
-  if (flags & LEDGER_UPD_BALANCE) totals_show(l);
+  if (flags & LEDGER_UPD_BALANCE) totals_show(l, unselected);
   const SelectionFacts facts = unselected ? SelectionFacts{} : selection_facts(l->list);
   if (flags & LEDGER_UPD_SENSITIVE) sensitivity_apply(l, facts);
 

@@ -365,9 +365,8 @@ void ledger_destroy(GtkWidget *window, gpointer) {
   GLOBALS->open_windows = std::max(0, GLOBALS->open_windows - 1);
   if (l->dup_groups > 0) ledger_duplicates_clear(l);
   g_clear_object(&l->actions);
-  if (GLOBALS->main_window)
-    mainwin_update(GTK_WIDGET(GLOBALS->main_window), MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE |
-                                                         MAINWIN_UPD_REFRESH | MAINWIN_UPD_COLUMNS);
+  // Its edits and its column layout (stored as it closed) reach the home view.
+  app_wallet_changed(WalletChange::OpenWindows | WalletChange::Transactions | WalletChange::Columns);
 }
 
 gboolean ledger_delete_event(GtkWidget *window, GdkEvent *, gpointer) {
@@ -485,7 +484,7 @@ LedgerWindow *ledger_get(GtkWidget *widget) {
 GtkWidget *ledger_window_new(Account *acc) {
   auto owned = std::make_unique<LedgerWindow>();
   GLOBALS->open_windows++;
-  if (GLOBALS->main_window) mainwin_update(GTK_WIDGET(GLOBALS->main_window), MAINWIN_UPD_SENSITIVE);
+  app_wallet_changed(WalletChange::OpenWindows);
   owned->filter = filter_new();
 
   GApplication *app = GLOBALS->application && GTK_IS_APPLICATION(GLOBALS->application)

@@ -96,8 +96,13 @@ const char *ledger_action_accel(const char *action);
 
 void ledger_update(GtkWidget *widget, int flags);
 // The same right after the list got a new set of rows, when nothing is
-// selected: spares reading the selection, a walk over every row.
+// selected and the running balance was computed before the fill: spares
+// reading the selection, a walk over every row, and a second sort.
 void ledger_update_refilled(GtkWidget *widget, int flags);
+// The running balance, marks and same-day positions of a one-account
+// ledger's transactions; ledger_balance_compute also re-sorts the list by
+// them.
+void ledger_running_balance_compute(GtkWidget *widget);
 void ledger_balance_compute(GtkWidget *widget);
 void ledger_selection_count(GtkWidget *list, int *reconciled, int *awaiting, int *closed);
 void ledger_action_enable(GSimpleActionGroup *group, const char *name, bool enabled);
@@ -147,9 +152,6 @@ void ledger_selection_track(GtkWidget *list);
 void ledger_row_status_apply(GtkTreeModel *model, GtkTreePath *path, GtkTreeIter *iter, int op);
 // The text "copyamt" puts on the clipboard, empty when there is none.
 std::string ledger_raw_amount_text(const Transaction *txn);
-// After a change of the wallet from a ledger: the main window's title,
-// Save, totals and home lists.
-void ledger_main_refresh();
 
 // ---------------------------------------------------------------- tools and exports
 

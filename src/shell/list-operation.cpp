@@ -941,12 +941,7 @@ void list_txn_columns_save(GtkWidget *view) {
 
 void list_txn_sort_force(GtkTreeModel *model) {
   g_return_if_fail(GTK_IS_TREE_SORTABLE(model));
-  GtkTreeSortable *sortable = GTK_TREE_SORTABLE(model);
-  gint id = 0;
-  GtkSortType order = GTK_SORT_ASCENDING;
-  gtk_tree_sortable_get_sort_column_id(sortable, &id, &order);
-  gtk_tree_sortable_set_sort_column_id(sortable, GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, order);
-  gtk_tree_sortable_set_sort_column_id(sortable, id, order);
+  ui_list_resort(GTK_TREE_SORTABLE(model));
 }
 
 GtkTreeViewColumn *list_txn_column_get_by_id(GList *columns, int id) {
@@ -965,18 +960,6 @@ int list_txn_column_id_is_visible(GtkWidget *view, int id) {
 
 // ---------------------------------------------------------------- refill
 
-ListTxnViewFill::ListTxnViewFill(GtkWidget *view, bool clear) : view_(view), store_(list_txn_view_get_store(view)) {
-  g_return_if_fail(store_ != nullptr);
-  g_object_ref(store_);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(view_), nullptr);
-  if (clear) list_txn_store_clear(store_);
-  gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(store_), &sort_id_, &order_);
-  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store_), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, order_);
-}
-
-ListTxnViewFill::~ListTxnViewFill() {
-  if (!store_) return;
-  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store_), sort_id_, order_);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(view_), GTK_TREE_MODEL(store_));
-  g_object_unref(store_);
+ListTxnViewFill::ListTxnViewFill(GtkWidget *view, bool clear) : UiListRefill(view, false) {
+  if (clear && store()) list_txn_store_clear(store());
 }

@@ -18,6 +18,7 @@
 
 #include "core/records.h"
 #include "shell/list-txn-store.h"
+#include "widgets/ui-list-refill.h"
 
 
 enum ListTxnType : int {
@@ -93,22 +94,12 @@ bool list_txn_sort_key_get(const Transaction *txn, int id, ListTxnSortKey *key,
                            std::unique_ptr<ListTxnSortContext> *context);
 gint list_txn_sort_iter_compare_func(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer userdata);
 
-// Refilling a view: while it lives the store is detached from the view and
-// unsorted; at its end the sort comes back in one pass and the store is
-// attached again.
-class ListTxnViewFill {
+// Refilling a transaction list (UiListRefill) with its store emptied first
+// unless asked otherwise.
+class ListTxnViewFill : public UiListRefill {
  public:
   explicit ListTxnViewFill(GtkWidget *view, bool clear = true);
-  ~ListTxnViewFill();
-  ListTxnViewFill(const ListTxnViewFill &) = delete;
-  ListTxnViewFill &operator=(const ListTxnViewFill &) = delete;
-  ListTxnStore *store() const { return store_; }
-
- private:
-  GtkWidget *view_;
-  ListTxnStore *store_;
-  gint sort_id_ = GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID;
-  GtkSortType order_ = GTK_SORT_ASCENDING;
+  ListTxnStore *store() const { return LIST_TXN_STORE(model()); }
 };
 
 // ---------------------------------------------------------------- shared by the list views

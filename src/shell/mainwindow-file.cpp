@@ -20,7 +20,6 @@
 #include "manage/manage-services.h"
 #include "shell/app-dialogs.h"
 #include "shell/app.h"
-#include "shell/hub-account.h"
 #include "shell/mainwindow.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
@@ -90,8 +89,7 @@ int load_path(GtkWidget *widget, bool remember) {
     load_error_show(result, path);
     mainwin_clear_all(window, true);
   }
-  hub_account_populate(window);
-  mainwin_update(window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_VISUAL | MAINWIN_UPD_REFRESH);
+  app_wallet_changed(WalletChange::Accounts | WalletChange::Display);
   if (damaged)
     ui_dialog_message(main_window(), GTK_MESSAGE_WARNING, _("File error"),
                       _("The file '%s' is damaged: %s\n\nWhat could be read is open; save it under a new name."),
@@ -111,7 +109,7 @@ void mainwin_open_example(GtkWidget *widget) {
   // A wallet of its own: saving never writes into the installation.
   wallet_path_set_untitled();
   GLOBALS->has_prevfile = false;
-  mainwin_update(widget, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE);
+  app_wallet_changed(WalletChange::State);
 }
 
 bool mainwin_confirm_open_backup(const char *path) {
@@ -191,7 +189,7 @@ void mainwin_save(GtkWidget *widget, bool saveas) {
     if (rec) mainwin_recent_add(rec, GLOBALS->path.c_str());
   }
   GLOBALS->changes_count = 0;
-  mainwin_update(widget, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_VISUAL);
+  app_wallet_changed(WalletChange::State | WalletChange::Display);
 }
 
 void mainwin_revert(GtkWidget *widget) {
@@ -213,7 +211,7 @@ void mainwin_revert(GtkWidget *widget) {
   wallet_file_stamp_store();
   wallet_prevfile_exists();
   if (GLOBALS->changes_count == 0) GLOBALS->changes_count = 1;
-  mainwin_update(widget, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE);
+  app_wallet_changed(WalletChange::State);
 }
 
 // ---------------------------------------------------------------- commands
@@ -221,14 +219,14 @@ void mainwin_revert(GtkWidget *widget) {
 void mainwin_action_new(GtkWidget *, MainWindow *rec) {
   if (!ui_dialog_save_changes(false)) return;
   mainwin_clear_all(rec->window, true);
-  mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
+  app_wallet_changed(WalletChange::Wallet);
   ui_start_assistant_new();
 }
 
 void mainwin_action_close(GtkWidget *, MainWindow *rec) {
   if (!ui_dialog_save_changes(false)) return;
   mainwin_clear_all(rec->window, true);
-  mainwin_update(rec->window, MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
+  app_wallet_changed(WalletChange::Wallet);
 }
 
 void mainwin_action_open(GtkWidget *, MainWindow *rec) { mainwin_open_dialog(rec->window, false); }

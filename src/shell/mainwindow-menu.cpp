@@ -39,10 +39,6 @@ const char *const kDescription = N_("Household accounting, clear and simple");
 
 GtkWindow *main_window() { return GLOBALS->main_window ? GTK_WINDOW(GLOBALS->main_window) : nullptr; }
 
-void main_update(int flags) {
-  if (GLOBALS->main_window) mainwin_update(GTK_WIDGET(GLOBALS->main_window), flags);
-}
-
 void open_website(const char *page) {
   std::string uri = std::string(kWebsite) + page;
   app_open_external(uri.c_str());
@@ -198,43 +194,40 @@ void mainwin_action_export_qif(GtkWidget *, MainWindow *) {
 
 void mainwin_action_properties(GtkWidget *, MainWindow *) {
   ui_wallet_properties_dialog();
-  main_update(MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH);
+  app_wallet_changed(WalletChange::Properties);
 }
 
 void on_preferences(GtkWidget *, MainWindow *) { mainwin_action_preferences(); }
 void on_accounts(GtkWidget *, MainWindow *) { mainwin_action_accounts(nullptr); }
 
-constexpr int kListsChanged = MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE;
-constexpr int kDataChanged = MAINWIN_UPD_TITLE | MAINWIN_UPD_SENSITIVE | MAINWIN_UPD_REFRESH;
-
 // The managers: what they change is in the wallet when they return.
 void mainwin_action_payees(GtkWidget *, MainWindow *) {
   ui_pay_manage_dialog();
-  main_update(kListsChanged);
+  app_wallet_changed(WalletChange::Payees);
 }
 void mainwin_action_categories(GtkWidget *, MainWindow *) {
   ui_cat_manage_dialog();
-  main_update(kDataChanged);
+  app_wallet_changed(WalletChange::Categories);
 }
 void mainwin_action_tags(GtkWidget *, MainWindow *) {
   ui_tag_manage_dialog();
-  main_update(kListsChanged);
+  app_wallet_changed(WalletChange::Tags);
 }
 void mainwin_action_assignments(GtkWidget *, MainWindow *) {
   ui_asg_manage_dialog();
-  main_update(kListsChanged);
+  app_wallet_changed(WalletChange::Assignments);
 }
 void mainwin_action_currencies(GtkWidget *, MainWindow *) {
   ui_cur_manage_dialog();
-  main_update(kDataChanged);
+  app_wallet_changed(WalletChange::Currencies);
 }
 void mainwin_action_budget(GtkWidget *, MainWindow *) {
   ui_bud_manage_dialog();
-  main_update(kListsChanged);
+  app_wallet_changed(WalletChange::Budget);
 }
 void mainwin_action_budget_table(GtkWidget *, MainWindow *) {
   ui_bud_tabview_manage_dialog();
-  main_update(kListsChanged);
+  app_wallet_changed(WalletChange::Budget);
 }
 
 void mainwin_action_scheduled(GtkWidget *, MainWindow *) { mainwin_scheduled_manage(nullptr); }
@@ -244,7 +237,7 @@ void on_show_all(GtkWidget *, MainWindow *) { mainwin_action_show_all_txn(); }
 
 void mainwin_action_post_scheduled(GtkWidget *, MainWindow *rec) {
   hub_scheduled_post_all(rec->window, 1);
-  main_update(kDataChanged);
+  app_wallet_changed(WalletChange::Transactions);
 }
 
 uint32_t selected_key(MainWindow *rec) { return rec->selected_account ? rec->selected_account->key : 0; }
@@ -284,12 +277,12 @@ void mainwin_action_about(GtkWidget *, MainWindow *) {
 // View switches: a panel switched on is recomputed before it is drawn.
 void toggle_view(GtkWidget *item, bool *pref) {
   *pref = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item));
-  main_update(*pref ? MAINWIN_UPD_VISUAL | MAINWIN_UPD_REFRESH : MAINWIN_UPD_VISUAL);
+  app_wallet_changed(*pref ? WalletChange::Display | WalletChange::Balances : WalletChange::Display);
 }
 
 void mainwin_action_toggle_toolbar(GtkWidget *item, MainWindow *) {
   PREFS->WalToolbar = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item));
-  main_update(MAINWIN_UPD_VISUAL);
+  app_wallet_changed(WalletChange::Display);
 }
 void mainwin_action_toggle_total_chart(GtkWidget *item, MainWindow *) { toggle_view(item, &PREFS->WalTotalChart); }
 void mainwin_action_toggle_time_chart(GtkWidget *item, MainWindow *) { toggle_view(item, &PREFS->WalTimeChart); }
@@ -458,7 +451,7 @@ void mainwin_action_preferences() {
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(rec->item[MW_MI_EURO_MINOR]), FALSE);
   prefs_gtk_settings_apply();
   if (include_remind != PREFS->IncludeRemind) account_balances_compute(false);
-  main_update(MAINWIN_UPD_VISUAL | MAINWIN_UPD_REFRESH);
+  app_wallet_changed(WalletChange::Display | WalletChange::Balances);
 }
 
 void mainwin_action_accounts(Account *account) {
@@ -466,16 +459,14 @@ void mainwin_action_accounts(Account *account) {
   if (MainWindow *rec = mainwin_record()) hub_account_clear(rec);
   ui_acc_manage_dialog(account);
   account_balances_compute(false);
-  if (GLOBALS->main_window) hub_account_populate(GTK_WIDGET(GLOBALS->main_window));
-  main_update(kDataChanged);
+  app_wallet_changed(WalletChange::Accounts);
 }
 
 void mainwin_scheduled_manage(Template *tpl) {
   MainWindow *rec = mainwin_record();
   if (rec && rec->sch_list) gtk_list_store_clear(GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list))));
   ui_tpl_manage_dialog(tpl);
-  if (rec) hub_scheduled_refresh(rec->window);
-  main_update(kListsChanged);
+  app_wallet_changed(WalletChange::Templates);
 }
 
 void mainwin_action_show_txn() {
@@ -493,7 +484,7 @@ void mainwin_action_anonymize() {
                                _("_Anonymize"), true) != GTK_RESPONSE_OK)
     return;
   wallet_anonymize();
-  main_update(kDataChanged);
+  app_wallet_changed(WalletChange::Wallet);
 }
 
 void mainwin_add_transactions() {
@@ -507,7 +498,7 @@ void mainwin_add_transactions() {
                                             ledger_txn_row_add_remove_all(LEDGER_ROW_ADD, stored);
                                             hub_account_refresh(rec->window);
                                           });
-  if (added > 0) main_update(kDataChanged);
+  if (added > 0) app_wallet_changed(WalletChange::Transactions);
 }
 
 // ---------------------------------------------------------------- about and welcome

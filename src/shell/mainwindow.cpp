@@ -227,10 +227,10 @@ gboolean mainwin_configure(GtkWidget *widget, GdkEventConfigure *, gpointer) {
   return FALSE;
 }
 
-gboolean mainwin_focus_in(GtkWidget *widget, GdkEventFocus *, gpointer) {
+gboolean mainwin_focus_in(GtkWidget *, GdkEventFocus *, gpointer) {
   if (app_today_refresh()) {
     account_balances_compute(false);
-    mainwin_update(widget, MAINWIN_UPD_REFRESH);
+    app_wallet_changed(WalletChange::Balances);
   }
   return FALSE;
 }

@@ -11,6 +11,7 @@
 #include "core/key-labels.h"
 #include "core/records.h"
 #include "core/template.h"
+#include "widgets/ui-list-refill.h"
 #include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
@@ -271,13 +272,8 @@ GtkWidget *make_poplist(int kind) {
 void ui_poplist_populate(GtkWidget *poplist) {
   PopList *rec = record_get<PopList>(poplist);
   g_return_if_fail(rec != nullptr);
-  GtkTreeView *view = GTK_TREE_VIEW(rec->treeview);
-  GtkListStore *store = GTK_LIST_STORE(gtk_tree_view_get_model(view));
-  g_object_ref(store);
-  gtk_tree_view_set_model(view, nullptr);
-  GtkTreeSortable *sortable = GTK_TREE_SORTABLE(store);
-  gtk_tree_sortable_set_sort_column_id(sortable, GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, GTK_SORT_ASCENDING);
-  gtk_list_store_clear(store);
+  UiListRefill fill(rec->treeview);
+  GtkListStore *store = fill.list_store();
   if (GLOBALS) {
     if (rec->kind == POPLIST_TAG) {
       for (const auto &[key, tag] : GLOBALS->tag_table) poplist_store_append(store, key, tag->name.c_str());
@@ -287,10 +283,8 @@ void ui_poplist_populate(GtkWidget *poplist) {
         if (!(tpl->recflg & TPL_SCHEDULED)) poplist_store_append(store, tpl->key, template_label_get(tpl.get()).c_str());
     }
   }
-  gtk_tree_sortable_set_default_sort_func(sortable, poplist_compare_name, nullptr, nullptr);
-  gtk_tree_sortable_set_sort_column_id(sortable, GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID, GTK_SORT_ASCENDING);
-  gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
-  g_object_unref(store);
+  gtk_tree_sortable_set_default_sort_func(GTK_TREE_SORTABLE(store), poplist_compare_name, nullptr, nullptr);
+  fill.sort_at_end(GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID, GTK_SORT_ASCENDING);
 }
 
 uint32_t ui_poplist_get_key(GtkWidget *poplist) {

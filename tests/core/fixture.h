@@ -6,30 +6,7 @@
 
 #include <memory>
 
-#include "core/callouts.h"
-#include "core/prefs.h"
-#include "core/records.h"
-#include "core/wallet.h"
-
-struct WalletEnv {
-  AppGlobals globals;
-  Preferences prefs;
-  WalletEnv() {
-    core_callouts_reset();
-    GLOBALS = &globals;
-    PREFS = &prefs;
-    prefs_defaults_set();
-    wallet_setup(1);
-  }
-  ~WalletEnv() {
-    wallet_cleanup(true);
-    prefs_cleanup();
-    GLOBALS = nullptr;
-    PREFS = nullptr;
-  }
-  WalletEnv(const WalletEnv &) = delete;
-  WalletEnv &operator=(const WalletEnv &) = delete;
-};
+#include "support/wallet_env.h"
 
 class WalletTest : public ::testing::Test {
  protected:

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "core/fixture.h"
 #include "platform/locale-currency.h"
 #include "platform/secret.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/currency.h"
 #include "core/prefs.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {
@@ -201,16 +201,10 @@ TEST_F(AccountTest, IsUsedOrder) {
   t->dst_account = a->key;
   EXPECT_EQ(account_is_used(a->key), 2);
   EXPECT_EQ(account_is_used(b->key), 1);
-  auto tpl = std::make_unique<Template>();
-  tpl->account = c->key;
-  tpl->flags = TXN_INTXFER;
-  tpl->dst_account = d->key;
-  GLOBALS->templates.push_back(std::move(tpl));
+  TemplateBuilder().account(c->key).xfer_to(d->key).put();
   EXPECT_EQ(account_is_used(c->key), 3);
   EXPECT_EQ(account_is_used(d->key), 4);
-  auto tpl2 = std::make_unique<Template>();
-  tpl2->account = b->key;
-  GLOBALS->templates.push_back(std::move(tpl2));
+  TemplateBuilder().account(b->key).put();
   EXPECT_EQ(account_is_used(b->key), 1);
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/assign.h"
 #include "core/records.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "core/category.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {

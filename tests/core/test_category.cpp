@@ -3,7 +3,7 @@
 #include "core/account.h"
 #include "core/callouts.h"
 #include "core/payee.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 #include "jv-paths.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/currency.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "platform/locale-currency.h"
 
 namespace {

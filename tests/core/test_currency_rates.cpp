@@ -20,7 +20,7 @@
 #include "core/gown.h"
 #include "core/prefs.h"
 #include "core/records.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "platform/secret.h"
 #include "wallet_builders.h"
 

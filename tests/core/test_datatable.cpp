@@ -12,7 +12,7 @@
 #include "core/prefs.h"
 #include "core/records.h"
 #include "datatable_test_util.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/records.h"
 #include "core/wallet.h"
 #include "datatable_test_util.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {
@@ -364,18 +364,14 @@ TEST_F(DataTableBuildTest, BalanceRunsIntoAColumnThatStartsOnTheEndDate) {
 class DataTableForecastTest : public DataTableBuildTest {
  protected:
   static Template *schedule(uint32_t account, double amount, uint32_t next, uint8_t unit, uint32_t cat = 2) {
-    auto t = std::make_unique<Template>();
-    t->key = (uint32_t)GLOBALS->templates.size() + 1;
-    t->account = account;
-    t->amount = amount;
-    t->category = cat;
-    t->recflg = TPL_SCHEDULED;
-    t->unit = unit;
-    t->every = 1;
-    t->nextdate = next;
-    if (amount > 0) t->flags |= TXN_INCOME;
-    GLOBALS->templates.push_back(std::move(t));
-    return GLOBALS->templates.back().get();
+    return TemplateBuilder()
+        .key((uint32_t)GLOBALS->templates.size() + 1)
+        .account(account)
+        .amount(amount)
+        .income(amount > 0)
+        .category(cat)
+        .scheduled(next, unit)
+        .put();
   }
 
   static std::vector<double> expenses(const DataTable &dt, uint32_t key) {

@@ -12,7 +12,7 @@
 #include "core/callouts.h"
 #include "core/filter.h"
 #include "core/records.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {

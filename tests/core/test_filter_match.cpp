@@ -9,7 +9,7 @@
 #include "core/filter.h"
 #include "core/jv-utils.h"
 #include "core/records.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {

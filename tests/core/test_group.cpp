@@ -1,7 +1,7 @@
 #include "core/group.h"
 
 #include "core/account.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/import.h"
 #include "core/jv-utils.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "test_transaction_helpers.h"
 #include "wallet_builders.h"
 #include "jv-paths.h"

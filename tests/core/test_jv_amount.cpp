@@ -6,7 +6,7 @@
 
 #include "core/jv-utils.h"
 #include "core/records.h"
-#include "fixture.h"
+#include "core/fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/jv-utils.h"
 #include "core/wallet_builders.h"
 #include "core/records.h"
-#include "fixture.h"
+#include "core/fixture.h"
 
 namespace {
 

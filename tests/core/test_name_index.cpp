@@ -7,7 +7,7 @@
 #include "core/payee.h"
 #include "core/tag.h"
 #include "core/wallet.h"
-#include "fixture.h"
+#include "core/fixture.h"
 
 namespace {
 

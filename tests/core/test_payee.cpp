@@ -2,7 +2,7 @@
 
 #include "core/account.h"
 #include "core/category.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {
@@ -79,11 +79,7 @@ TEST_F(PayeeTest, UsageMoveAndDeleteUnused) {
   t->account = acc->key;
   t->payee = p4->key;
   acc->txn_queue.push_back(std::move(t));
-  for (int i = 0; i < 2; ++i) {
-    auto tpl = std::make_unique<Template>();
-    tpl->payee = p4->key;
-    GLOBALS->templates.push_back(std::move(tpl));
-  }
+  for (int i = 0; i < 2; ++i) TemplateBuilder().payee(p4->key).put();
   auto rule = std::make_unique<Assignment>();
   rule->key = 1;
   rule->payee = p9->key;

@@ -5,7 +5,7 @@
 
 #include "core/currency.h"
 #include "core/prefs-tables.h"
-#include "fixture.h"
+#include "core/fixture.h"
 
 TEST(PrefsTables, EuroCountries) {
   EXPECT_EQ(euro_country_count, 28u);

@@ -21,14 +21,7 @@ class ScheduledTest : public WalletTest {
     acc = make_account("A");
   }
   Template *sched(uint8_t unit, uint8_t every, uint32_t nextdate, double amount = -10) {
-    auto t = template_new();
-    t->account = acc->key;
-    t->amount = amount;
-    t->recflg = TPL_SCHEDULED;
-    t->unit = unit;
-    t->every = every;
-    t->nextdate = nextdate;
-    return template_append(std::move(t));
+    return TemplateBuilder().account(acc->key).amount(amount).scheduled(nextdate, unit, every).append();
   }
   static std::vector<uint32_t> advance(Template *t, int n) {
     std::vector<uint32_t> out;

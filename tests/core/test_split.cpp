@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/category.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {

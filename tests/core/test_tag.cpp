@@ -1,7 +1,7 @@
 #include "core/tag.h"
 
 #include "core/account.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {
@@ -92,9 +92,7 @@ TEST_F(TagTest, UsageMergeDeleteUnused) {
   Tag *b = tag_get_or_create("b");
   Tag *c = tag_get_or_create("c");
   Transaction *t1 = txn(acc, {a->key, b->key});
-  auto tpl = std::make_unique<Template>();
-  tpl->tags = {b->key};
-  GLOBALS->templates.push_back(std::move(tpl));
+  TemplateBuilder().with([&](Template &t) { t.tags = {b->key}; }).put();
   auto rule = std::make_unique<Assignment>();
   rule->key = 1;
   rule->tags = {a->key};
@@ -124,9 +122,7 @@ TEST_F(TagTest, TagsOfRulesAndTemplatesAreInUse) {
   rule->key = 1;
   rule->tags = {kr};
   GLOBALS->rule_table[1] = std::move(rule);
-  auto tpl = std::make_unique<Template>();
-  tpl->tags = {kt};
-  GLOBALS->templates.push_back(std::move(tpl));
+  TemplateBuilder().with([&](Template &t) { t.tags = {kt}; }).put();
   tag_usage_compute();
   EXPECT_EQ(by_rule->nb_use_all, 1u);
   EXPECT_EQ(by_rule->nb_use_txn, 0u);
@@ -143,9 +139,7 @@ TEST_F(TagTest, DeleteAndMergeLeaveNoKeyBehind) {
   const uint32_t ka = tag_get_or_create("a")->key, kb = tag_get_or_create("b")->key,
                  kc = tag_get_or_create("c")->key;
   Transaction *t1 = txn(acc, {ka, kb, kc});
-  auto tpl = std::make_unique<Template>();
-  tpl->tags = {kb, ka};
-  GLOBALS->templates.push_back(std::move(tpl));
+  TemplateBuilder().with([&](Template &t) { t.tags = {kb, ka}; }).put();
   auto rule = std::make_unique<Assignment>();
   rule->key = 1;
   rule->tags = {ka};

@@ -518,13 +518,13 @@ TEST_F(TxnTest, SignMismatchAndPayeeDefaults) {
 }
 
 TEST_F(TxnTest, InitForAccountAppliesTheDefaultTemplate) {
-  GLOBALS->templates.push_back(std::make_unique<Template>());
-  Template *tpl = GLOBALS->templates.back().get();
-  tpl->key = 3;
-  tpl->amount = -42;
-  tpl->wording = "rent";
-  tpl->paymode = PAYMODE_DIRECTDEBIT;
-  tpl->splits = {Split{0, -42, "", 0}};
+  TemplateBuilder()
+      .key(3)
+      .amount(-42)
+      .memo("rent")
+      .paymode(PAYMODE_DIRECTDEBIT)
+      .with([](Template &t) { t.splits = {Split{0, -42, "", 0}}; })
+      .put();
   b->tpl = 3;
   Transaction t = make_txn(a->key, J(2020, 1, 1), -1, "old");
   t.info = "x";

@@ -4,7 +4,7 @@
 #include "core/category.h"
 #include "core/payee.h"
 #include "core/tag.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {
@@ -65,10 +65,7 @@ TEST_F(WalletCheckTest, ConsistencyPassRepairsAndLogs) {
   tag_insert(std::move(tag));
   Transaction *bad = txn(a, 700000);
   bad->category = 555;
-  auto tpl = std::make_unique<Template>();
-  tpl->account = a->key;
-  tpl->category = 556;
-  GLOBALS->templates.push_back(std::move(tpl));
+  TemplateBuilder().account(a->key).category(556).put();
   LogCapture log;
   wallet_consistency_check();
   EXPECT_TRUE(log.has("txn consistency: fixed invalid cat 555"));
@@ -102,14 +99,15 @@ TEST_F(WalletCheckTest, AnonymizeCountsChanges) {
   rule->name = "r";
   rule->notes = "rn";
   GLOBALS->rule_table[1] = std::move(rule);
-  for (int i = 0; i < 2; ++i) {
-    auto tpl = std::make_unique<Template>();
-    tpl->wording = "tpl";
-    tpl->info = "private";
-    if (i == 0)
-      for (int s = 0; s < 3; ++s) tpl->splits.push_back(Split{0, -1, "s", 0});
-    GLOBALS->templates.push_back(std::move(tpl));
-  }
+  for (int i = 0; i < 2; ++i)
+    TemplateBuilder()
+        .memo("tpl")
+        .with([&](Template &t) {
+          t.info = "private";
+          if (i == 0)
+            for (int s = 0; s < 3; ++s) t.splits.push_back(Split{0, -1, "s", 0});
+        })
+        .put();
   Transaction *t = txn(a, 700000);
   t->wording = "w";
   t->info = "i";

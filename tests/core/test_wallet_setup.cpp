@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "core/currency.h"
-#include "fixture.h"
+#include "core/fixture.h"
 #include "wallet_builders.h"
 
 namespace {

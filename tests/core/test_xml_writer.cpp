@@ -73,12 +73,7 @@ TEST_F(XmlWriterTest, TemplatesWrittenInNameOrder) {
   // the names collation: case folded, an accented letter beside its base
   const char *memos[] = {"Zoo", "Beta", "\xC3\x89" "clair", "alpha"};
   uint32_t key = 1;
-  for (const char *m : memos) {
-    auto t = std::make_unique<Template>();
-    t->key = key++;
-    t->wording = m;
-    GLOBALS->templates.push_back(std::move(t));
-  }
+  for (const char *m : memos) TemplateBuilder().key(key++).memo(m).put();
   std::string doc = xml_document_build();
   size_t a = doc.find("wording=\"alpha\""), b = doc.find("wording=\"Beta\""),
          e = doc.find("wording=\"\xC3\x89" "clair\""), z = doc.find("wording=\"Zoo\"");
@@ -93,13 +88,7 @@ TEST_F(XmlWriterTest, TemplatesWrittenInNameOrder) {
 // Equal memos are ordered by key: a file the program wrote gives the same
 // bytes back after a load and a save, however often.
 TEST_F(XmlWriterTest, TemplatesOfEqualMemoKeepTheirPlaceAcrossLoadAndSave) {
-  for (uint32_t key : {3u, 1u, 2u}) {
-    auto t = std::make_unique<Template>();
-    t->key = key;
-    t->wording = "rent";
-    t->amount = -(double)key;
-    GLOBALS->templates.push_back(std::move(t));
-  }
+  for (uint32_t key : {3u, 1u, 2u}) TemplateBuilder().key(key).memo("rent").amount(-(double)key).put();
   std::string doc = xml_document_build();
   size_t k1 = doc.find("<fav key=\"1\""), k2 = doc.find("<fav key=\"2\""), k3 = doc.find("<fav key=\"3\"");
   ASSERT_NE(k3, std::string::npos) << doc;

@@ -1,6 +1,6 @@
-// Builders shared by the core tests: day numbers, records added through the
-// wallet's own functions or put straight into its tables, transactions, a
-// temporary folder and a catcher of GLib log messages.
+// Builders shared by the tests: day numbers, records added through the
+// wallet's own functions or put straight into its tables, transactions,
+// templates, a temporary folder and a catcher of GLib log messages.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "core/group.h"
 #include "core/payee.h"
 #include "core/tag.h"
+#include "core/template.h"
 #include "core/records.h"
 
 // ---------------------------------------------------------------- dates
@@ -149,6 +150,58 @@ inline Transaction make_xfer(uint32_t from, uint32_t to, uint32_t date, double a
   t.dst_account = to;
   return t;
 }
+
+// ---------------------------------------------------------------- templates
+
+// A template made field by field, then stored in the wallet's list:
+// `append` gives it the next key (template_append), `put` keeps the key it
+// has (0 unless set); `take` hands it over. Fields without a setter go
+// through `with`.
+//   Template *rent = TemplateBuilder().memo("Rent").account(acc->key).amount(-500).append();
+class TemplateBuilder {
+ public:
+  TemplateBuilder &key(uint32_t k) { return with([&](Template &t) { t.key = k; }); }
+  TemplateBuilder &memo(std::string m) { return with([&](Template &t) { t.wording = std::move(m); }); }
+  TemplateBuilder &account(uint32_t k) { return with([&](Template &t) { t.account = k; }); }
+  TemplateBuilder &amount(double a) { return with([&](Template &t) { t.amount = a; }); }
+  TemplateBuilder &category(uint32_t k) { return with([&](Template &t) { t.category = k; }); }
+  TemplateBuilder &payee(uint32_t k) { return with([&](Template &t) { t.payee = k; }); }
+  TemplateBuilder &paymode(int mode) { return with([&](Template &t) { t.paymode = static_cast<uint8_t>(mode); }); }
+  TemplateBuilder &income(bool on = true) {
+    return with([&](Template &t) { t.flags = on ? (t.flags | TXN_INCOME) : (t.flags & ~TXN_INCOME); });
+  }
+  // An internal transfer to the account `dst`.
+  TemplateBuilder &xfer_to(uint32_t dst) {
+    return with([&](Template &t) {
+      t.flags |= TXN_INTXFER;
+      t.dst_account = dst;
+    });
+  }
+  // Scheduled every `every` units, next on `next`.
+  TemplateBuilder &scheduled(uint32_t next, uint8_t unit = TPL_UNIT_MONTH, uint8_t every = 1) {
+    return with([&](Template &t) {
+      t.recflg |= TPL_SCHEDULED;
+      t.nextdate = next;
+      t.unit = unit;
+      t.every = every;
+    });
+  }
+  template <class F>
+  TemplateBuilder &with(F f) {
+    f(*t_);
+    return *this;
+  }
+
+  std::unique_ptr<Template> take() { return std::move(t_); }
+  Template *append() { return template_append(std::move(t_)); }
+  Template *put() {
+    GLOBALS->templates.push_back(std::move(t_));
+    return GLOBALS->templates.back().get();
+  }
+
+ private:
+  std::unique_ptr<Template> t_ = std::make_unique<Template>();
+};
 
 // ---------------------------------------------------------------- temporary folder
 

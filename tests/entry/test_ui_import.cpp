@@ -10,6 +10,8 @@
 
 #include "core/test_import_util.h"
 #include "entry/import_test_util.h"
+#include "shell/ledger.h"
+#include "shell/list_test_util.h"
 #include "widgets/widgets_test_util.h"
 
 namespace {
@@ -148,6 +150,58 @@ TEST_F(ImportUiTest, ExistingAccountShowsDuplicatesUnticked) {
   double sum = 0;
   for (const auto &t : checking->txn_queue) sum += t->amount;
   EXPECT_DOUBLE_EQ(sum, -60);
+}
+
+// Ledgers may stay open under the assistant: after Apply the account's
+// ledger and the all-accounts ledger list the imported rows and total them.
+TEST_F(ImportUiTest, OpenLedgersShowTheImportedTransactions) {
+  Account *checking = add_account("Checking");
+  checking->number = "555";
+  checking->curr = GLOBALS->curr;
+  Transaction *old = push_txn(checking);
+  old->date = J(2024, 1, 1);
+  old->amount = -5;
+  old->wording = "Before the statement";
+  old->kcur = GLOBALS->curr;
+  account_balances_compute(false);
+  GtkWidget *own = ledger_window_show(static_cast<int>(checking->key));
+  GtkWidget *all = ledger_window_show(-1);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(all, nullptr);
+  settle();
+
+  const std::string path = write("bank.ofx", ofx_statement("555", {{"20240102", "-10.00", "A1", "Baker"},
+                                                                   {"20240103", "-20.00", "A2", "Grocer"}}));
+  ImportAssistant *d = open({path});
+  ASSERT_NE(d, nullptr);
+  load();
+  ASSERT_NE(account_page(d), nullptr);
+  ASSERT_TRUE(forward());
+  apply();
+  ASSERT_EQ(txn_count(checking), 3u);
+
+  std::vector<Transaction *> want;
+  for (const auto &t : checking->txn_queue) want.push_back(t.get());
+  std::sort(want.begin(), want.end());
+  double all_today = 0;
+  for (const auto &[key, acc] : GLOBALS->account_table) all_today += jv_amount_to_base(acc->bal_today, acc->curr);
+  const struct {
+    GtkWidget *window;
+    double today;
+    const char *which;
+  } ledgers[] = {{own, checking->bal_today, "the account's ledger"}, {all, all_today, "the all-accounts ledger"}};
+  for (const auto &c : ledgers) {
+    LedgerWindow *l = ledger_get(c.window);
+    ASSERT_NE(l, nullptr) << c.which;
+    std::vector<Transaction *> shown = view_txns(l->list);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, want) << c.which;
+    char today[64];
+    jv_amount_format(today, sizeof today, c.today, GLOBALS->curr, false);
+    EXPECT_EQ(text_of(l->lb_today), today) << c.which;
+  }
+  const GuiShot shot = gui_shot_screen(own, "ledger-after-import");
+  EXPECT_TRUE(shot.written) << shot.path;
 }
 
 TEST_F(ImportUiTest, ClosedPresetTargetBecomesTheRowShown) {

@@ -40,18 +40,19 @@ class TplManageTest : public TxnDialogTest {
   }
 
   static Template *add_template(const char *memo, uint32_t account, double amount, bool scheduled) {
-    auto tpl = template_new();
-    tpl->wording = memo;
-    tpl->account = account;
-    tpl->amount = amount;
-    tpl->unit = TPL_UNIT_MONTH;
-    tpl->every = 1;
-    tpl->weekend = TPL_WEEKEND_POSSIBLE;
-    tpl->ordn = 1;
-    tpl->wkdy = 8;
-    tpl->limit = 1;
-    if (scheduled) tpl->recflg |= TPL_SCHEDULED;
-    return template_append(std::move(tpl));
+    return TemplateBuilder()
+        .memo(memo)
+        .account(account)
+        .amount(amount)
+        .with([&](Template &t) {
+          t.unit = TPL_UNIT_MONTH;
+          t.weekend = TPL_WEEKEND_POSSIBLE;
+          t.ordn = 1;
+          t.wkdy = 8;
+          t.limit = 1;
+          if (scheduled) t.recflg |= TPL_SCHEDULED;
+        })
+        .append();
   }
 
   // Builds and maps the manager, which runs its set-up.

@@ -157,11 +157,7 @@ TEST_F(TxnRunTest, ReconciledStatusSetsTheReconcileDateOnlyWhenItBecomesReconcil
 
 TEST_F(TxnRunTest, CancelOrCloseLeavesTheWalletAsItWasWhateverTheDialogDid) {
   PREFS->ShowTemplate = true;
-  auto tpl = template_new();
-  tpl->wording = "From a template";
-  tpl->amount = -999;
-  tpl->account = savings->key;
-  template_append(std::move(tpl));
+  TemplateBuilder().memo("From a template").amount(-999).account(savings->key).append();
   Transaction *t = store(txn_of(checking, -60, J(2024, 3, 3)));
   t->splits = {split_new(food->key, -20, "a"), split_new(groceries->key, -40, "b")};
   t->flags |= TXN_SPLIT;
@@ -434,15 +430,7 @@ TEST_F(TxnRunTest, AddLoopStoresEachAcceptedEntryAndComesBackAfterARefusal) {
 }
 
 TEST_F(TxnRunTest, PostingAScheduledOccurrenceAdvancesTheTemplateOnlyWhenStored) {
-  auto owned = template_new();
-  owned->wording = "Rent";
-  owned->amount = -500;
-  owned->account = checking->key;
-  owned->recflg = TPL_SCHEDULED;
-  owned->unit = TPL_UNIT_MONTH;
-  owned->every = 1;
-  owned->nextdate = J(2024, 3, 1);
-  Template *tpl = template_append(std::move(owned));
+  Template *tpl = TemplateBuilder().memo("Rent").amount(-500).account(checking->key).scheduled(J(2024, 3, 1)).append();
 
   script.answer(GTK_RESPONSE_REJECT);
   EXPECT_EQ(ui_txn_dialog_post_scheduled(nullptr, tpl), nullptr);

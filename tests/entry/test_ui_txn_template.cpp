@@ -22,13 +22,15 @@ class TemplateChooserTest : public TxnDialogTest {
   }
 
   static void add_template(const char *memo, uint32_t account, double amount, int paymode, bool scheduled) {
-    auto tpl = template_new();
-    tpl->wording = memo;
-    tpl->account = account;
-    tpl->amount = amount;
-    tpl->paymode = static_cast<uint8_t>(paymode);
-    if (scheduled) tpl->recflg |= TPL_SCHEDULED;
-    template_append(std::move(tpl));
+    TemplateBuilder()
+        .memo(memo)
+        .account(account)
+        .amount(amount)
+        .paymode(paymode)
+        .with([&](Template &t) {
+          if (scheduled) t.recflg |= TPL_SCHEDULED;
+        })
+        .append();
   }
 
   static std::vector<std::string> offered(TxnDialog *d) { return model_texts(d->fi_tpl, TPL_COL_LABEL); }

@@ -12,6 +12,7 @@
 
 #include "core/filter.h"
 #include "core/records.h"
+#include "core/wallet_builders.h"
 #include "manage/list-check.h"
 #include "manage/ui-manage-frame.h"
 #include "support/gui_shot.h"
@@ -128,12 +129,6 @@ inline Assignment *manage_put_rule(uint32_t key) {
   auto rule = std::make_unique<Assignment>();
   rule->key = key;
   return GLOBALS->rule_table.put(std::move(rule));
-}
-
-// A template appended to the wallet's list.
-inline Template *manage_push_template() {
-  GLOBALS->templates.push_back(std::make_unique<Template>());
-  return GLOBALS->templates.back().get();
 }
 
 // Opens the quick-add row and waits for its transition to end.

@@ -11,6 +11,7 @@
 #include "core/callouts.h"
 #include "core/fixture.h"
 #include "core/prefs.h"
+#include "core/wallet_builders.h"
 #include "manage/manage-services.h"
 #include "manage/ui-pref.h"
 #include "platform/locale-currency.h"
@@ -41,13 +42,6 @@ class PrefDialogTest : public ::testing::Test {
     core_callouts().config_dir = [dir] { return dir; };
   }
   void TearDown() override { env_.reset(); }
-
-  static uint32_t J(int y, int m, int d) {
-    GDate date;
-    g_date_clear(&date, 1);
-    g_date_set_dmy(&date, static_cast<GDateDay>(d), static_cast<GDateMonth>(m), static_cast<GDateYear>(y));
-    return g_date_get_julian(&date);
-  }
 
   std::string prefs_path() const { return dirs_.xdg + "/preferences"; }
   bool file_written() const { return exists(prefs_path()); }

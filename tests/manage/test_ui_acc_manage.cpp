@@ -219,11 +219,7 @@ TEST_F(AccManageTest, RenameRefusesTakenNamesAndStoresALetterCaseChange) {
 }
 
 TEST_F(AccManageTest, FormPagesAreWrittenBackWhenAnotherAccountIsSelected) {
-  auto tpl = std::make_unique<Template>();
-  tpl->key = 1;
-  tpl->wording = "Rent";
-  tpl->account = card->key;
-  GLOBALS->templates.push_back(std::move(tpl));
+  TemplateBuilder().key(1).memo("Rent").account(card->key).put();
   open(checking);
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(rec.st_institution)), "First Bank");
   select(savings);
@@ -337,10 +333,7 @@ TEST_F(AccManageTest, DeleteNamesEachReasonAndRemovesAFreeAccount) {
   UiDialogScript script;
   Filter *flt = manage_saved_filter("Savings only", FLT_GRP_ACCOUNT, {savings->key});
   ASSERT_NE(flt, nullptr);
-  auto tpl = std::make_unique<Template>();
-  tpl->key = 1;
-  GLOBALS->templates.push_back(std::move(tpl));
-  Template *t = GLOBALS->templates.back().get();
+  Template *t = TemplateBuilder().key(1).put();
   struct Case {
     const char *reason;
     std::function<void()> arrange, undo;

@@ -40,7 +40,7 @@ class CatManageTest : public GtkWalletTest {
     shop = add_payee("Shop");
     shop->category = groceries->key;
     manage_put_rule(1)->category = restaurant->key;
-    manage_push_template()->category = groceries->key;
+    TemplateBuilder().category(groceries->key).put();
     GLOBALS->changes_count = 0;
   }
   void TearDown() override {

@@ -37,7 +37,7 @@ class PayManageTest : public GtkWalletTest {
     t2 = push_txn(acc);
     t2->payee = bakery->key;
     manage_put_rule(1)->payee = landlord->key;
-    manage_push_template()->payee = bakery->key;
+    TemplateBuilder().payee(bakery->key).put();
     GLOBALS->changes_count = 0;
   }
   void TearDown() override {

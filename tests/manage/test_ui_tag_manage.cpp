@@ -31,7 +31,7 @@ class TagManageTest : public GtkWalletTest {
     t1->tags = {home->key, trip->key, work->key};
     t2 = push_txn(acc);
     t2->tags = {trip->key};
-    manage_push_template()->tags = {home->key, work->key};
+    TemplateBuilder().with([&](Template &t) { t.tags = {home->key, work->key}; }).put();
     manage_put_rule(1)->tags = {work->key};
     GLOBALS->changes_count = 0;
   }

@@ -508,16 +508,7 @@ TEST_F(RepStatWindowTest, VisibilityFollowsModeViewAndChart) {
 }
 
 TEST_F(RepStatWindowTest, ForecastAddsScheduledOccurrencesToTheTimeListOnly) {
-  auto tpl = std::make_unique<Template>();
-  tpl->key = 1;
-  tpl->account = w.checking->key;
-  tpl->amount = -50;
-  tpl->category = 3;
-  tpl->recflg = TPL_SCHEDULED;
-  tpl->unit = TPL_UNIT_MONTH;
-  tpl->every = 1;
-  tpl->nextdate = J(2024, 4, 10);
-  GLOBALS->templates.push_back(std::move(tpl));
+  TemplateBuilder().key(1).account(w.checking->key).amount(-50).category(3).scheduled(J(2024, 4, 10)).put();
   PREFS->Forecast = true;
   StatReportWindow *d = open();
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d->cm_forecast)));
@@ -626,6 +617,75 @@ TEST_F(RepStatWindowTest, PresentationTogglesChangeNoData) {
   EXPECT_EQ(label(d->lb_exp), minor);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->cm_minor), FALSE);
   EXPECT_EQ(label(d->lb_exp), major);
+}
+
+// The sort ids a store passes through while the report computes again.
+std::vector<gint> sorts_during_refresh(StatReportWindow *d, GtkWidget *list) {
+  std::vector<gint> seen;
+  GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(list));
+  auto record = +[](GtkTreeSortable *sortable, gpointer out) {
+    gint id = 0;
+    gtk_tree_sortable_get_sort_column_id(sortable, &id, nullptr);
+    static_cast<std::vector<gint> *>(out)->push_back(id);
+  };
+  const gulong id = g_signal_connect(model, "sort-column-changed", G_CALLBACK(record), &seen);
+  g_signal_emit_by_name(d->bt_refresh, "clicked");
+  g_signal_handler_disconnect(model, id);
+  return seen;
+}
+
+TEST_F(RepStatWindowTest, ResultListsRefillUnsortedAndComeBackInTheirOrder) {
+  StatReportWindow *d = open();
+  set_view(d, DT_GRP_PAYEE);
+  set_mode(d, REPSTAT_MODE_TIME);
+
+  // The time list keeps the order the user chose: a click on the Total
+  // header sorts ascending, a second one descending.
+  GtkTreeViewColumn *column = ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(d->lv_time), LST_REPTIME_SORT_TOTAL);
+  ASSERT_NE(column, nullptr);
+  GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_time));
+  std::vector<double> ascending;
+  for (GtkSortType want : {GTK_SORT_ASCENDING, GTK_SORT_DESCENDING}) {
+    SCOPED_TRACE(want);
+    gtk_tree_view_column_clicked(column);
+    EXPECT_EQ(sorts_during_refresh(d, d->lv_time),
+              (std::vector<gint>{GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, LST_REPTIME_SORT_TOTAL}));
+    gint sort_id = 0;
+    GtkSortType order = GTK_SORT_ASCENDING;
+    gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(model), &sort_id, &order);
+    EXPECT_EQ(sort_id, LST_REPTIME_SORT_TOTAL);
+    EXPECT_EQ(order, want);
+    std::vector<int> keys;
+    std::vector<double> totals;
+    GtkTreeIter it;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+      int key = 0;
+      gpointer row = nullptr;
+      gtk_tree_model_get(model, &it, LST_REPTIME_KEY, &key, LST_REPTIME_ROW, &row, -1);
+      keys.push_back(key);
+      auto *r = static_cast<const DataRow *>(row);
+      if (key >= 0) totals.push_back(r->expense_total + r->income_total);
+    }
+    ASSERT_GT(totals.size(), 2u);
+    EXPECT_EQ(keys.back(), -1);  // the total row stays last
+    if (want == GTK_SORT_ASCENDING) {
+      EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end())) << testing::PrintToString(totals);
+      EXPECT_LT(totals.front(), totals.back());
+      ascending = totals;
+    } else {
+      EXPECT_EQ(totals, std::vector<double>(ascending.rbegin(), ascending.rend()));
+    }
+  }
+
+  // The total list is filled unsorted too; the window then sorts it by
+  // position, or by amount when asked.
+  const std::vector<gint> seen = sorts_during_refresh(d, d->lv_stat);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID);
+  gint sort_id = -9;
+  gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_stat))), &sort_id,
+                                       nullptr);
+  EXPECT_EQ(sort_id, LST_REPDIST_POS);
 }
 
 TEST_F(RepStatWindowTest, TooManyDayColumnsKeepTheTotalList) {

@@ -6,11 +6,13 @@
 #include "mainwin_test_util.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/filter.h"
 #include "shell/hub-account.h"
 #include "shell/ledger.h"
 #include "shell/list-operation.h"
+#include "widgets/ui-widgets.h"
 
 class LedgerTest : public MainWinTest {
  protected:
@@ -40,6 +42,25 @@ class LedgerTest : public MainWinTest {
     g_action_group_activate_action(G_ACTION_GROUP(l->actions), name, nullptr);
     settle();
   }
+
+  // The search text set as the entry reports it, without its typing delay.
+  static void search(LedgerWindow *l, const char *text) {
+    gtk_entry_set_text(GTK_ENTRY(l->en_search), text);
+    g_signal_emit_by_name(l->en_search, "search-changed");
+    settle();
+  }
+
+  static void quick_type(LedgerWindow *l, int type) {
+    ui_combo_set_active_id(l->cy_type, type);
+    settle();
+  }
+
+  // A refill of the list and the transactions it then shows.
+  struct RefillCase {
+    const char *what;
+    std::function<void()> refill;
+    std::function<bool(const Transaction *)> shown;
+  };
 
   static bool enabled(LedgerWindow *l, const char *name) {
     return g_action_group_get_action_enabled(G_ACTION_GROUP(l->actions), name);

@@ -385,18 +385,15 @@ inline Household household_build(uint32_t today) {
   if (remind) remind->flags |= TXN_REMIND;
 
   auto tpl = [](Account *acc, double amount, uint32_t cat, uint32_t payee, const char *memo, uint32_t next) {
-    auto t = template_new();
-    t->account = acc->key;
-    t->amount = amount;
-    if (amount > 0) t->flags |= TXN_INCOME;
-    t->category = cat;
-    t->payee = payee;
-    t->wording = memo;
-    t->recflg = TPL_SCHEDULED;
-    t->unit = TPL_UNIT_MONTH;
-    t->every = 1;
-    t->nextdate = next;
-    return template_append(std::move(t));
+    return TemplateBuilder()
+        .account(acc->key)
+        .amount(amount)
+        .income(amount > 0)
+        .category(cat)
+        .payee(payee)
+        .memo(memo)
+        .scheduled(next)
+        .append();
   };
   h.rent = tpl(h.checking, -780, 2, 2, "Monthly rent", today + 9);
   h.late = tpl(h.checking, -32, 10, 10, "Phone plan", jv_date_add_months(today, -2));

@@ -9,6 +9,8 @@
 #include "core/account.h"
 #include "core/filter.h"
 #include "entry/entry-services.h"
+#include "manage/ui-cur-edit.h"
+#include "manage/ui-cur-manage.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -123,6 +125,42 @@ TEST_F(LedgerTest, TotalsAndRunningBalanceFollowTheCore) {
   EXPECT_EQ(text_of(all->lb_future), amount_text(sum, GLOBALS->curr));
 }
 
+// The currency manager stays open to the ledgers: a new rate reaches the
+// all-accounts ledger's totals in the base currency once it closes.
+TEST_F(LedgerTest, TotalsFollowARateChangedInTheCurrencyManager) {
+  LedgerWindow *all = open(nullptr);
+  ASSERT_NE(all, nullptr);
+  Currency *eur = currency_get(h.euro->curr);
+  ASSERT_NE(eur, nullptr);
+  ASSERT_NE(eur->key, GLOBALS->curr);
+  script->answer(GTK_RESPONSE_ACCEPT, [eur](GtkDialog *d) {
+    CurManageDialog *cur = ui_cur_manage_dialog_get_record(GTK_WIDGET(d));
+    ASSERT_NE(cur, nullptr);
+    GtkTreeIter iter;
+    ASSERT_TRUE(ui_treemodel_find_iter_by_pointer(gtk_tree_view_get_model(GTK_TREE_VIEW(cur->view)), 1, eur, &iter));
+    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(cur->view)), &iter);
+    ui_dialog_script().answers.push_front({GTK_RESPONSE_ACCEPT, [](GtkDialog *edit) {
+                                             CurEditDialog *e = ui_cur_edit_dialog_get(GTK_WIDGET(edit));
+                                             gtk_spin_button_set_value(GTK_SPIN_BUTTON(e->rate), 0.25);
+                                           }});
+    ui_cur_manage_dialog_edit(cur);
+  });
+  gtk_menu_item_activate(GTK_MENU_ITEM(rec->item[MW_MI_CURRENCIES]));
+  settle();
+  EXPECT_EQ(script->pending(), 0u);
+  ASSERT_DOUBLE_EQ(eur->rate, 0.25);
+
+  double sum[4] = {};
+  for (const auto &[key, acc] : GLOBALS->account_table) {
+    const double b[4] = {acc->bal_recon, acc->bal_clear, acc->bal_today, acc->bal_future};
+    for (int i = 0; i < 4; ++i) sum[i] += jv_amount_to_base(b[i], acc->curr);
+  }
+  GtkWidget *labels[4] = {all->lb_recon, all->lb_clear, all->lb_today, all->lb_future};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(text_of(labels[i]), amount_text(sum[i], GLOBALS->curr)) << "total " << i;
+  const GuiShot shot = gui_shot_screen(all->window, "ledger-all-accounts-after-rate-change");
+  EXPECT_TRUE(shot.written) << shot.path;
+}
+
 TEST_F(LedgerTest, RunningBalanceMarksAndSameDayPositions) {
   Account *acc = add_account("Marks");
   acc->initial = 100;
@@ -160,6 +198,43 @@ TEST_F(LedgerTest, RunningBalanceMarksAndSameDayPositions) {
   std::vector<int> pos;
   for (const auto &p : acc->txn_queue) pos.push_back(p->pos);
   EXPECT_EQ(pos, (std::vector<int>{1, 2, 3, 1}));
+  act(l, "close");
+}
+
+TEST_F(LedgerTest, RefillsOfAnAccountListByDateAndSameDayPositionWithTheirBalance) {
+  Account *acc = add_account("Days");
+  acc->initial = 100;
+  const uint32_t t = GLOBALS->today;
+  for (double amount : {-1.0, -2.0, 3.0}) put(acc, t - 2, amount, "Same day");
+  put(acc, t - 1, -9, "Next day");
+  LedgerWindow *l = open(acc);
+  ASSERT_NE(l, nullptr);
+  // Stored behind the open ledger: its running balance and same-day
+  // position are not computed yet when the next refill starts.
+  Transaction *late = put(acc, t - 2, -4, "Same day, later");
+  ASSERT_EQ(late->pos, 0);
+  const RefillCase cases[] = {
+      {"quick filter to Expense", [&] { quick_type(l, 2); },
+       [](const Transaction *x) { return !(x->flags & TXN_INCOME); }},
+      {"quick filter back to any type", [&] { quick_type(l, 0); }, [](const Transaction *) { return true; }},
+      {"a search", [&] { search(l, "Same"); }, [](const Transaction *x) { return x->wording.starts_with("Same"); }},
+      {"the search emptied", [&] { search(l, ""); }, [](const Transaction *) { return true; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    c.refill();
+    std::vector<Transaction *> want;
+    std::vector<double> balances;
+    double balance = acc->initial;
+    for (const auto &p : acc->txn_queue) {
+      if (txn_counts_in_balance(p.get())) balance += p->amount;
+      balances.push_back(balance);
+      if (c.shown(p.get())) want.push_back(p.get());
+    }
+    EXPECT_EQ(row_txns(l), want);
+    for (size_t i = 0; i < acc->txn_queue.size(); ++i) EXPECT_DOUBLE_EQ(acc->txn_queue[i]->balance, balances[i]) << i;
+    EXPECT_EQ(late->pos, 4);
+  }
   act(l, "close");
 }
 
@@ -271,10 +346,6 @@ TEST_F(LedgerTest, SelectedTransactionsFollowEveryChangeOfTheSelection) {
   LedgerWindow *l = open(acc);
   ASSERT_NE(l, nullptr);
   GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list));
-  auto quick = [&](int type) {
-    ui_combo_set_active_id(l->cy_type, type);
-    settle();
-  };
   const struct {
     const char *what;
     std::function<void()> change;
@@ -284,14 +355,14 @@ TEST_F(LedgerTest, SelectedTransactionsFollowEveryChangeOfTheSelection) {
       {"two rows picked", [&] { select(l, {t[0], t[2]}); }, {t[0], t[2]}},
       {"all unselected", [&] { gtk_tree_selection_unselect_all(sel); }, {}},
       {"one row picked again", [&] { select(l, {t[1]}); }, {t[1]}},
-      {"a refill", [&] { quick(2); }, {}},
+      {"a refill", [&] { quick_type(l, 2); }, {}},
       {"all selected", [&] { gtk_tree_selection_select_all(sel); }, {t[0], t[1]}},
       {"the search entry focused", [&] { gtk_widget_grab_focus(l->en_search); settle(); }, {}},
       {"the first row by path", [&] {
          g_autoptr(GtkTreePath) first = gtk_tree_path_new_first();
          gtk_tree_selection_select_path(sel, first);
        }, {t[0]}},
-      {"back to every type", [&] { quick(0); }, {}},
+      {"back to every type", [&] { quick_type(l, 0); }, {}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -523,29 +594,17 @@ TEST_F(LedgerTest, RefillsWithTheListFocusedKeepTheListAsTheUserHasIt) {
   PREFS->Acc.h = 500;
   LedgerWindow *l = open(nullptr);
   ASSERT_NE(l, nullptr);
-  auto search = [&](const char *text) {
-    gtk_entry_set_text(GTK_ENTRY(l->en_search), text);
-    g_signal_emit_by_name(l->en_search, "search-changed");
-    settle();
-  };
-  auto quick = [&](int type) {
-    ui_combo_set_active_id(l->cy_type, type);
-    settle();
-  };
   auto all = txns_where(nullptr, [](const Transaction *) { return true; });
-  const struct {
-    const char *what;
-    std::function<void()> refill;
-    std::function<bool(const Transaction *)> shown;
-  } cases[] = {
-      {"quick filter to Expense", [&] { quick(2); }, [](const Transaction *t) { return !(t->flags & TXN_INCOME); }},
-      {"quick filter back to any type", [&] { quick(0); }, [](const Transaction *) { return true; }},
-      {"a search that narrows", [&] { search("Rent"); },
+  const RefillCase cases[] = {
+      {"quick filter to Expense", [&] { quick_type(l, 2); },
+       [](const Transaction *t) { return !(t->flags & TXN_INCOME); }},
+      {"quick filter back to any type", [&] { quick_type(l, 0); }, [](const Transaction *) { return true; }},
+      {"a search that narrows", [&] { search(l, "Rent"); },
        [&](const Transaction *t) {
          const uint32_t mask = static_cast<uint32_t>(list_txn_search_fields_get(l->list));
          return filter_txn_search_match(jv_string_search_tokenize("Rent"), t, mask);
        }},
-      {"the search emptied", [&] { search(""); }, [](const Transaction *) { return true; }},
+      {"the search emptied", [&] { search(l, ""); }, [](const Transaction *) { return true; }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -587,6 +646,19 @@ TEST_F(LedgerTest, RefillsWithTheListFocusedKeepTheListAsTheUserHasIt) {
     AtkObject *last = atk_table_ref_at(ATK_TABLE(acc), static_cast<int>(want) - 1, 0);
     EXPECT_NE(last, nullptr);
     if (last) g_object_unref(last);
+    // A cell of a new row reads that row's memo.
+    const std::vector<Transaction *> listed = row_txns(l);
+    auto with_memo = std::find_if(listed.rbegin(), listed.rend(), [](const Transaction *t) { return !t->wording.empty(); });
+    ASSERT_NE(with_memo, listed.rend());
+    const int memo_row = static_cast<int>(listed.rend() - with_memo) - 1;
+    bool memo_read = false;
+    for (int col = 0; col < ncols && !memo_read; ++col) {
+      AtkObject *cell = atk_table_ref_at(ATK_TABLE(acc), memo_row, col);
+      if (!cell) continue;
+      memo_read = g_strcmp0(atk_object_get_name(cell), (*with_memo)->wording.c_str()) == 0;
+      g_object_unref(cell);
+    }
+    EXPECT_TRUE(memo_read) << "row " << memo_row << ": " << (*with_memo)->wording;
 
     // The commands act on the rows picked in the refilled list.
     const std::vector<Transaction *> now = row_txns(l);

@@ -42,14 +42,13 @@ class ListSchedTest : public GtkListTest {
     put_category(1, "Rent");
   }
   Template *tpl(const char *memo, double amount, uint32_t next) {
-    auto t = std::make_unique<Template>();
-    t->wording = memo;
-    t->amount = amount;
-    t->nextdate = next;
-    t->account = euro->key;
-    t->recflg = TPL_SCHEDULED;
-    t->flags = amount > 0 ? TXN_INCOME : 0;
-    tpls.push_back(std::move(t));
+    tpls.push_back(TemplateBuilder()
+                       .memo(memo)
+                       .amount(amount)
+                       .income(amount > 0)
+                       .account(euro->key)
+                       .scheduled(next, TPL_UNIT_DAY)
+                       .take());
     return tpls.back().get();
   }
   static GtkTreeViewColumn *by_uid(GtkWidget *view, int uid) {

@@ -264,16 +264,9 @@ TEST_F(SpinTest, TagPopoverListOffersEveryTagByName) {
 }
 
 TEST_F(SpinTest, TemplatePopoverListLeavesOutScheduledOnes) {
-  auto plain = template_new();
-  plain->wording = "Rent";
-  Template *rent = template_append(std::move(plain));
-  auto sched = template_new();
-  sched->wording = "Salary";
-  sched->recflg = TPL_SCHEDULED;
-  template_append(std::move(sched));
-  auto other = template_new();
-  other->wording = "Bakery";
-  Template *bakery = template_append(std::move(other));
+  Template *rent = TemplateBuilder().memo("Rent").append();
+  TemplateBuilder().memo("Salary").with([](Template &t) { t.recflg = TPL_SCHEDULED; }).append();
+  Template *bakery = TemplateBuilder().memo("Bakery").append();
 
   GtkWidget *poplist = owned(make_poplist(POPLIST_TEMPLATE));
   ui_poplist_populate(poplist);
