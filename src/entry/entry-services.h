@@ -16,7 +16,7 @@ enum TxnDialogType : int { TXN_DLG_TYPE_TXN = 1, TXN_DLG_TYPE_TEMPLATE = 2, TXN_
 
 // ---------------------------------------------------------------- transaction dialog
 
-// Builds the modal dialog (not run); its record is "inst_data".
+// Builds the modal dialog (not run), which owns its record.
 GtkWidget *ui_txn_dialog_new(GtkWindow *parent, TxnDialogKind kind, TxnDialogType type, uint32_t kacc);
 // The transaction to show and edit; the caller keeps it.
 void ui_txn_dialog_set_txn(GtkWidget *dialog, Transaction *txn);

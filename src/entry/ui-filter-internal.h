@@ -50,7 +50,7 @@ struct FilterDialog {
   GtkWidget *bt_expand = nullptr, *bt_collapse = nullptr;
 };
 
-// Builds the dialog for the filter (not run); the record is "inst_data".
+// Builds the dialog for the filter (not run), which owns its record.
 GtkWidget *ui_flt_edit_dialog_new(GtkWindow *parent, Filter *filter, bool show_account, bool from_ledger);
 FilterDialog *ui_flt_edit_dialog_data(GtkWidget *dialog);
 void ui_flt_edit_dialog_set(FilterDialog *d);

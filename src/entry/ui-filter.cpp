@@ -16,6 +16,7 @@
 #include "widgets/gtk-date-entry.h"
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
 
@@ -380,8 +381,6 @@ std::vector<int> criteria_order(const FilterDialog *d, bool with_date) {
   return order;
 }
 
-void ui_flt_edit_dialog_free(gpointer data) { delete static_cast<FilterDialog *>(data); }
-
 }  // namespace
 
 // ---------------------------------------------------------------- link handlers
@@ -500,19 +499,17 @@ void ui_flt_edit_dialog_update(FilterDialog *d) {
 // ---------------------------------------------------------------- the dialog
 
 FilterDialog *ui_flt_edit_dialog_data(GtkWidget *dialog) {
-  return dialog ? static_cast<FilterDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data")) : nullptr;
+  return record_get<FilterDialog>(dialog);
 }
 
 GtkWidget *ui_flt_edit_dialog_new(GtkWindow *parent, Filter *filter, bool show_account, bool from_ledger) {
-  auto *d = new FilterDialog();
+  GtkWidget *dialog = gtk_dialog_new();
+  auto *d = record_attach(dialog, std::make_unique<FilterDialog>());
   d->filter = filter;
   d->saved = filter->key != 0;
   d->show_account = show_account;
   d->from_ledger = from_ledger;
-
-  GtkWidget *dialog = gtk_dialog_new();
   d->dialog = dialog;
-  g_object_set_data_full(G_OBJECT(dialog), "inst_data", d, ui_flt_edit_dialog_free);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   if (parent) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
   if (!from_ledger) {

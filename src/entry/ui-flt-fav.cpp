@@ -12,6 +12,7 @@
 #include "core/records.h"
 #include "entry/entry-services.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -39,10 +40,8 @@ gint ui_flt_fav_compare_func(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b
 
 // The record of the widget holding the given widget.
 FilterFavWidget *fav_get(GtkWidget *widget) {
-  for (GtkWidget *w = widget; w; w = gtk_widget_get_parent(w)) {
-    if (!GTK_IS_BOX(w)) continue;
-    if (auto *rec = static_cast<FilterFavWidget *>(g_object_get_data(G_OBJECT(w), "inst_data"))) return rec;
-  }
+  for (GtkWidget *w = widget; w; w = gtk_widget_get_parent(w))
+    if (auto *rec = record_get<FilterFavWidget>(w)) return rec;
   return nullptr;
 }
 
@@ -148,11 +147,8 @@ const GActionEntry fav_actions[] = {
     {"delete", ui_flt_fav_action_delete, nullptr, nullptr, nullptr, {}},
 };
 
-void ui_flt_fav_cb_destroy(GtkWidget *box, gpointer data) {
-  auto *rec = static_cast<FilterFavWidget *>(data);
-  g_object_set_data(G_OBJECT(box), "inst_data", nullptr);
-  g_clear_object(&rec->actions);
-  delete rec;
+void ui_flt_fav_cb_destroy(GtkWidget *, gpointer data) {
+  g_clear_object(&static_cast<FilterFavWidget *>(data)->actions);
 }
 
 }  // namespace
@@ -167,12 +163,11 @@ GtkListStore *ui_flt_fav_model_new() {
 }
 
 GtkWidget *ui_flt_fav_new(GtkWindow *window, Filter *filter) {
-  auto *rec = new FilterFavWidget();
+  GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  auto *rec = record_attach(box, std::make_unique<FilterFavWidget>());
   rec->filter = filter;
   rec->parent = window;
-
-  rec->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-  g_object_set_data(G_OBJECT(rec->box), "inst_data", rec);
+  rec->box = box;
   g_signal_connect(rec->box, "destroy", G_CALLBACK(ui_flt_fav_cb_destroy), rec);
 
   GtkWidget *hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "shell/list-operation.h"
 #include "widgets/ui-list-fit.h"
 #include "widgets/ui-list-refill.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
 
@@ -231,7 +233,7 @@ guint view_font_hash(GtkWidget *view) {
 
 // Fits the columns of a realized view.
 void staged_columns_fit_realized(GtkWidget *view, bool rows_changed = false) {
-  auto *fit = static_cast<StagedFit *>(g_object_get_data(G_OBJECT(view), "fit_data"));
+  auto *fit = record_get<StagedFit>(view);
   if (!fit) return;
   if (rows_changed) fit->fitted = false;
   if (!gtk_widget_get_realized(view)) return;
@@ -437,7 +439,7 @@ GtkWidget *ui_import_txn_list_new() {
     gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(l->data), GTK_TREE_VIEW_COLUMN_FIXED);
   g_list_free(all);
   gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
-  g_object_set_data_full(G_OBJECT(view), "fit_data", new StagedFit, [](gpointer f) { delete static_cast<StagedFit *>(f); });
+  record_attach(view, std::make_unique<StagedFit>());
   auto fit = +[](GtkWidget *w, gpointer) { staged_columns_fit_realized(w); };
   g_signal_connect_after(view, "realize", G_CALLBACK(fit), nullptr);
   g_signal_connect_after(view, "style-updated", G_CALLBACK(fit), nullptr);

@@ -3,6 +3,7 @@
 #include <glib/gi18n.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "core/account.h"
@@ -13,6 +14,7 @@
 #include "entry/ui-import.h"
 #include "shell/app.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -387,7 +389,8 @@ void load_start(ImportAssistant *data) {
   g_object_unref(task);
 }
 
-void assistant_destroy(GtkWidget *, gpointer user_data) { delete static_cast<ImportAssistant *>(user_data); }
+// A read still running forgets the assistant, whose record goes after this.
+void assistant_destroy(GtkWidget *, gpointer user_data) { load_stop(static_cast<ImportAssistant *>(user_data)); }
 
 }  // namespace
 
@@ -433,9 +436,7 @@ void ui_import_assistant_update(ImportAssistant *data) {
 }
 
 ImportAssistant *ui_import_assistant_get(GtkWidget *widget) {
-  if (!GTK_IS_WIDGET(widget)) return nullptr;
-  GtkWidget *top = gtk_widget_get_toplevel(widget);
-  return top ? static_cast<ImportAssistant *>(g_object_get_data(G_OBJECT(top), "inst_data")) : nullptr;
+  return record_get_top<ImportAssistant>(widget);
 }
 
 // ---------------------------------------------------------------- files
@@ -634,10 +635,9 @@ void ui_import_assistant_close(GtkWidget *, gpointer user_data) {
 }
 
 GtkWidget *ui_import_assistant_new(gchar **files) {
-  auto *data = new ImportAssistant();
   GtkWidget *assistant = gtk_assistant_new();
+  auto *data = record_attach(assistant, std::make_unique<ImportAssistant>());
   data->assistant = assistant;
-  g_object_set_data(G_OBJECT(assistant), "inst_data", data);
   g_signal_connect(assistant, "destroy", G_CALLBACK(assistant_destroy), data);
   gtk_window_set_modal(GTK_WINDOW(assistant), TRUE);
   ui_window_close_accel_add(assistant);

@@ -2,7 +2,7 @@
 // QIF, CSV) into an ImportContext, shows one page per import account and
 // applies the choices to the wallet on "Apply".
 //
-// The record is "inst_data" of the assistant; the handlers below are the
+// The assistant owns its record; the handlers below are the
 // ones the assistant and its pages connect, public so that tests can drive
 // them.
 #pragma once

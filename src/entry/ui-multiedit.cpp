@@ -3,6 +3,7 @@
 #include <glib/gi18n.h>
 
 #include <array>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "shell/ledger.h"
 #include "shell/list-operation.h"
 #include "widgets/gtk-date-entry.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
 
@@ -85,8 +87,6 @@ GtkWidget *line_add(MultiEditDialog *d, GtkWidget *grid, int &row, GtkWidget *la
   ++row;
   return check;
 }
-
-void ui_multipleedit_dialog_free(gpointer data) { delete static_cast<MultiEditDialog *>(data); }
 
 bool text_field_apply(GtkWidget *entry, std::string &field) {
   bool changed = !field.empty();
@@ -174,7 +174,7 @@ bool apply_to(MultiEditDialog *d, Transaction *txn, int *date_changed) {
 }  // namespace
 
 MultiEditDialog *ui_multipleedit_dialog_data(GtkWidget *dialog) {
-  return dialog ? static_cast<MultiEditDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data")) : nullptr;
+  return record_get<MultiEditDialog>(dialog);
 }
 
 void ui_multipleedit_dialog_update(MultiEditDialog *d) {
@@ -195,15 +195,13 @@ void ui_multipleedit_dialog_update(MultiEditDialog *d) {
 
 GtkWidget *ui_multipleedit_dialog_new(GtkWindow *parent, GtkWidget *listview) {
   g_return_val_if_fail(GTK_IS_TREE_VIEW(listview), nullptr);
-  auto *d = new MultiEditDialog();
-  d->treeview = listview;
-
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Multiple edit transactions"), parent, GTK_DIALOG_MODAL,
                                                   _("_Cancel"), GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT,
                                                   nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  auto *d = record_attach(dialog, std::make_unique<MultiEditDialog>());
+  d->treeview = listview;
   d->dialog = dialog;
-  g_object_set_data_full(G_OBJECT(dialog), "inst_data", d, ui_multipleedit_dialog_free);
   gtk_window_set_default_size(GTK_WINDOW(dialog), PREFS ? PREFS->Txn.w : -1, -1);
 
   ui_multipleedit_dialog_scan_selection(d);

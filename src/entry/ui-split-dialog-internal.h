@@ -1,4 +1,4 @@
-// The split editor's record, stored as "inst_data" on its dialog; the
+// The split editor's record, owned by its dialog; the
 // transaction dialog's tests reach its widgets through it.
 #pragma once
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/category.h"
@@ -17,6 +18,7 @@
 #include "widgets/jv-label.h"
 #include "widgets/jvtk-decimal-entry.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -121,11 +123,6 @@ GtkWidget *split_header_new(const std::string &memo, uint32_t date, GtkWidget **
 }
 
 // ---------------------------------------------------------------- the editor
-
-SplitDialog *record_of(GtkWidget *widget) {
-  GtkWidget *top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
-  return top ? static_cast<SplitDialog *>(g_object_get_data(G_OBJECT(top), "inst_data")) : nullptr;
-}
 
 bool rounded_nonzero(const SplitDialog *d, double amount) { return jv_amount_round(amount, d->digits) != 0; }
 
@@ -234,7 +231,7 @@ void memo_completion_add(SplitDialog *d, const std::string &memo) {
 bool quick_amount_readable(SplitDialog *d) { return jvtk_decimal_entry_get_valid(JVTK_DECIMAL_ENTRY(d->ed_amount)); }
 
 void ui_split_dialog_cb_add(GtkWidget *widget, gpointer) {
-  SplitDialog *d = record_of(widget);
+  SplitDialog *d = record_get_top<SplitDialog>(widget);
   if (!d) return;
   // Unreadable text stays, marked, for the user to mend.
   if (!quick_amount_readable(d)) return;
@@ -259,7 +256,7 @@ void ui_split_dialog_cb_add(GtkWidget *widget, gpointer) {
 }
 
 void ui_split_dialog_cb_edit(GtkWidget *widget, gpointer) {
-  SplitDialog *d = record_of(widget);
+  SplitDialog *d = record_get_top<SplitDialog>(widget);
   Split *split = d ? selected_split(d) : nullptr;
   if (!split) return;
   ui_cat_comboentry_set_active(d->pk_cat, split->kcat);
@@ -275,7 +272,7 @@ void ui_split_dialog_cb_row_activated(GtkTreeView *view, GtkTreePath *, GtkTreeV
 }
 
 void ui_split_dialog_cb_apply(GtkWidget *widget, gpointer) {
-  SplitDialog *d = record_of(widget);
+  SplitDialog *d = record_get_top<SplitDialog>(widget);
   if (!d) return;
   if (!quick_amount_readable(d)) return;
   Split *split = selected_split(d);
@@ -292,12 +289,12 @@ void ui_split_dialog_cb_apply(GtkWidget *widget, gpointer) {
 }
 
 void ui_split_dialog_cb_cancel(GtkWidget *widget, gpointer) {
-  if (SplitDialog *d = record_of(widget)) quick_row_clear(d);
+  if (SplitDialog *d = record_get_top<SplitDialog>(widget)) quick_row_clear(d);
 }
 
 // Enter in the amount: add, or apply while editing.
 void ui_split_dialog_cb_amount_activate(GtkEntry *entry, gpointer) {
-  SplitDialog *d = record_of(GTK_WIDGET(entry));
+  SplitDialog *d = record_get_top<SplitDialog>(GTK_WIDGET(entry));
   if (!d) return;
   if (d->editing)
     ui_split_dialog_cb_apply(GTK_WIDGET(entry), nullptr);
@@ -306,7 +303,7 @@ void ui_split_dialog_cb_amount_activate(GtkEntry *entry, gpointer) {
 }
 
 void ui_split_dialog_cb_duplicate(GtkWidget *widget, gpointer) {
-  SplitDialog *d = record_of(widget);
+  SplitDialog *d = record_get_top<SplitDialog>(widget);
   Split *split = d ? selected_split(d) : nullptr;
   if (!split || line_count(d) >= static_cast<int>(TXN_MAX_SPLIT)) return;
   auto copy = std::make_unique<Split>(split_clone(*split));
@@ -325,7 +322,7 @@ void work_erase(SplitDialog *d, const Split *split) {
 }
 
 void ui_split_dialog_cb_delete(GtkWidget *widget, gpointer) {
-  SplitDialog *d = record_of(widget);
+  SplitDialog *d = record_get_top<SplitDialog>(widget);
   GtkTreeIter iter;
   if (!d || !selected_iter(d, &iter)) return;
   Split *split = row_split(list_model(d), &iter);
@@ -336,7 +333,7 @@ void ui_split_dialog_cb_delete(GtkWidget *widget, gpointer) {
 }
 
 void ui_split_dialog_cb_delete_all(GtkWidget *widget, gpointer) {
-  SplitDialog *d = record_of(widget);
+  SplitDialog *d = record_get_top<SplitDialog>(widget);
   if (!d) return;
   if (ui_dialog_confirm_action(GTK_WINDOW(d->dialog), nullptr, _("Do you want to delete all split lines"), _("_Delete"), true) !=
       GTK_RESPONSE_OK)
@@ -348,7 +345,7 @@ void ui_split_dialog_cb_delete_all(GtkWidget *widget, gpointer) {
 }
 
 void ui_split_dialog_cb_selection_changed(GtkTreeSelection *selection, gpointer) {
-  if (SplitDialog *d = record_of(GTK_WIDGET(gtk_tree_selection_get_tree_view(selection))))
+  if (SplitDialog *d = record_get_top<SplitDialog>(GTK_WIDGET(gtk_tree_selection_get_tree_view(selection))))
     ui_split_dialog_sensitive_update(d);
 }
 
@@ -367,11 +364,6 @@ void ui_split_dialog_cb_memo_insert(GtkEditable *editable, gchar *text, gint len
 // The list's new order after a drag keeps the totals; the numbers redraw.
 void ui_split_dialog_cb_rows_reordered(GtkTreeModel *, GtkTreePath *, gpointer data) {
   gtk_widget_queue_draw(GTK_WIDGET(data));
-}
-
-void ui_split_dialog_cb_destroy(GtkWidget *dialog, gpointer) {
-  delete static_cast<SplitDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data"));
-  g_object_set_data(G_OBJECT(dialog), "inst_data", nullptr);
 }
 
 GtkWidget *icon_button(const char *icon, const char *tooltip, GCallback handler) {
@@ -488,12 +480,13 @@ GtkWidget *dialog_content(GtkWidget *dialog) {
 }  // namespace
 
 SplitDialog *ui_split_dialog_get(GtkWidget *dialog) {
-  return dialog ? static_cast<SplitDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data")) : nullptr;
+  return record_get<SplitDialog>(dialog);
 }
 
 GtkWidget *ui_split_dialog_new(GtkWindow *parent, SplitArray *splits, const SplitEditContext &ctx,
                                SplitAmountCallback on_amount) {
-  auto *d = new SplitDialog;
+  auto owned = std::make_unique<SplitDialog>();
+  SplitDialog *d = owned.get();
   d->parent = parent;
   d->ctx = ctx;
   d->owner = splits;
@@ -508,8 +501,7 @@ GtkWidget *ui_split_dialog_new(GtkWindow *parent, SplitArray *splits, const Spli
   gtk_dialog_add_buttons(GTK_DIALOG(d->dialog), _("_Cancel"), GTK_RESPONSE_CANCEL, _("_OK"), GTK_RESPONSE_ACCEPT,
                          nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(d->dialog), GTK_RESPONSE_ACCEPT);
-  g_object_set_data(G_OBJECT(d->dialog), "inst_data", d);
-  g_signal_connect(d->dialog, "destroy", G_CALLBACK(ui_split_dialog_cb_destroy), nullptr);
+  record_attach(d->dialog, std::move(owned));
 
   GtkWidget *content = dialog_content(d->dialog);
   ui_box_pack_start(content, split_header_new(ctx.memo, ctx.date, &d->lb_memo, &d->lb_date));

@@ -17,6 +17,7 @@
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-list-refill.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -26,10 +27,6 @@ enum : int { FILTER_ALL = 0, FILTER_SCHEDULED = 1, FILTER_TEMPLATE = 2 };
 // Shown as they stand.
 const char *const kFlagNames[] = {"None", "Red", "Orange", "Yellow", "Green", "Blue", "Purple"};
 
-TplManageDialog *record_of(GtkWidget *widget) {
-  GtkWidget *top = gtk_widget_get_toplevel(widget);
-  return static_cast<TplManageDialog *>(g_object_get_data(G_OBJECT(top), "inst_data"));
-}
 
 GtkListStore *list_store(TplManageDialog *d) {
   return GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_tpl)));
@@ -57,24 +54,24 @@ bool txn_dialog_run(TplManageDialog *d, TxnDialogKind kind, Transaction *txn) {
 
 // ---------------------------------------------------------------- handlers
 
-void on_filter_changed(GtkWidget *widget, gpointer) { ui_tpl_manage_list_fill(record_of(widget)); }
-void on_search_changed(GtkWidget *widget, gpointer) { ui_tpl_manage_list_fill(record_of(widget)); }
+void on_filter_changed(GtkWidget *widget, gpointer) { ui_tpl_manage_list_fill(record_get_top<TplManageDialog>(widget)); }
+void on_search_changed(GtkWidget *widget, gpointer) { ui_tpl_manage_list_fill(record_get_top<TplManageDialog>(widget)); }
 
 void on_selection_changed(GtkTreeSelection *selection, gpointer) {
-  TplManageDialog *d = record_of(GTK_WIDGET(gtk_tree_selection_get_tree_view(selection)));
+  TplManageDialog *d = record_get_top<TplManageDialog>(GTK_WIDGET(gtk_tree_selection_get_tree_view(selection)));
   if (ui_tpl_manage_selected(d)) ui_tpl_manage_schedule_fill(d);
   ui_tpl_manage_weekend_warning(d);
   ui_tpl_manage_update(d);
 }
 
 void on_row_activated(GtkTreeView *view, GtkTreePath *, GtkTreeViewColumn *, gpointer) {
-  ui_tpl_manage_edit(record_of(GTK_WIDGET(view)));
+  ui_tpl_manage_edit(record_get_top<TplManageDialog>(GTK_WIDGET(view)));
 }
 
-void on_add(GtkWidget *widget, gpointer) { ui_tpl_manage_add(record_of(widget)); }
-void on_edit(GtkWidget *widget, gpointer) { ui_tpl_manage_edit(record_of(widget)); }
-void on_duplicate(GtkWidget *widget, gpointer) { ui_tpl_manage_duplicate(record_of(widget)); }
-void on_delete(GtkWidget *widget, gpointer) { ui_tpl_manage_delete(record_of(widget)); }
+void on_add(GtkWidget *widget, gpointer) { ui_tpl_manage_add(record_get_top<TplManageDialog>(widget)); }
+void on_edit(GtkWidget *widget, gpointer) { ui_tpl_manage_edit(record_get_top<TplManageDialog>(widget)); }
+void on_duplicate(GtkWidget *widget, gpointer) { ui_tpl_manage_duplicate(record_get_top<TplManageDialog>(widget)); }
+void on_delete(GtkWidget *widget, gpointer) { ui_tpl_manage_delete(record_get_top<TplManageDialog>(widget)); }
 
 void on_flag_activate(GtkWidget *item, gpointer data) {
   TplManageDialog *d = static_cast<TplManageDialog *>(g_object_get_data(G_OBJECT(item), "tpl_manage"));
@@ -84,13 +81,13 @@ void on_flag_activate(GtkWidget *item, gpointer data) {
 gboolean on_list_button_press(GtkWidget *view, GdkEventButton *event, gpointer) {
   if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_SECONDARY) return FALSE;
   if (event->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view))) return FALSE;
-  TplManageDialog *d = record_of(view);
+  TplManageDialog *d = record_get_top<TplManageDialog>(view);
   gtk_menu_popup_at_pointer(GTK_MENU(d->menu_flag), reinterpret_cast<GdkEvent *>(event));
   return FALSE;
 }
 
 gboolean on_key_press(GtkWidget *widget, GdkEventKey *event, gpointer) {
-  TplManageDialog *d = record_of(widget);
+  TplManageDialog *d = record_get_top<TplManageDialog>(widget);
   if (!d) return FALSE;
   if ((event->state & GDK_CONTROL_MASK) && (event->keyval == GDK_KEY_f || event->keyval == GDK_KEY_F)) {
     gtk_widget_grab_focus(d->ed_search);
@@ -106,7 +103,7 @@ gboolean on_key_press(GtkWidget *widget, GdkEventKey *event, gpointer) {
 
 void on_popover_closed(GtkPopover *popover, gpointer) {
   // Also reached while the dialog is being destroyed, its record gone.
-  if (TplManageDialog *d = record_of(GTK_WIDGET(popover))) ui_tpl_manage_schedule_store(d);
+  if (TplManageDialog *d = record_get_top<TplManageDialog>(GTK_WIDGET(popover))) ui_tpl_manage_schedule_store(d);
 }
 
 // Set-up on the first map only.
@@ -134,11 +131,6 @@ void on_map(GtkWidget *dialog, gpointer) {
 
   if (d->tpl_select) ui_tpl_manage_select(d, d->tpl_select);
   ui_tpl_manage_update(d);
-}
-
-void on_destroy(GtkWidget *dialog, gpointer) {
-  delete static_cast<TplManageDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data"));
-  g_object_set_data(G_OBJECT(dialog), "inst_data", nullptr);
 }
 
 // ---------------------------------------------------------------- building
@@ -198,18 +190,16 @@ GtkWidget *toolbar_new(TplManageDialog *d) {
 // ---------------------------------------------------------------- public
 
 TplManageDialog *ui_tpl_manage_dialog_get(GtkWidget *dialog) {
-  if (!dialog) return nullptr;
-  return static_cast<TplManageDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data"));
+  return record_get<TplManageDialog>(dialog);
 }
 
 GtkWidget *ui_tpl_manage_dialog_new(GtkWindow *parent, Template *tpl) {
-  auto *d = new TplManageDialog;
+  GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Manage scheduled/template transactions"), parent,
+                                                  GTK_DIALOG_MODAL, _("_Close"), GTK_RESPONSE_ACCEPT, nullptr);
+  auto *d = record_attach(dialog, std::make_unique<TplManageDialog>());
   d->tpl_select = tpl;
-  d->dialog = gtk_dialog_new_with_buttons(_("Manage scheduled/template transactions"), parent, GTK_DIALOG_MODAL,
-                                          _("_Close"), GTK_RESPONSE_ACCEPT, nullptr);
+  d->dialog = dialog;
   gtk_dialog_set_default_response(GTK_DIALOG(d->dialog), GTK_RESPONSE_ACCEPT);
-  g_object_set_data(G_OBJECT(d->dialog), "inst_data", d);
-  g_signal_connect(d->dialog, "destroy", G_CALLBACK(on_destroy), nullptr);
   if (parent) {
     int width = 0, height = 0;
     gtk_window_get_size(parent, &width, &height);

@@ -1,4 +1,4 @@
-// The transaction dialog's record, stored as "inst_data" on the dialog, and
+// The transaction dialog's record, owned by the dialog, and
 // the functions its source files share.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include <glib/gi18n.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "core/account.h"
@@ -22,6 +23,7 @@
 #include "widgets/gtk-date-entry.h"
 #include "widgets/jvtk-decimal-entry.h"
 #include "widgets/jvtk-switcher.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -362,8 +364,7 @@ void ui_txn_dialog_cb_destroy(GtkWidget *dialog, gpointer) {
   TxnDialog *d = txn_dialog_get(dialog);
   if (!d) return;
   if (d->timer_id) g_source_remove(d->timer_id);
-  g_object_set_data(G_OBJECT(dialog), "inst_data", nullptr);
-  delete d;
+  d->timer_id = 0;
 }
 
 // ---------------------------------------------------------------- construction
@@ -599,7 +600,7 @@ struct FillBlock {
 // ---------------------------------------------------------------- shared
 
 TxnDialog *txn_dialog_get(GtkWidget *dialog) {
-  return dialog ? static_cast<TxnDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data")) : nullptr;
+  return record_get<TxnDialog>(dialog);
 }
 
 int txn_dialog_type_get(const TxnDialog *d) { return jvtk_switcher_get_active(JVTK_SWITCHER(d->sw_type)); }
@@ -639,14 +640,14 @@ void txn_dialog_fill(TxnDialog *d) {
 }
 
 GtkWidget *ui_txn_dialog_new(GtkWindow *parent, TxnDialogKind kind, TxnDialogType type, uint32_t kacc) {
-  auto *d = new TxnDialog;
+  GtkWidget *dialog = gtk_dialog_new_with_buttons(
+      dialog_title(kind, type), parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      nullptr, nullptr);
+  auto *d = record_attach(dialog, std::make_unique<TxnDialog>());
   d->kind = kind;
   d->type = type;
   d->kacc = kacc;
-  d->dialog = gtk_dialog_new_with_buttons(
-      dialog_title(kind, type), parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      nullptr, nullptr);
-  g_object_set_data(G_OBJECT(d->dialog), "inst_data", d);
+  d->dialog = dialog;
   dialog_buttons_add(GTK_DIALOG(d->dialog), kind, type);
   gtk_window_set_default_size(GTK_WINDOW(d->dialog), PREFS->Txn.w > 0 ? PREFS->Txn.w : -1, -1);
 

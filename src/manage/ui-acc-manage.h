@@ -6,7 +6,7 @@
 //
 // ui_acc_manage_dialog (manage-services.h) builds, runs and destroys it;
 // the functions below are its handlers, which tests call on the record the
-// dialog carries as "inst_data" (ui_acc_manage_dialog_get_record).
+// dialog refers to (ui_acc_manage_dialog_get_record).
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 //
 // ui_asg_manage_dialog (manage-services.h) builds, runs and destroys it;
 // the functions below are its handlers, which tests call on the record the
-// dialog carries as "inst_data".
+// dialog refers to.
 #pragma once
 
 #include <cstdint>

@@ -10,8 +10,11 @@
 #include "manage/ui-tag-picker.h"
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
+
+#include <memory>
 
 namespace {
 
@@ -61,10 +64,6 @@ void ui_asg_dialog_cb_search_changed(GtkEditable *, gpointer data) { search_vali
 
 void ui_asg_dialog_cb_toggled(GtkToggleButton *button, gpointer) { ui_asg_dialog_update(GTK_WIDGET(button)); }
 
-void ui_asg_dialog_cb_destroy(GtkWidget *widget, gpointer) {
-  delete static_cast<AsgDialog *>(g_object_steal_data(G_OBJECT(widget), "inst_data"));
-}
-
 GtkWidget *block_new(GtkWidget *parent) {
   GtkWidget *grid = gtk_grid_new();
   gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
@@ -89,18 +88,15 @@ void assign_row_attach(AsgDialog *rec, GtkWidget *grid, int row, AsgDialog::Row 
 }  // namespace
 
 AsgDialog *ui_asg_dialog_get(GtkWidget *widget) {
-  if (!widget) return nullptr;
-  return static_cast<AsgDialog *>(g_object_get_data(G_OBJECT(gtk_widget_get_toplevel(widget)), "inst_data"));
+  return record_get_top<AsgDialog>(widget);
 }
 
 GtkWidget *ui_asg_dialog_new(GtkWindow *parent, Assignment *rule) {
-  auto *rec = new AsgDialog;
-  rec->rule = rule;
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Assignment"), parent, GTK_DIALOG_MODAL, _("_Cancel"),
                                                   GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT, nullptr);
+  auto *rec = record_attach(dialog, std::make_unique<AsgDialog>());
+  rec->rule = rule;
   rec->dialog = dialog;
-  g_object_set_data(G_OBJECT(dialog), "inst_data", rec);
-  g_signal_connect(dialog, "destroy", G_CALLBACK(ui_asg_dialog_cb_destroy), nullptr);
   ui_dialog_size_from_main(dialog, 4, 3);
 
   GtkWidget *content = gtk_grid_new();

@@ -1,6 +1,7 @@
 #include "manage/ui-budget-table.h"
 
 #include <cfloat>
+#include <memory>
 #include <unordered_map>
 
 #include <gdk/gdkkeysyms.h>
@@ -15,6 +16,7 @@
 #include "manage/ui-manage-frame.h"
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -546,25 +548,18 @@ GtkWidget *grid_view_new(BudTabviewDialog *rec) {
   return rec->view;
 }
 
-void ui_bud_tabview_cb_destroy(GtkWidget *widget, gpointer) {
-  delete static_cast<BudTabviewDialog *>(g_object_steal_data(G_OBJECT(widget), "inst_data"));
-}
-
 }  // namespace
 
 BudTabviewDialog *ui_bud_tabview_dialog_get(GtkWidget *widget) {
-  if (!widget) return nullptr;
-  return static_cast<BudTabviewDialog *>(g_object_get_data(G_OBJECT(gtk_widget_get_toplevel(widget)), "inst_data"));
+  return record_get_top<BudTabviewDialog>(widget);
 }
 
 GtkWidget *ui_bud_tabview_dialog_new() {
-  auto *rec = new BudTabviewDialog;
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Manage Budget"), ui_main_window_get(), GTK_DIALOG_MODAL,
                                                   _("_Close"), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  auto *rec = record_attach(dialog, std::make_unique<BudTabviewDialog>());
   rec->dialog = dialog;
-  g_object_set_data(G_OBJECT(dialog), "inst_data", rec);
-  g_signal_connect(dialog, "destroy", G_CALLBACK(ui_bud_tabview_cb_destroy), nullptr);
   if (PREFS->DBud.w != 0 || PREFS->DBud.h != 0)
     gtk_window_set_default_size(GTK_WINDOW(dialog), PREFS->DBud.w, PREFS->DBud.h);
   else

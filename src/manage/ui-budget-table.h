@@ -51,8 +51,8 @@ struct BudTabviewDialog {
   bool totals_made = false;
 };
 
-// Builds the dialog, filled and set to "Summary" (the record is
-// "inst_data").
+// Builds the dialog, filled and set to "Summary" (the dialog owns its
+// record).
 GtkWidget *ui_bud_tabview_dialog_new();
 BudTabviewDialog *ui_bud_tabview_dialog_get(GtkWidget *widget);
 // Stores the size in the DBud preference and adds the change count to the

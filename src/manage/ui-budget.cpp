@@ -1,6 +1,7 @@
 #include "manage/ui-budget.h"
 
 #include <cmath>
+#include <memory>
 
 #include <glib/gi18n.h>
 
@@ -15,6 +16,7 @@
 #include "widgets/jv-label.h"
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
 
@@ -345,10 +347,6 @@ gboolean ui_bud_dialog_cb_map(GtkWidget *, GdkEvent *, gpointer data) {
   return FALSE;
 }
 
-void ui_bud_dialog_cb_destroy(GtkWidget *widget, gpointer) {
-  delete static_cast<BudDialog *>(g_object_steal_data(G_OBJECT(widget), "inst_data"));
-}
-
 const GActionEntry kActions[] = {
     {"imp", ui_bud_dialog_action_import, nullptr, nullptr, nullptr, {}},
     {"exp", ui_bud_dialog_action_export, nullptr, nullptr, nullptr, {}},
@@ -451,20 +449,16 @@ GtkWidget *right_pane(BudDialog *rec) {
 }  // namespace
 
 BudDialog *ui_bud_dialog_get(GtkWidget *widget) {
-  if (!widget) return nullptr;
-  GtkWidget *top = gtk_widget_get_toplevel(widget);
-  return static_cast<BudDialog *>(g_object_get_data(G_OBJECT(top), "inst_data"));
+  return record_get_top<BudDialog>(widget);
 }
 
 GtkWidget *ui_bud_dialog_new() {
-  auto *rec = new BudDialog;
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Manage Budget"), ui_main_window_get(),
                                                   static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL), _("_Close"),
                                                   GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  auto *rec = record_attach(dialog, std::make_unique<BudDialog>());
   rec->dialog = dialog;
-  g_object_set_data(G_OBJECT(dialog), "inst_data", rec);
-  g_signal_connect(dialog, "destroy", G_CALLBACK(ui_bud_dialog_cb_destroy), nullptr);
   ui_dialog_size_from_main(dialog, 3, 2);
 
   GtkWidget *paned = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);

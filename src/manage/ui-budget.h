@@ -40,7 +40,7 @@ struct BudDialog {
   gulong forced_handler = 0;
 };
 
-// Builds the dialog (the record is "inst_data"); its setup runs on the first
+// Builds the dialog (which owns its record); its setup runs on the first
 // "map-event".
 GtkWidget *ui_bud_dialog_new();
 BudDialog *ui_bud_dialog_get(GtkWidget *widget);

@@ -9,12 +9,11 @@
 #include "core/gown.h"
 #include "core/jv-utils.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
-
-constexpr const char *kInstData = "inst_data";
 
 // A section of the form: the given grid, or a new one after the others.
 GtkWidget *section(GtkWidget *outer, const char *heading, GtkWidget *grid = nullptr) {
@@ -41,23 +40,17 @@ void cb_preview(GtkWidget *widget, gpointer) {
     gtk_label_set_text(GTK_LABEL(rec->preview), ui_cur_edit_dialog_preview_text(rec).c_str());
 }
 
-void cb_destroy(GtkWidget *dialog, gpointer) {
-  delete static_cast<CurEditDialog *>(g_object_get_data(G_OBJECT(dialog), kInstData));
-  g_object_set_data(G_OBJECT(dialog), kInstData, nullptr);
-}
-
 }  // namespace
 
 GtkWidget *ui_cur_edit_dialog_new(GtkWindow *parent, Currency *cur) {
   g_return_val_if_fail(cur != nullptr, nullptr);
-  auto *rec = new CurEditDialog;
-  rec->cur = cur;
-  rec->dialog = gtk_dialog_new_with_buttons(
+  GtkWidget *dialog = gtk_dialog_new_with_buttons(
       _("Edit currency"), parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       _("_Cancel"), GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT, nullptr);
+  auto *rec = record_attach(dialog, std::make_unique<CurEditDialog>());
+  rec->cur = cur;
+  rec->dialog = dialog;
   gtk_dialog_set_default_response(GTK_DIALOG(rec->dialog), GTK_RESPONSE_ACCEPT);
-  g_object_set_data(G_OBJECT(rec->dialog), kInstData, rec);
-  g_signal_connect(rec->dialog, "destroy", G_CALLBACK(cb_destroy), nullptr);
 
   GtkWidget *grid = ui_dialog_form_grid(rec->dialog, 6);
   GtkWidget *outer = gtk_widget_get_parent(grid);
@@ -123,7 +116,7 @@ GtkWidget *ui_cur_edit_dialog_new(GtkWindow *parent, Currency *cur) {
 }
 
 CurEditDialog *ui_cur_edit_dialog_get(GtkWidget *dialog) {
-  return dialog ? static_cast<CurEditDialog *>(g_object_get_data(G_OBJECT(dialog), kInstData)) : nullptr;
+  return record_get<CurEditDialog>(dialog);
 }
 
 std::string ui_cur_edit_dialog_preview_text(const CurEditDialog *rec) {

@@ -29,7 +29,7 @@ struct CurEditDialog {
 bool ui_cur_edit_dialog(GtkWindow *parent, Currency *cur);
 
 // Build, read back and the preview, for the run above and for tests. The
-// record is "inst_data" of the dialog.
+// dialog owns its record.
 GtkWidget *ui_cur_edit_dialog_new(GtkWindow *parent, Currency *cur);
 CurEditDialog *ui_cur_edit_dialog_get(GtkWidget *dialog);
 void ui_cur_edit_dialog_apply(CurEditDialog *rec);

@@ -3,6 +3,7 @@
 #include <glib/gi18n.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/currency.h"
@@ -10,6 +11,7 @@
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -28,12 +30,6 @@ struct CurSelectDialog {
   GtkWidget *reason = nullptr;  // why OK is refused for the custom currency
   int mode = 0;
 };
-
-CurSelectDialog *record_of(GtkWidget *dialog) {
-  return dialog ? static_cast<CurSelectDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data")) : nullptr;
-}
-
-void record_free(gpointer p) { delete static_cast<CurSelectDialog *>(p); }
 
 gboolean row_visible(GtkTreeModel *model, GtkTreeIter *iter, gpointer data) {
   auto *rec = static_cast<CurSelectDialog *>(data);
@@ -104,15 +100,14 @@ GtkTreeViewColumn *text_column(GtkWidget *list, const char *title, int column) {
 }  // namespace
 
 GtkWidget *ui_cur_select_dialog_new(GtkWindow *parent, int mode) {
-  auto *rec = new CurSelectDialog;
-  rec->mode = mode;
   GtkWidget *dialog = gtk_dialog_new_with_buttons(
       mode == CUR_SELECT_BASE ? _("Select base currency") : _("Select currency"), parent,
       static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), _("_Cancel"),
       GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  auto *rec = record_attach(dialog, std::make_unique<CurSelectDialog>());
+  rec->mode = mode;
   rec->dialog = dialog;
-  g_object_set_data_full(G_OBJECT(dialog), "inst_data", rec, record_free);
 
   GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
   GtkWidget *grid = ui_dialog_form_grid(dialog, 6);
@@ -182,22 +177,22 @@ GtkWidget *ui_cur_select_dialog_new(GtkWindow *parent, int mode) {
 }
 
 GtkWidget *ui_cur_select_dialog_get_search(GtkWidget *dialog) {
-  CurSelectDialog *rec = record_of(dialog);
+  CurSelectDialog *rec = record_get<CurSelectDialog>(dialog);
   return rec ? rec->search : nullptr;
 }
 
 GtkWidget *ui_cur_select_dialog_get_list(GtkWidget *dialog) {
-  CurSelectDialog *rec = record_of(dialog);
+  CurSelectDialog *rec = record_get<CurSelectDialog>(dialog);
   return rec ? rec->list : nullptr;
 }
 
 GtkWidget *ui_cur_select_dialog_get_custom(GtkWidget *dialog) {
-  CurSelectDialog *rec = record_of(dialog);
+  CurSelectDialog *rec = record_get<CurSelectDialog>(dialog);
   return rec && rec->mode == CUR_SELECT_ADD_CUSTOM ? rec->custom : nullptr;
 }
 
 bool ui_cur_select_dialog_select_iso(GtkWidget *dialog, const char *iso) {
-  CurSelectDialog *rec = record_of(dialog);
+  CurSelectDialog *rec = record_get<CurSelectDialog>(dialog);
   g_return_val_if_fail(rec != nullptr && iso != nullptr, false);
   GtkTreeIter iter;
   for (gboolean ok = gtk_tree_model_get_iter_first(rec->sort, &iter); ok;
@@ -213,7 +208,7 @@ bool ui_cur_select_dialog_select_iso(GtkWidget *dialog, const char *iso) {
 }
 
 void ui_cur_select_dialog_get(GtkWidget *dialog, CurSelectResult *result) {
-  CurSelectDialog *rec = record_of(dialog);
+  CurSelectDialog *rec = record_get<CurSelectDialog>(dialog);
   g_return_if_fail(rec != nullptr && result != nullptr);
   *result = CurSelectResult{};
   if (custom_on(rec)) {

@@ -6,7 +6,7 @@
 
 #include "manage/manage-services.h"
 
-// The dialog with its record as object data "inst_data".
+// The dialog, which owns its record.
 GtkWidget *ui_cur_select_dialog_new(GtkWindow *parent, int mode);
 // Reads the selection (and the custom fields) into the result; the result
 // is cleared first.

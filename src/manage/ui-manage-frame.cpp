@@ -6,11 +6,11 @@
 #include "core/jv-utils.h"
 #include "core/records.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
-namespace {
 
-constexpr const char *kInstData = "inst_data";
+namespace {
 
 GtkWindow *frame_window(ManageFrame *frame) { return GTK_WINDOW(frame->dialog); }
 
@@ -188,7 +188,7 @@ void ui_manage_frame_new(ManageFrame *frame, const char *title, int num, int den
     ui_manage_frame_default_size(main_height, num, den, &w, &h);
     gtk_window_set_default_size(GTK_WINDOW(frame->dialog), w, h);
   }
-  g_object_set_data(G_OBJECT(frame->dialog), kInstData, frame);
+  record_refer(frame->dialog, frame);
   g_signal_connect(frame->dialog, "map", G_CALLBACK(cb_map), nullptr);
 }
 
@@ -320,9 +320,7 @@ int ui_manage_frame_run(ManageFrame *frame) {
 }
 
 ManageFrame *ui_manage_frame_get(GtkWidget *widget) {
-  if (!widget) return nullptr;
-  GtkWidget *top = gtk_widget_get_toplevel(widget);
-  return top ? static_cast<ManageFrame *>(g_object_get_data(G_OBJECT(top), kInstData)) : nullptr;
+  return record_get_top<ManageFrame>(widget);
 }
 
 // ---------------------------------------------------------------- state

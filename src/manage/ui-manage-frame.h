@@ -31,8 +31,8 @@
 // The frame owns the flows (quick add, merge dialog, delete confirmation,
 // show/hide, usage, delete unused, import, export, keys, sensitivity, close
 // and counting); the kind supplies the table operations through the virtual
-// functions below. The record is object data "inst_data" of the dialog
-// (ui_manage_frame_get finds it from any widget of the dialog); it lives in
+// functions below. The dialog refers to the record (record_refer;
+// ui_manage_frame_get finds it from any widget of the dialog); it lives in
 // the caller's stack frame and outlives the dialog.
 #pragma once
 
@@ -175,7 +175,7 @@ struct ManageFrame {
 
 // The dialog: titled, transient for the main window, "_Close" (ACCEPT),
 // default size from the main window's height H: h = H * 1.33 / 1.61803399,
-// width h * num / den. The record becomes its "inst_data".
+// width h * num / den, referring to the record.
 void ui_manage_frame_new(ManageFrame *frame, const char *title, int num, int den);
 // The default size of that rule for a main window of the height.
 void ui_manage_frame_default_size(int main_height, int num, int den, int *width, int *height);

@@ -15,6 +15,7 @@
 #include "manage/manage-services.h"
 #include "shell/app.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
 
@@ -286,19 +287,16 @@ GtkWidget *pref_text_add(PrefSection &s, const char *text) {
 // ---------------------------------------------------------------- the dialog
 
 PrefDialog *ui_pref_dialog_get(GtkWidget *dialog) {
-  return dialog ? static_cast<PrefDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data")) : nullptr;
+  return record_get<PrefDialog>(dialog);
 }
 
 GtkWidget *ui_pref_dialog_new(GtkWindow *parent) {
-  auto owned = std::make_unique<PrefDialog>();
-  PrefDialog *rec = owned.get();
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Preferences"), parent, GTK_DIALOG_MODAL, _("_Reset"),
                                                   PREF_RESPONSE_RESET, _("_Cancel"), GTK_RESPONSE_REJECT, _("_OK"),
                                                   GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  auto *rec = record_attach(dialog, std::make_unique<PrefDialog>());
   rec->dialog = dialog;
-  g_object_set_data_full(G_OBJECT(dialog), "inst_data", owned.release(),
-                         [](gpointer p) { delete static_cast<PrefDialog *>(p); });
   gtk_widget_set_margin_end(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), PREF_RESPONSE_RESET), 18);
 
   GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));

@@ -129,8 +129,8 @@ GtkWidget *pref_binding_widget(const PrefDialog *rec, T Preferences::*field) {
 
 // ---------------------------------------------------------------- the dialog
 
-// Builds the dialog over the parent with every control loaded; the record
-// is object data "inst_data" of the dialog and lives as long as it.
+// Builds the dialog over the parent with every control loaded; the dialog
+// owns its record.
 GtkWidget *ui_pref_dialog_new(GtkWindow *parent);
 PrefDialog *ui_pref_dialog_get(GtkWidget *dialog);
 // Runs the dialog to its end (OK, a confirmed reset, cancel or close), then

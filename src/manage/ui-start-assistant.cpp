@@ -15,6 +15,7 @@
 #include "manage/manage-services.h"
 #include "shell/app.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -81,11 +82,6 @@ void on_prepare(GtkAssistant *assistant, GtkWidget *, gpointer) {
 void on_apply(GtkAssistant *assistant, gpointer) { ui_start_assistant_apply(ui_start_assistant_get(GTK_WIDGET(assistant))); }
 
 void on_finish(GtkAssistant *assistant, gpointer) { gtk_widget_destroy(GTK_WIDGET(assistant)); }
-
-void on_destroy(GtkWidget *assistant, gpointer) {
-  delete ui_start_assistant_get(assistant);
-  g_object_set_data(G_OBJECT(assistant), "inst_data", nullptr);
-}
 
 // ---------------------------------------------------------------- pages
 
@@ -266,15 +262,13 @@ bool ui_start_assistant_preview_line(const char *line, std::string *shown) {
 }
 
 StartAssistant *ui_start_assistant_get(GtkWidget *assistant) {
-  if (!assistant) return nullptr;
-  return static_cast<StartAssistant *>(g_object_get_data(G_OBJECT(assistant), "inst_data"));
+  return record_get<StartAssistant>(assistant);
 }
 
 GtkWidget *ui_start_assistant_new() {
-  auto *d = new StartAssistant;
-  d->assistant = gtk_assistant_new();
-  g_object_set_data(G_OBJECT(d->assistant), "inst_data", d);
-  g_signal_connect(d->assistant, "destroy", G_CALLBACK(on_destroy), nullptr);
+  GtkWidget *assistant = gtk_assistant_new();
+  auto *d = record_attach(assistant, std::make_unique<StartAssistant>());
+  d->assistant = assistant;
   gtk_window_set_modal(GTK_WINDOW(d->assistant), TRUE);
   ui_window_close_accel_add(d->assistant);
   if (GtkWindow *parent = ui_main_window_get()) {

@@ -4,7 +4,7 @@
 //
 // ui_tag_manage_dialog (manage-services.h) builds, runs and destroys it;
 // its handlers are the frame's flows (ui-manage-frame.h), which tests call
-// on the record the dialog carries as "inst_data".
+// on the record the dialog refers to.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <glib/gi18n.h>
 
+#include <memory>
 #include <string>
 
 #include "core/prefs.h"
@@ -13,6 +14,7 @@
 #include "manage/ui-pickers.h"
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-spin.h"
 #include "widgets/ui-widgets.h"
 
@@ -36,11 +38,6 @@ int mode_of(WalletPropsDialog *d) { return jvtk_switcher_get_active(JVTK_SWITCHE
 
 void on_changed(GtkWidget *widget, gpointer) {
   ui_wallet_properties_update(ui_wallet_properties_dialog_get(gtk_widget_get_toplevel(widget)));
-}
-
-void on_destroy(GtkWidget *dialog, gpointer) {
-  delete ui_wallet_properties_dialog_get(dialog);
-  g_object_set_data(G_OBJECT(dialog), "inst_data", nullptr);
 }
 
 // A section: a bold heading over captions (column 1) and inputs (column 2).
@@ -85,18 +82,16 @@ void fill(WalletPropsDialog *d) {
 }  // namespace
 
 WalletPropsDialog *ui_wallet_properties_dialog_get(GtkWidget *dialog) {
-  if (!dialog) return nullptr;
-  return static_cast<WalletPropsDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data"));
+  return record_get<WalletPropsDialog>(dialog);
 }
 
 GtkWidget *ui_wallet_properties_dialog_new(GtkWindow *parent) {
-  auto *d = new WalletPropsDialog;
-  d->dialog = gtk_dialog_new_with_buttons(_("File properties"), parent, GTK_DIALOG_MODAL, _("_Cancel"),
-                                          GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget *dialog = gtk_dialog_new_with_buttons(_("File properties"), parent, GTK_DIALOG_MODAL, _("_Cancel"),
+                                                  GTK_RESPONSE_REJECT, _("_OK"), GTK_RESPONSE_ACCEPT, nullptr);
+  auto *d = record_attach(dialog, std::make_unique<WalletPropsDialog>());
+  d->dialog = dialog;
   gtk_dialog_set_default_response(GTK_DIALOG(d->dialog), GTK_RESPONSE_ACCEPT);
   gtk_window_set_resizable(GTK_WINDOW(d->dialog), FALSE);
-  g_object_set_data(G_OBJECT(d->dialog), "inst_data", d);
-  g_signal_connect(d->dialog, "destroy", G_CALLBACK(on_destroy), nullptr);
 
   GtkWidget *outer = gtk_grid_new();
   gtk_orientable_set_orientation(GTK_ORIENTABLE(outer), GTK_ORIENTATION_VERTICAL);

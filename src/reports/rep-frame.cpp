@@ -18,18 +18,12 @@
 
 // ---------------------------------------------------------------- opening and closing
 
-gpointer rep_window_record(GtkWidget *widget) {
-  if (!widget) return nullptr;
-  return g_object_get_data(G_OBJECT(gtk_widget_get_toplevel(widget)), "inst_data");
-}
-
-GtkWidget *rep_window_open(const char *title, gpointer record) {
+GtkWidget *rep_window_open(const char *title) {
   GLOBALS->open_windows++;
   app_wallet_changed(WalletChange::OpenWindows);
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto &list = GLOBALS->report_windows;
   list.insert(list.begin(), window);
-  g_object_set_data(G_OBJECT(window), "inst_data", record);
   gtk_window_set_title(GTK_WINDOW(window), title);
   ui_window_close_accel_add(window);
   return window;
@@ -54,13 +48,9 @@ void rep_window_close(GtkWidget *window, WindowGeometry &g) {
   list.erase(std::remove(list.begin(), list.end(), static_cast<void *>(window)), list.end());
 }
 
-gpointer rep_window_detach(GtkWidget *window, WindowGeometry &g) {
-  gpointer record = g_object_get_data(G_OBJECT(window), "inst_data");
-  g_object_set_data(G_OBJECT(window), "inst_data", nullptr);
-  if (!record) return nullptr;
+void rep_window_detach(GtkWidget *window, WindowGeometry &g) {
   auto &list = GLOBALS->report_windows;
   if (std::find(list.begin(), list.end(), static_cast<void *>(window)) != list.end()) rep_window_close(window, g);
-  return record;
 }
 
 // ---------------------------------------------------------------- layout

@@ -5,16 +5,15 @@
 // list with its edit run, and the copy and export helpers behind the "win"
 // actions.
 //
-// A window keeps its own record (object data "inst_data"), which the
-// skeleton (rep_window_new) makes, hands to the window's hooks and frees,
-// and embeds the frame pieces it needs (RepFilterBox, RepDateControls); the
+// A window owns its record (widgets/ui-record.h), which the skeleton
+// (rep_window_new) makes and hands to the window's hooks, and which embeds the frame pieces it needs (RepFilterBox, RepDateControls); the
 // other functions here take those pieces, never the window's record.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <new>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -23,21 +22,20 @@
 #include "core/filter.h"
 #include "core/prefs.h"
 #include "core/records.h"
+#include "widgets/ui-record.h"
 
 // ---------------------------------------------------------------- opening and closing
 
-// The record of the window's top level (object data "inst_data"); NULL when
-// there is none.
-gpointer rep_window_record(GtkWidget *widget);
+// The record of type W of the window's top level; NULL when there is none.
 template <class W>
 W *rep_window_get(GtkWidget *widget) {
-  return static_cast<W *>(rep_window_record(widget));
+  return record_get_top<W>(widget);
 }
 
 // Raises the open-window count (the main window locks its managers), makes
-// the top-level window, registers it in the open report windows, titles it
-// and sets "inst_data" to the record.
-GtkWidget *rep_window_open(const char *title, gpointer record);
+// the top-level window, registers it in the open report windows and titles
+// it.
+GtkWidget *rep_window_open(const char *title);
 // Moves (when both x and y are non-zero) and resizes the window to the
 // stored geometry.
 void rep_window_geometry_apply(GtkWidget *window, const WindowGeometry &geometry);
@@ -45,10 +43,9 @@ void rep_window_geometry_apply(GtkWidget *window, const WindowGeometry &geometry
 // open-window count, refreshes the main window's sensitivity and removes the
 // window from the open report windows. Part of each "delete-event".
 void rep_window_close(GtkWidget *window, WindowGeometry &geometry);
-// The untyped part of "destroy": "inst_data" is cleared and the window
-// leaves the open windows (unless its delete event did); gives the record
-// that was set, NULL when there was none.
-gpointer rep_window_detach(GtkWidget *window, WindowGeometry &geometry);
+// The untyped part of "destroy": the window leaves the open windows (unless
+// its delete event did).
+void rep_window_detach(GtkWidget *window, WindowGeometry &geometry);
 
 // ---------------------------------------------------------------- layout
 
@@ -158,13 +155,13 @@ gboolean on_delete(GtkWidget *widget, GdkEvent *, gpointer kind) {
   return FALSE;
 }
 
-// The one place a report record is freed.
+// What the record lets go of; the window frees the record after "destroy".
 template <class W>
 void on_destroy(GtkWidget *widget, gpointer kind) {
-  auto *d = static_cast<W *>(rep_window_detach(widget, PREFS->*kind_of<W>(kind).geometry));
+  W *d = rep_window_get<W>(widget);
   if (!d) return;
+  rep_window_detach(widget, PREFS->*kind_of<W>(kind).geometry);
   filter_free(std::move(d->filter));
-  delete d;
 }
 
 }  // namespace rep_window_detail
@@ -172,14 +169,13 @@ void on_destroy(GtkWidget *widget, gpointer kind) {
 // Opens a report window: the record (with its own Filter) and the window
 // titled `title`, then build(d, layout) fills the layout (d->window set);
 // the stored geometry and the toolbar style applied, the content shown,
-// kind.shown, the window shown. NULL when no record could be made.
+// kind.shown, the window shown.
 template <class W>
 GtkWidget *rep_window_new(const char *title, const RepWindowKind<W> &kind,
                           const std::function<void(W *, const RepLayout &)> &build) {
-  auto *d = new (std::nothrow) W();
-  if (!d) return nullptr;
+  GtkWidget *window = rep_window_open(title);
+  W *d = record_attach(window, std::make_unique<W>());
   d->filter = filter_new();
-  GtkWidget *window = rep_window_open(title, d);
   d->window = window;
   build(d, rep_layout_new(window));
   gpointer k = const_cast<RepWindowKind<W> *>(&kind);

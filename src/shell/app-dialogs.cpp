@@ -3,6 +3,7 @@
 #include <glib/gi18n.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "core/account.h"
@@ -17,21 +18,12 @@
 #include "shell/list-operation.h"
 #include "shell/mainwindow.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
 
 constexpr GtkDialogFlags kModalFlags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
-
-template <class T>
-T *record_of(GtkWidget *dialog) {
-  return dialog ? static_cast<T *>(g_object_get_data(G_OBJECT(dialog), "inst_data")) : nullptr;
-}
-
-template <class T>
-void record_attach(GtkWidget *dialog, T *rec) {
-  g_object_set_data_full(G_OBJECT(dialog), "inst_data", rec, [](gpointer p) { delete static_cast<T *>(p); });
-}
 
 // ---------------------------------------------------------------- transfer chooser
 
@@ -134,12 +126,11 @@ void ui_dialog_upgrade_cb_change(GtkButton *, gpointer data) {
 }
 
 GtkWidget *ui_dialog_upgrade_new() {
-  auto *rec = new UpgradeDialog;
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Upgrade"), ui_main_window_get(), kModalFlags, _("_Cancel"),
                                                   GTK_RESPONSE_CANCEL, _("_OK"), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  auto *rec = record_attach(dialog, std::make_unique<UpgradeDialog>());
   rec->dialog = dialog;
-  record_attach(dialog, rec);
 
   GtkWidget *grid = ui_dialog_form_grid(dialog, 12);
 
@@ -171,7 +162,7 @@ GtkWidget *ui_dialog_upgrade_new() {
   return dialog;
 }
 
-UpgradeDialog *ui_dialog_upgrade_get(GtkWidget *dialog) { return record_of<UpgradeDialog>(dialog); }
+UpgradeDialog *ui_dialog_upgrade_get(GtkWidget *dialog) { return record_get<UpgradeDialog>(dialog); }
 
 void ui_dialog_upgrade_apply(UpgradeDialog *rec, int response) {
   g_return_if_fail(rec != nullptr);
@@ -201,13 +192,12 @@ Transaction *ui_dialog_transfer_get_selected(TransferDialog *rec) {
 }
 
 GtkWidget *ui_dialog_transfer_new(GtkWindow *parent, Transaction *src, const std::vector<Transaction *> &candidates) {
-  auto *rec = new TransferDialog;
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Select action for target creation"), parent, kModalFlags,
                                                   _("_Cancel"), GTK_RESPONSE_CANCEL, _("Create _New"),
                                                   XFER_SELECT_NEW, _("Use _Selection"), XFER_SELECT_USE, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), XFER_SELECT_USE);
+  auto *rec = record_attach(dialog, std::make_unique<TransferDialog>());
   rec->dialog = dialog;
-  record_attach(dialog, rec);
 
   if (GtkWindow *main = ui_main_window_get()) {
     int h = 0;
@@ -264,7 +254,7 @@ GtkWidget *ui_dialog_transfer_new(GtkWindow *parent, Transaction *src, const std
   return dialog;
 }
 
-TransferDialog *ui_dialog_transfer_get(GtkWidget *dialog) { return record_of<TransferDialog>(dialog); }
+TransferDialog *ui_dialog_transfer_get(GtkWidget *dialog) { return record_get<TransferDialog>(dialog); }
 
 int ui_dialog_transfer_select_target(GtkWindow *parent, Transaction *src,
                                      const std::vector<Transaction *> &candidates, Transaction **out) {

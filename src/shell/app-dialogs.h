@@ -34,7 +34,7 @@ struct UpgradeDialog {
   GtkWidget *change = nullptr;
   const IsoCurrency *pending = nullptr;
 };
-// The dialog with its record as object data "inst_data".
+// The dialog, which owns its record.
 GtkWidget *ui_dialog_upgrade_new();
 UpgradeDialog *ui_dialog_upgrade_get(GtkWidget *dialog);
 // Shows the current base currency and forgets any pending choice.

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <memory>
 
 #include <glib/gi18n.h>
 
@@ -20,6 +20,7 @@
 #include "shell/app.h"
 #include "shell/list-operation.h"
 #include "shell/mainwindow.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 LedgerWindow::LedgerWindow() = default;
@@ -359,13 +360,11 @@ void ledger_layout_build(LedgerWindow *l) {
 // ---------------------------------------------------------------- handlers
 
 void ledger_destroy(GtkWidget *window, gpointer) {
-  auto *l = static_cast<LedgerWindow *>(g_object_get_data(G_OBJECT(window), "inst_data"));
+  LedgerWindow *l = ledger_get(window);
   if (!l) return;
-  g_object_set_data(G_OBJECT(window), "inst_data", nullptr);
   GLOBALS->open_windows = std::max(0, GLOBALS->open_windows - 1);
   if (l->dup_groups > 0) ledger_duplicates_clear(l);
   g_clear_object(&l->actions);
-  delete l;
   // Its edits and its column layout (stored as it closed) reach the home view.
   app_wallet_changed(WalletChange::OpenWindows | WalletChange::Transactions | WalletChange::Columns);
 }
@@ -479,23 +478,23 @@ LedgerWindow *ledger_get(GtkWidget *widget) {
   if (!GTK_IS_WIDGET(widget)) return nullptr;
   GtkWidget *top = gtk_widget_get_toplevel(widget);
   if (!GTK_IS_WINDOW(top)) return nullptr;
-  return static_cast<LedgerWindow *>(g_object_get_data(G_OBJECT(top), "inst_data"));
+  return record_get<LedgerWindow>(top);
 }
 
 GtkWidget *ledger_window_new(Account *acc) {
-  auto *l = new (std::nothrow) LedgerWindow();
-  if (!l) return nullptr;
+  auto owned = std::make_unique<LedgerWindow>();
   GLOBALS->open_windows++;
   app_wallet_changed(WalletChange::OpenWindows);
-  l->filter = filter_new();
+  owned->filter = filter_new();
 
   GApplication *app = GLOBALS->application && GTK_IS_APPLICATION(GLOBALS->application)
                           ? G_APPLICATION(GLOBALS->application)
                           : g_application_get_default();
-  l->window = app && GTK_IS_APPLICATION(app) ? gtk_application_window_new(GTK_APPLICATION(app))
-                                             : gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *window = app && GTK_IS_APPLICATION(app) ? gtk_application_window_new(GTK_APPLICATION(app))
+                                                     : gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  LedgerWindow *l = record_attach(window, std::move(owned));
+  l->window = window;
   gtk_widget_set_name(l->window, "ledger");
-  g_object_set_data(G_OBJECT(l->window), "inst_data", l);
   l->acc = acc;
   l->title = ledger_title_make(acc);
   if (acc) {

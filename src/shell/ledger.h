@@ -22,8 +22,8 @@ enum LedgerUpdateFlags : int {
   LEDGER_UPD_MINOR = 8,
 };
 
-// The window's record, object data "inst_data" of the window; freed by the
-// window's "destroy" handler.
+// The window's record, owned by the window (widgets/ui-record.h); the
+// window's "destroy" handler releases its GObject members.
 struct LedgerWindow {
   GtkWidget *window = nullptr;
   GSimpleActionGroup *actions = nullptr;

@@ -3,12 +3,14 @@
 #include <glib/gi18n.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "core/gown.h"
 #include "core/jv-utils.h"
 #include "core/prefs.h"
 #include "core/records.h"
 #include "shell/list-operation.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -286,7 +288,6 @@ void view_destroy(GtkWidget *view, gpointer data) {
   columns_save(view);
   if (rec->menu) gtk_widget_destroy(rec->menu);
   rec->menu = nullptr;
-  g_object_set_data(G_OBJECT(view), "inst_data", nullptr);
 }
 
 // ---------------------------------------------------------------- text
@@ -326,12 +327,11 @@ void text_row(GString *text, GtkTreeModel *model, GtkTreeIter *iter, const char 
 }  // namespace
 
 GtkWidget *list_acc_view_new() {
-  auto *rec = new ListAccData;
   GtkTreeStore *store = gtk_tree_store_new(NUM_LST_DSPACC, G_TYPE_INT, G_TYPE_INT, G_TYPE_POINTER);
   GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
   g_object_unref(store);
+  auto *rec = record_attach(view, std::make_unique<ListAccData>());
   rec->view = view;
-  g_object_set_data_full(G_OBJECT(view), "inst_data", rec, [](gpointer p) { delete static_cast<ListAccData *>(p); });
 
   gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), static_cast<GtkTreeViewGridLines>(PREFS->GridLines));
   gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view), FALSE);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/prefs.h"
 #include "core/records.h"
 #include "core/tag.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -35,8 +37,7 @@ RowView row_view(GtkTreeModel *model, GtkTreeIter *iter) {
 }
 
 ListTxnData *data_of_column(GtkTreeViewColumn *column) {
-  GtkWidget *view = gtk_tree_view_column_get_tree_view(column);
-  return view ? static_cast<ListTxnData *>(g_object_get_data(G_OBJECT(view), "inst_data")) : nullptr;
+  return record_get<ListTxnData>(gtk_tree_view_column_get_tree_view(column));
 }
 
 bool is_future(const Transaction *txn) { return txn->date > GLOBALS->today; }
@@ -724,10 +725,7 @@ void view_destroy(GtkWidget *view, gpointer) {
   if (data->save_column_width) list_txn_columns_save(view);
   ListTxnStore *store = list_txn_view_get_store(view);
   if (store) g_signal_handlers_disconnect_by_data(store, data);
-  g_object_set_data(G_OBJECT(view), "inst_data", nullptr);
 }
-
-void data_free(gpointer p) { delete static_cast<ListTxnData *>(p); }
 
 bool data_flag_set(GtkWidget *view, int ListTxnData::*field, int flag) {
   ListTxnData *data = list_txn_view_get_data(view);
@@ -803,7 +801,7 @@ GtkWidget *list_column_check_item_new(GtkTreeViewColumn *column) {
 
 ListTxnData *list_txn_view_get_data(GtkWidget *view) {
   if (!GTK_IS_TREE_VIEW(view)) return nullptr;
-  return static_cast<ListTxnData *>(g_object_get_data(G_OBJECT(view), "inst_data"));
+  return record_get<ListTxnData>(view);
 }
 
 ListTxnStore *list_txn_view_get_store(GtkWidget *view) {
@@ -813,15 +811,14 @@ ListTxnStore *list_txn_view_get_store(GtkWidget *view) {
 }
 
 GtkWidget *list_txn_view_new(ListTxnType type, std::span<const int> layout) {
-  auto *data = new ListTxnData;
-  data->list_type = type;
   // Only report details list the splits of a transaction below it.
   ListTxnStore *store = list_txn_store_new(type != LIST_TXN_TYPE_DETAIL);
   GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
   // The view keeps the store also while a refill has it detached.
   g_object_set_data_full(G_OBJECT(view), "store", store, g_object_unref);
+  auto *data = record_attach(view, std::make_unique<ListTxnData>());
+  data->list_type = type;
   data->treeview = view;
-  g_object_set_data_full(G_OBJECT(view), "inst_data", data, data_free);
 
   gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), static_cast<GtkTreeViewGridLines>(PREFS->GridLines));
   if (type == LIST_TXN_TYPE_LEDGER)

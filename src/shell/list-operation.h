@@ -50,7 +50,7 @@ enum : int {
   LIST_TXN_COL_MAX = 15,
 };
 
-// The view's record, object data "inst_data" of the tree view.
+// The view's record, owned by the tree view (list_txn_view_get_data).
 struct ListTxnData {
   GtkWidget *treeview = nullptr;
   GtkTreeViewColumn *tvc_balance = nullptr;

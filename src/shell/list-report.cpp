@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -15,11 +16,10 @@
 #include "core/records.h"
 #include "shell/list-operation.h"
 #include "widgets/ui-list-fit.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
-
-constexpr const char *kInstData = "inst_data";
 
 bool is_total_pos(int pos) { return pos == LST_REPORT_POS_TOTAL; }
 
@@ -153,7 +153,7 @@ void stat_percent(GtkTreeViewColumn *column, GtkCellRenderer *cell, GtkTreeModel
                   gpointer data) {
   const int col = GPOINTER_TO_INT(data);
   GtkWidget *view = gtk_tree_view_column_get_tree_view(column);
-  auto *rec = view ? static_cast<ListReportStatData *>(g_object_get_data(G_OBJECT(view), kInstData)) : nullptr;
+  auto *rec = record_get<ListReportStatData>(view);
   int pos = 0;
   double value = 0;
   gtk_tree_model_get(model, iter, LST_REPDIST_POS, &pos, col, &value, -1);
@@ -382,7 +382,7 @@ void time_columns_fit(GtkTreeView *tv) {
     }
   };
   if (model) visit(visit, nullptr, 1);
-  if (auto *rec = static_cast<ListReportTimeData *>(g_object_get_data(G_OBJECT(widget), kInstData))) {
+  if (auto *rec = record_get<ListReportTimeData>(widget)) {
     rec->fitted = true;
     rec->fit_key = time_fit_key(widget);
   }
@@ -406,7 +406,7 @@ void on_time_realize(GtkWidget *view, gpointer) { time_columns_fit_realized(view
 // A change of the amount format (the minor currency toggle) or of the font
 // widens the columns again; the next frame shows the new widths.
 gboolean on_time_draw(GtkWidget *view, cairo_t *, gpointer) {
-  auto *rec = static_cast<ListReportTimeData *>(g_object_get_data(G_OBJECT(view), kInstData));
+  auto *rec = record_get<ListReportTimeData>(view);
   if (rec && rec->fitted && !(rec->fit_key == time_fit_key(view))) time_columns_fit(GTK_TREE_VIEW(view));
   return FALSE;
 }
@@ -419,12 +419,12 @@ GtkTreeViewColumn *column_fixed(GtkTreeViewColumn *column) {
   return column;
 }
 
-// A view over the store (which it takes) with its record R as "inst_data".
+// A view over the store (which it takes) owning a new record R.
 template <class R>
 GtkWidget *report_view_new(GtkTreeStore *store) {
   GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
   g_object_unref(store);
-  g_object_set_data_full(G_OBJECT(view), kInstData, new R, [](gpointer p) { delete static_cast<R *>(p); });
+  record_attach(view, std::make_unique<R>());
   gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), static_cast<GtkTreeViewGridLines>(PREFS->GridLines));
   gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view), FALSE);
   gtk_tree_selection_set_select_function(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), select_not_total, nullptr,
@@ -446,8 +446,7 @@ GtkTreeStore *list_report_time_store_new() {
 }
 
 ListReportStatData *list_report_stat_view_get_data(GtkWidget *view) {
-  return GTK_IS_TREE_VIEW(view) ? static_cast<ListReportStatData *>(g_object_get_data(G_OBJECT(view), kInstData))
-                                : nullptr;
+  return GTK_IS_TREE_VIEW(view) ? record_get<ListReportStatData>(view) : nullptr;
 }
 
 GtkWidget *list_report_stat_view_new() {
@@ -529,7 +528,7 @@ void list_report_time_sort_funcs_set(GtkTreeStore *store, const DataTable *table
 void list_report_time_set_columns(GtkWidget *view, GtkTreeStore *store, const DataTable *table, bool show_average) {
   g_return_if_fail(GTK_IS_TREE_VIEW(view));
   GtkTreeView *tv = GTK_TREE_VIEW(view);
-  auto *rec = static_cast<ListReportTimeData *>(g_object_get_data(G_OBJECT(view), kInstData));
+  auto *rec = record_get<ListReportTimeData>(view);
   if (store) list_report_time_sort_funcs_set(store, table);
   // The same intervals keep their columns: a view of hundreds of them
   // would otherwise build, realize and measure every header again.

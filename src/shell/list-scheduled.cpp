@@ -2,6 +2,7 @@
 
 #include <glib/gi18n.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/gown.h"
@@ -12,6 +13,7 @@
 #include "core/scheduled.h"
 #include "shell/list-operation.h"
 #include "widgets/jv-label.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -176,9 +178,10 @@ void append_last(GtkWidget *view) {
   append(view, column);
 }
 
-void record_attach(GtkWidget *view, ListSchedData *rec) {
+ListSchedData *record_new(GtkWidget *view) {
+  auto *rec = record_attach(view, std::make_unique<ListSchedData>());
   rec->view = view;
-  g_object_set_data_full(G_OBJECT(view), "inst_data", rec, [](gpointer p) { delete static_cast<ListSchedData *>(p); });
+  return rec;
 }
 
 // ---------------------------------------------------------------- upcoming list
@@ -296,7 +299,6 @@ void upcoming_destroy(GtkWidget *view, gpointer data) {
   upcoming_columns_save(view);
   if (rec->menu) gtk_widget_destroy(rec->menu);
   rec->menu = nullptr;
-  g_object_set_data(G_OBJECT(view), "inst_data", nullptr);
 }
 
 // ---------------------------------------------------------------- template list
@@ -403,12 +405,11 @@ gint ui_tpl_listview_compare_func(GtkTreeModel *model, GtkTreeIter *ia, GtkTreeI
 }
 
 GtkWidget *list_sched_upcoming_view_new() {
-  auto *rec = new ListSchedData;
   GtkListStore *store = gtk_list_store_new(NUM_LST_DSPUPC, G_TYPE_POINTER, G_TYPE_INT, G_TYPE_STRING, G_TYPE_DOUBLE,
                                            G_TYPE_DOUBLE, G_TYPE_INT);
   GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
   g_object_unref(store);
-  record_attach(view, rec);
+  ListSchedData *rec = record_new(view);
   gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), static_cast<GtkTreeViewGridLines>(PREFS->GridLines));
   gtk_tree_selection_set_mode(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), GTK_SELECTION_MULTIPLE);
   gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view), FALSE);
@@ -452,11 +453,10 @@ GtkWidget *list_sched_upcoming_view_new() {
 }
 
 GtkWidget *list_sched_tpl_view_new() {
-  auto *rec = new ListSchedData;
   GtkListStore *store = gtk_list_store_new(1, G_TYPE_POINTER);
   GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
   g_object_unref(store);
-  record_attach(view, rec);
+  record_new(view);
   gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), static_cast<GtkTreeViewGridLines>(PREFS->GridLines));
 
   GtkTreeViewColumn *status = column_new(0, nullptr);

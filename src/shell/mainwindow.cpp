@@ -5,6 +5,7 @@
 #include <glib/gi18n.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/account.h"
@@ -23,6 +24,7 @@
 #include "shell/hub-total.h"
 #include "shell/hub-transaction.h"
 #include "shell/list-operation.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -171,7 +173,6 @@ namespace {
 
 void mainwin_destroy(GtkWidget *, gpointer data) {
   auto *rec = static_cast<MainWindow *>(data);
-  g_object_set_data(G_OBJECT(rec->window), "inst_data", nullptr);
   // The item lists of the charts are in no container: they go by hand.
   if (rec->tot_list) gtk_widget_destroy(rec->tot_list);
   g_clear_object(&rec->tot_list);
@@ -187,7 +188,6 @@ void mainwin_destroy(GtkWidget *, gpointer data) {
   if (GLOBALS->main_window == rec->window) GLOBALS->main_window = nullptr;
   if (s_quit_source) g_source_remove(s_quit_source);
   s_quit_source = 0;
-  delete rec;
   // The window may go while a dialog of the start sequence runs its own
   // loop, before the main loop: that one is then never entered.
   if (gtk_main_level() > 0) gtk_main_quit();
@@ -262,7 +262,7 @@ MainWindow *mainwin_get(GtkWidget *widget) {
   if (!widget || !GTK_IS_WIDGET(widget) || !GLOBALS || !GLOBALS->main_window) return nullptr;
   GtkWidget *top = gtk_widget_get_toplevel(widget);
   if (top != GLOBALS->main_window) return nullptr;
-  return static_cast<MainWindow *>(g_object_get_data(G_OBJECT(top), "inst_data"));
+  return record_get<MainWindow>(top);
 }
 
 MainWindow *mainwin_record() {
@@ -273,10 +273,9 @@ MainWindow *mainwin_record() {
 
 GtkWidget *mainwin_new() {
   g_return_val_if_fail(GLOBALS && GTK_IS_APPLICATION(GLOBALS->application), nullptr);
-  auto *rec = new MainWindow;
   GtkWidget *window = gtk_application_window_new(GTK_APPLICATION(GLOBALS->application));
+  auto *rec = record_attach(window, std::make_unique<MainWindow>());
   gtk_widget_set_name(window, "jarvelle");
-  g_object_set_data(G_OBJECT(window), "inst_data", rec);
   rec->window = window;
   GLOBALS->main_window = window;
   // The recent-files menus need the manager.

@@ -102,8 +102,9 @@ enum MainWinTool : int {
   MW_TB_COUNT
 };
 
-// The window's record, object data "inst_data" of the window; created by
-// mainwin_new and freed by the window's "destroy" handler.
+// The window's record, created by mainwin_new and owned by the window
+// (widgets/ui-record.h); the window's "destroy" handler releases its GObject
+// members.
 struct MainWindow {
   GtkWidget *window = nullptr;
   // File, Edit, View, Manage, Transactions, Reports, Tools, Help

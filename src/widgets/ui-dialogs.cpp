@@ -3,6 +3,7 @@
 #include <glib/gi18n.h>
 
 #include <cstdarg>
+#include <memory>
 #include <utility>
 
 #include "core/account.h"
@@ -17,6 +18,7 @@
 #include "core/tag.h"
 #include "core/template.h"
 #include "core/transaction.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -113,8 +115,6 @@ GtkWidget *stats_grid() {
 }
 
 // ---------------------------------------------------------------- CSV export options
-
-void export_csv_record_free(gpointer data) { delete static_cast<ExportCsvDialog *>(data); }
 
 std::string export_csv_folder_get(const ExportCsvDialog *rec) {
   g_autofree gchar *uri = gtk_file_chooser_get_uri(GTK_FILE_CHOOSER(rec->folder));
@@ -430,14 +430,13 @@ void ui_dialog_export_csv_cb_toggled(GtkToggleButton *, gpointer data) {
 }
 
 GtkWidget *ui_dialog_export_csv_new(GtkWindow *parent, const std::string &path, bool warn) {
-  auto *rec = new ExportCsvDialog;
-  rec->warn = warn;
   GtkWidget *dialog = gtk_dialog_new_with_buttons(_("Export as CSV"), parent, kModalFlags, _("_Cancel"),
                                                   GTK_RESPONSE_CANCEL, _("Export as _CSV"), GTK_RESPONSE_ACCEPT,
                                                   nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  auto *rec = record_attach(dialog, std::make_unique<ExportCsvDialog>());
+  rec->warn = warn;
   rec->dialog = dialog;
-  g_object_set_data_full(G_OBJECT(dialog), "inst_data", rec, export_csv_record_free);
   gtk_window_set_default_size(GTK_WINDOW(dialog), 161, -1);
 
   GtkWidget *grid = ui_dialog_form_grid(dialog, 6);
@@ -482,7 +481,7 @@ GtkWidget *ui_dialog_export_csv_new(GtkWindow *parent, const std::string &path, 
 
 ExportCsvDialog *ui_dialog_export_csv_get(GtkWidget *dialog) {
   g_return_val_if_fail(GTK_IS_DIALOG(dialog), nullptr);
-  return static_cast<ExportCsvDialog *>(g_object_get_data(G_OBJECT(dialog), "inst_data"));
+  return record_get<ExportCsvDialog>(dialog);
 }
 
 std::string ui_dialog_export_csv_path_get(const ExportCsvDialog *rec) {

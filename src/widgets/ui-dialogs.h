@@ -178,7 +178,7 @@ struct ExportCsvDialog {
 // of an existing file the user is asked to replace it; a refusal gives
 // CANCEL.
 int ui_dialog_export_csv(GtkWindow *parent, std::string &path, bool *split, bool *status, bool warn);
-// The dialog's record is object data "inst_data" of the dialog.
+// The dialog owns its record (ui_dialog_export_csv_get).
 GtkWidget *ui_dialog_export_csv_new(GtkWindow *parent, const std::string &path, bool warn);
 ExportCsvDialog *ui_dialog_export_csv_get(GtkWidget *dialog);
 // The chosen folder joined with the typed name, extension "csv".

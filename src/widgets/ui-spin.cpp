@@ -3,6 +3,7 @@
 #include <glib/gi18n.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/gown.h"
@@ -11,6 +12,7 @@
 #include "core/records.h"
 #include "core/template.h"
 #include "widgets/ui-list-refill.h"
+#include "widgets/ui-record.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -105,15 +107,6 @@ struct PopList {
   GtkWidget *treeview = nullptr;
   uint32_t key = 0;
 };
-
-PopList *poplist_get(GtkWidget *widget) {
-  return widget ? static_cast<PopList *>(g_object_get_data(G_OBJECT(widget), "inst_data")) : nullptr;
-}
-
-void poplist_cb_destroy(GtkWidget *box, gpointer) {
-  delete poplist_get(box);
-  g_object_set_data(G_OBJECT(box), "inst_data", nullptr);
-}
 
 void poplist_cb_button_toggled(GtkToggleButton *, gpointer data) {
   auto *rec = static_cast<PopList *>(data);
@@ -235,12 +228,11 @@ void ui_spin_month_set_date(GtkWidget *spin, uint32_t julian) {
 // ---------------------------------------------------------------- popover list
 
 GtkWidget *make_poplist(int kind) {
-  auto *rec = new PopList;
+  GtkWidget *box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  auto *rec = record_attach(box, std::make_unique<PopList>());
   rec->kind = kind;
 
-  GtkWidget *box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(box), GTK_STYLE_CLASS_LINKED);
-  g_object_set_data(G_OBJECT(box), "inst_data", rec);
 
   rec->entry = gtk_entry_new();
   if (kind == POPLIST_TAG || kind == POPLIST_TEMPLATE) gtk_editable_set_editable(GTK_EDITABLE(rec->entry), FALSE);
@@ -271,7 +263,6 @@ GtkWidget *make_poplist(int kind) {
   gtk_widget_set_vexpand(rec->popover, TRUE);
   gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), rec->popover);
 
-  g_signal_connect(box, "destroy", G_CALLBACK(poplist_cb_destroy), nullptr);
   g_signal_connect(button, "toggled", G_CALLBACK(poplist_cb_button_toggled), rec);
   g_signal_connect(rec->treeview, "row-activated", G_CALLBACK(poplist_cb_row_activated), rec);
   g_signal_connect(rec->treeview, "row-activated", G_CALLBACK(poplist_cb_row_activated_close), rec);
@@ -279,7 +270,7 @@ GtkWidget *make_poplist(int kind) {
 }
 
 void ui_poplist_populate(GtkWidget *poplist) {
-  PopList *rec = poplist_get(poplist);
+  PopList *rec = record_get<PopList>(poplist);
   g_return_if_fail(rec != nullptr);
   UiListRefill fill(rec->treeview);
   GtkListStore *store = fill.list_store();
@@ -297,12 +288,12 @@ void ui_poplist_populate(GtkWidget *poplist) {
 }
 
 uint32_t ui_poplist_get_key(GtkWidget *poplist) {
-  PopList *rec = poplist_get(poplist);
+  PopList *rec = record_get<PopList>(poplist);
   return rec ? rec->key : 0;
 }
 
 void ui_poplist_set_key(GtkWidget *poplist, uint32_t key) {
-  PopList *rec = poplist_get(poplist);
+  PopList *rec = record_get<PopList>(poplist);
   g_return_if_fail(rec != nullptr);
   rec->key = 0;
   gtk_entry_set_text(GTK_ENTRY(rec->entry), "");

@@ -812,6 +812,22 @@ TEST_F(ImportReadTest, CancelDuringTheReadLeavesTheWalletUnchanged) {
   EXPECT_EQ(title().front(), 'u') << title();
 }
 
+// Destroyed without its close handler (as with its parent window), the
+// assistant stops the read: the end of the read finds no freed record.
+TEST_F(ImportReadTest, DestroyDuringTheReadForgetsTheAssistant) {
+  const uint32_t accounts = account_count();
+  open_held(csv(20000));
+  ASSERT_EQ(ui_import_loads_running(), 1);
+  GtkWidget *held = GTK_WIDGET(g_object_ref(assistant));
+  gtk_widget_destroy(assistant);
+  EXPECT_EQ(ui_import_assistant_get(held), nullptr);
+  g_object_unref(held);
+  ui_import_read_hold(false);
+  wait_threads();
+  EXPECT_EQ(account_count(), accounts);
+  EXPECT_EQ(GLOBALS->changes_count, 0);
+}
+
 TEST_F(ImportReadTest, BackDuringTheReadDropsItAndForwardReadsAgain) {
   ImportAssistant *d = open_held(csv(3000));
   gtk_assistant_previous_page(as());
