@@ -307,13 +307,11 @@ void ui_acc_manage_dialog_new(AccManageDialog *rec, Account *acc) {
 }
 
 AccManageDialog *ui_acc_manage_dialog_get_record(GtkWidget *widget) {
-  return dynamic_cast<AccManageDialog *>(ui_manage_frame_get(widget));
+  return ui_manage_frame_get_as<AccManageDialog>(widget);
 }
 
 void ui_acc_manage_dialog(Account *acc) {
-  AccManageDialog rec;
-  ui_acc_manage_dialog_new(&rec, acc);
-  ui_manage_frame_run(&rec);
+  ui_manage_frame_run_new<AccManageDialog>([acc](AccManageDialog *rec) { ui_acc_manage_dialog_new(rec, acc); });
 }
 
 // ---------------------------------------------------------------- list

@@ -164,13 +164,11 @@ void ui_asg_manage_dialog_new(AsgManageDialog *rec) {
 }
 
 AsgManageDialog *ui_asg_manage_dialog_get_record(GtkWidget *widget) {
-  return dynamic_cast<AsgManageDialog *>(ui_manage_frame_get(widget));
+  return ui_manage_frame_get_as<AsgManageDialog>(widget);
 }
 
 void ui_asg_manage_dialog() {
-  AsgManageDialog rec;
-  ui_asg_manage_dialog_new(&rec);
-  ui_manage_frame_run(&rec);
+  ui_manage_frame_run_new<AsgManageDialog>(ui_asg_manage_dialog_new);
 }
 
 void AsgManageDialog::setup() {

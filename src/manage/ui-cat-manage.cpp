@@ -111,13 +111,11 @@ void ui_cat_manage_dialog_new(CatManageDialog *rec) {
 }
 
 CatManageDialog *ui_cat_manage_dialog_get_record(GtkWidget *widget) {
-  return dynamic_cast<CatManageDialog *>(ui_manage_frame_get(widget));
+  return ui_manage_frame_get_as<CatManageDialog>(widget);
 }
 
 void ui_cat_manage_dialog() {
-  CatManageDialog rec;
-  ui_cat_manage_dialog_new(&rec);
-  ui_manage_frame_run(&rec);
+  ui_manage_frame_run_new<CatManageDialog>(ui_cat_manage_dialog_new);
 }
 
 void CatManageDialog::setup() {

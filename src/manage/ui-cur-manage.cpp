@@ -106,13 +106,11 @@ void ui_cur_manage_dialog_new(CurManageDialog *rec) {
 }
 
 CurManageDialog *ui_cur_manage_dialog_get_record(GtkWidget *widget) {
-  return dynamic_cast<CurManageDialog *>(ui_manage_frame_get(widget));
+  return ui_manage_frame_get_as<CurManageDialog>(widget);
 }
 
 void ui_cur_manage_dialog() {
-  CurManageDialog rec;
-  ui_cur_manage_dialog_new(&rec);
-  ui_manage_frame_run(&rec);
+  ui_manage_frame_run_new<CurManageDialog>(ui_cur_manage_dialog_new);
 }
 
 void ui_cur_manage_dialog_update(CurManageDialog *rec) {

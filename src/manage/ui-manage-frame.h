@@ -197,6 +197,18 @@ int ui_manage_frame_run(ManageFrame *frame);
 
 // The record of the dialog holding the widget.
 ManageFrame *ui_manage_frame_get(GtkWidget *widget);
+// The same, as the kind's record (nullptr for a dialog of another kind).
+template <class Kind>
+Kind *ui_manage_frame_get_as(GtkWidget *widget) {
+  return dynamic_cast<Kind *>(ui_manage_frame_get(widget));
+}
+// Builds a record of the kind with `build` (its _new function) and runs it.
+template <class Kind, class Build>
+int ui_manage_frame_run_new(Build &&build) {
+  Kind rec;
+  build(&rec);
+  return ui_manage_frame_run(&rec);
+}
 
 // ---------------------------------------------------------------- state
 

@@ -31,13 +31,11 @@ void ui_pay_manage_dialog_new(PayManageDialog *rec) {
 }
 
 PayManageDialog *ui_pay_manage_dialog_get_record(GtkWidget *widget) {
-  return dynamic_cast<PayManageDialog *>(ui_manage_frame_get(widget));
+  return ui_manage_frame_get_as<PayManageDialog>(widget);
 }
 
 void ui_pay_manage_dialog() {
-  PayManageDialog rec;
-  ui_pay_manage_dialog_new(&rec);
-  ui_manage_frame_run(&rec);
+  ui_manage_frame_run_new<PayManageDialog>(ui_pay_manage_dialog_new);
 }
 
 // ---------------------------------------------------------------- list and sensitivity

@@ -34,13 +34,11 @@ void ui_tag_manage_dialog_new(TagManageDialog *rec) {
 }
 
 TagManageDialog *ui_tag_manage_dialog_get_record(GtkWidget *widget) {
-  return dynamic_cast<TagManageDialog *>(ui_manage_frame_get(widget));
+  return ui_manage_frame_get_as<TagManageDialog>(widget);
 }
 
 void ui_tag_manage_dialog() {
-  TagManageDialog rec;
-  ui_tag_manage_dialog_new(&rec);
-  ui_manage_frame_run(&rec);
+  ui_manage_frame_run_new<TagManageDialog>(ui_tag_manage_dialog_new);
 }
 
 void ui_tag_manage_dialog_filter_space(GtkEditable *editable, gchar *text, gint length, gint *position, gpointer) {
