@@ -20,6 +20,9 @@
 #include "core/keyed-table.h"
 #include "core/name-index.h"
 
+// The toolkit's widget, named here without the toolkit (the core has no display).
+struct _GtkWidget;
+
 // ---------------------------------------------------------------- currencies
 
 constexpr uint32_t CF_CUSTOM = 0x02;
@@ -370,7 +373,7 @@ struct AppGlobals {
   GObject *filter_model = nullptr;  // list store of the saved filters (upper layer)
   std::set<std::string> memo_set;
   std::vector<std::unique_ptr<Template>> templates;
-  std::vector<void *> report_windows;  // not owned
+  std::vector<_GtkWidget *> report_windows;  // not owned
   std::vector<std::unique_ptr<Transaction>> deleted_txns;
 
   std::string title;
@@ -393,7 +396,7 @@ struct AppGlobals {
   int32_t open_windows = 0;
   bool minor_display = false;
   GObject *application = nullptr;
-  void *main_window = nullptr;
+  _GtkWidget *main_window = nullptr;  // not owned
   GObject *icon_css_provider = nullptr;
   GObject *icon_theme = nullptr;
   int32_t dark_override = 0;

@@ -45,12 +45,12 @@ void rep_window_close(GtkWidget *window, WindowGeometry &g) {
   GLOBALS->open_windows = std::max(0, GLOBALS->open_windows - 1);
   app_wallet_changed(WalletChange::OpenWindows);
   auto &list = GLOBALS->report_windows;
-  list.erase(std::remove(list.begin(), list.end(), static_cast<void *>(window)), list.end());
+  list.erase(std::remove(list.begin(), list.end(), window), list.end());
 }
 
 void rep_window_detach(GtkWidget *window, WindowGeometry &g) {
   auto &list = GLOBALS->report_windows;
-  if (std::find(list.begin(), list.end(), static_cast<void *>(window)) != list.end()) rep_window_close(window, g);
+  if (std::find(list.begin(), list.end(), window) != list.end()) rep_window_close(window, g);
 }
 
 // ---------------------------------------------------------------- layout

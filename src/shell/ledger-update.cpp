@@ -88,7 +88,7 @@ void totals_show(LedgerWindow *l, bool refilled) {
   jv_label_amount_set(l->lb_clear, clear, kcur, minor);
   jv_label_amount_set(l->lb_today, today, kcur, minor);
   jv_label_amount_set(l->lb_future, future, kcur, minor);
-  if (GLOBALS->main_window) hub_account_refresh(GTK_WIDGET(GLOBALS->main_window));
+  if (GLOBALS->main_window) hub_account_refresh(GLOBALS->main_window);
 }
 
 void sensitivity_apply(LedgerWindow *l, const SelectionFacts &facts) {

@@ -266,7 +266,7 @@ MainWindow *mainwin_get(GtkWidget *widget) {
 }
 
 MainWindow *mainwin_record() {
-  return GLOBALS && GLOBALS->main_window ? mainwin_get(GTK_WIDGET(GLOBALS->main_window)) : nullptr;
+  return GLOBALS && GLOBALS->main_window ? mainwin_get(GLOBALS->main_window) : nullptr;
 }
 
 // ---------------------------------------------------------------- window
@@ -374,10 +374,10 @@ void mainwin_clear_all(GtkWidget *widget, bool with_new_path) {
   MainWinBusy busy(rec);
   mainwin_close_ledgers();
   // Over a copy: each window leaves the live list as it goes.
-  const std::vector<void *> reports = GLOBALS->report_windows;
-  for (void *w : reports) {
+  const std::vector<GtkWidget *> reports = GLOBALS->report_windows;
+  for (GtkWidget *w : reports) {
     const auto &live = GLOBALS->report_windows;
-    if (std::find(live.begin(), live.end(), w) != live.end()) window_close_now(GTK_WIDGET(w));
+    if (std::find(live.begin(), live.end(), w) != live.end()) window_close_now(w);
   }
   GLOBALS->report_windows.clear();
   ui_events_process_pending();
