@@ -45,16 +45,15 @@ int app_wallet_changed_bits(WalletChange what) {
 }
 
 void app_wallet_changed(WalletChange what) {
-  if (wallet_change_has(what, WalletChange::Ledgers))
-    for (GtkWidget *ledger : ledger_windows()) {
-      ledger_filter_refresh(ledger, nullptr);
-      ledger_update(ledger, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
-    }
+  const bool rows = wallet_change_has(what, WalletChange::Ledgers);
   // Other rates or ways of writing amounts: the ledgers write theirs again.
-  if (wallet_change_has(what, WalletChange::Currencies))
+  const bool amounts = wallet_change_has(what, WalletChange::Currencies);
+  if (rows || amounts)
     for (GtkWidget *ledger : ledger_windows()) {
-      ledger_update(ledger, LEDGER_UPD_BALANCE);
-      if (LedgerWindow *l = ledger_get(ledger)) gtk_widget_queue_draw(l->list);
+      if (rows) ledger_filter_refresh(ledger, nullptr);
+      ledger_update(ledger, LEDGER_UPD_BALANCE | (rows ? LEDGER_UPD_SENSITIVE : 0));
+      if (amounts)
+        if (LedgerWindow *l = ledger_get(ledger)) gtk_widget_queue_draw(l->list);
     }
   MainWindow *rec = mainwin_record();
   if (!rec) return;
