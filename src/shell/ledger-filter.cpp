@@ -89,6 +89,10 @@ void populate(LedgerWindow *l, bool keep_same_rows) {
     ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
     return;
   }
+  // A model attached to a list whose accessible object exists (it does once
+  // the list had the focus) is announced to it cell by cell; a new list has
+  // none until asked for it.
+  if (l->list_announces && l->list_held == 0) ledger_list_replace(l, ledger_list_new(l));
   GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list));
   int future = 0;
   // The fill sorts by the running balance and same-day positions.
