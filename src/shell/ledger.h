@@ -57,7 +57,7 @@ struct LedgerWindow {
   int list_held = 0;  // dialogs that hold the list: refills keep it
   // The list has been its window's focus widget, so it has an accessible
   // object, which a model attached to it is announced to cell by cell: a
-  // refill puts a new list in its place.
+  // refill of many rows puts a new list in its place.
   bool list_announces = false;
   std::unique_ptr<Filter> filter;
   gulong hid_range = 0, hid_type = 0, hid_status = 0, hid_search = 0;
@@ -122,8 +122,8 @@ void ledger_collect_txns(GtkWidget *widget, int clear_search);
 void ledger_list_populate(GtkWidget *widget);
 // The ledger's list, built and wired: the first from the preferences, then
 // each like the current one (ledger_list_replace puts it in its place).
-// A refill that attaches a new model to a list that had the focus does so
-// on a new list.
+// A refill that attaches a large model to a list that had the focus does
+// so on a new list.
 GtkWidget *ledger_list_new(LedgerWindow *l);
 // Puts the view in the place of the ledger's list, which it destroys; the
 // context menu and the focus move over.

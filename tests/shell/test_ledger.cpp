@@ -627,8 +627,8 @@ TEST_F(LedgerTest, RefillsWithTheListFocusedKeepTheListAsTheUserHasIt) {
     c.refill();
 
     GtkWidget *view = l->list;
-    // A list that had the focus gives way to a new one.
-    EXPECT_NE(view, was);
+    // A few rows are announced to the accessible of the list they go in.
+    EXPECT_EQ(view, was);
     EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(l->window)), view);
     EXPECT_EQ(column_looks(view), looks);
     size_t want = 0;
@@ -731,6 +731,10 @@ TEST_F(LedgerTest, RefillsWithTheListFocusedKeepTheListAsTheUserHasIt) {
 
 namespace {
 
+// Enough rows that a refill of a list that had the focus makes a new list
+// for them (as many cells as the new list costs).
+constexpr int kManyRows = 12000;
+
 struct ListState {
   gint sort_id = 0;
   GtkSortType order = GTK_SORT_ASCENDING;
@@ -790,7 +794,7 @@ bool rows_right_press(GtkWidget *view) {
 TEST_F(LedgerTest, RefillsKeepWhatTheUserMadeOfTheList) {
   PREFS->Acc.w = 900;
   PREFS->Acc.h = 500;
-  for (int i = 0; i < 150; ++i) put(h.checking, GLOBALS->today - 200 + i, -1.0 - i, "Groceries");
+  for (int i = 0; i < kManyRows; ++i) put(h.checking, GLOBALS->today - 200 + i % 150, -1.0 - i % 500, "Groceries");
   GLOBALS->earnbyh = 12;
   LedgerWindow *l = open(nullptr);
   ASSERT_NE(l, nullptr);
@@ -826,17 +830,25 @@ TEST_F(LedgerTest, RefillsKeepWhatTheUserMadeOfTheList) {
       {"quick filter to Expense", [&] { quick_type(l, 2); }},
       {"a search typed", [&] { search(l, "Groceries"); }},
       {"the search emptied", [&] { search(l, ""); }},
+      {"a search of a few rows", [&] { search(l, "Rent"); }},
+      {"the search emptied again", [&] { search(l, ""); }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     gtk_widget_grab_focus(l->list);
     settle();
-    GtkWidget *before = l->list;
+    GtkWidget *before = l->list, *was = before;
     g_object_add_weak_pointer(G_OBJECT(before), reinterpret_cast<gpointer *>(&before));
     const size_t warnings = log->warnings.size(), criticals = log->criticals.size();
     c.refill();
     GtkWidget *view = l->list;
-    EXPECT_EQ(before, nullptr) << "the list it replaced is gone";
+    // Many rows go in a new list, which takes the place of the old one; a
+    // few into the same list.
+    if (rows(l) >= kManyRows) {
+      EXPECT_EQ(before, nullptr) << "the list it replaced is gone";
+    } else {
+      EXPECT_EQ(view, was);
+    }
     if (before) g_object_remove_weak_pointer(G_OBJECT(before), reinterpret_cast<gpointer *>(&before));
     EXPECT_EQ(column_looks(view), looks);
     EXPECT_EQ(list_state(view), state);
@@ -913,6 +925,7 @@ TEST_F(LedgerTest, RefillsKeepWhatTheUserMadeOfTheList) {
 // A list that never had the focus is refilled where it is; one that a
 // dialog reads from keeps its place until the dialog is done.
 TEST_F(LedgerTest, RefillsKeepTheListThatNeedsNoNewOneOrIsInUse) {
+  for (int i = 0; i < kManyRows; ++i) put(h.checking, GLOBALS->today - 100, -2.0, "Bulk");
   LedgerWindow *l = open(h.checking);
   ASSERT_NE(l, nullptr);
   gtk_widget_grab_focus(l->en_search);
@@ -936,13 +949,13 @@ TEST_F(LedgerTest, RefillsKeepTheListThatNeedsNoNewOneOrIsInUse) {
   ASSERT_TRUE(enabled(l, "txnmedit"));
   GtkWidget *held = l->list;
   script->answer(GTK_RESPONSE_REJECT, [&](GtkDialog *) {
-    search(l, "zz-no-such-text");
+    quick_type(l, 2);
     EXPECT_EQ(l->list, held);
   });
   act(l, "txnmedit");
   EXPECT_EQ(last_seen().title, "Multiple edit transactions");
   EXPECT_EQ(l->list, held);
-  search(l, "");
+  quick_type(l, 0);
   EXPECT_NE(l->list, held);
 
   // A refill under the question of a status change: the change acts on the
