@@ -39,7 +39,7 @@ struct LedgerWindow {
   GtkWidget *bt_fltclear = nullptr, *bt_fltrefresh = nullptr, *bt_fltedit = nullptr, *bt_lifeen = nullptr;
   GtkWidget *lb_summary = nullptr, *en_search = nullptr, *cb_minor = nullptr;
   GtkWidget *lb_recon = nullptr, *lb_clear = nullptr, *lb_today = nullptr, *lb_future = nullptr;
-  GtkWidget *list = nullptr;       // replaced by a new one at each refill
+  GtkWidget *list = nullptr;       // a refill may put a new one in its place
   GtkWidget *list_menu = nullptr;  // the list's context menu, attached to it
   std::string title;
   Account *acc = nullptr;  // borrowed; NULL for the all-accounts ledger
