@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <vector>
+
+#include "core/records.h"
 
 namespace {
 
@@ -263,6 +266,38 @@ int key_fields_compare(const Key &a, const Key &b, Text text) {
   return 0;
 }
 
+// A stable sort that takes the runs already in order as they come (the
+// rows of each account arrive in date order): adjacent runs are merged
+// pairwise, one pass over the keys per halving of their number. Many short
+// runs go to std::stable_sort. False when the keys are in order already.
+template <class Entry, class Before>
+bool runs_stable_sort(std::vector<Entry> &entries, Before before) {
+  std::vector<size_t> bounds{0};
+  for (size_t i = 1; i < entries.size(); ++i)
+    if (before(entries[i], entries[i - 1])) bounds.push_back(i);
+  bounds.push_back(entries.size());
+  const size_t runs = bounds.size() - 1;
+  if (runs <= 1) return false;
+  if (runs > std::max<size_t>(32, entries.size() / 256)) {
+    std::stable_sort(entries.begin(), entries.end(), before);
+    return true;
+  }
+  std::vector<Entry> merged(entries.size());
+  while (bounds.size() > 2) {
+    std::vector<size_t> next{0};
+    for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
+      auto from = [&](size_t b) { return std::make_move_iterator(entries.begin() + static_cast<std::ptrdiff_t>(b)); };
+      const size_t end = r + 2 < bounds.size() ? bounds[r + 2] : bounds[r + 1];
+      std::merge(from(bounds[r]), from(bounds[r + 1]), from(bounds[r + 1]), from(end),
+                 merged.begin() + static_cast<std::ptrdiff_t>(bounds[r]), before);
+      next.push_back(end);
+    }
+    entries.swap(merged);
+    bounds = std::move(next);
+  }
+  return true;
+}
+
 // The order of keys stable-sorted; `new_order` receives, for each place,
 // the index of the key that goes there. False when the keys are in order
 // already.
@@ -273,8 +308,7 @@ bool entries_order(std::vector<Entry> &entries, bool descending, Compare compare
     return descending ? r > 0 : r < 0;
   };
   // Rows filled in their order (or sorted again unchanged) need no sort.
-  if (std::is_sorted(entries.begin(), entries.end(), before)) return false;
-  std::stable_sort(entries.begin(), entries.end(), before);
+  if (!runs_stable_sort(entries, before)) return false;
   new_order.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) new_order[i] = entries[i].index;
   return true;
@@ -515,6 +549,23 @@ void list_txn_store_append(ListTxnStore *store, Transaction *txn, double amount,
   renumber(rows, pos);
   iter_set(store, iter, raw);
   row_inserted(store, raw);
+}
+
+void list_txn_store_append_txns(ListTxnStore *store, const std::vector<Transaction *> &txns) {
+  g_return_if_fail(LIST_IS_TXN_STORE(store));
+  Impl &impl = *store->impl;
+  if (active_func(impl) || has_listener(store, "row-inserted")) {
+    for (Transaction *txn : txns) list_txn_store_append(store, txn, txn->amount, nullptr);
+    return;
+  }
+  impl.rows.reserve(impl.rows.size() + txns.size());
+  for (Transaction *txn : txns) {
+    Row *raw = &impl.pool.emplace_back();
+    raw->txn = txn;
+    raw->amount = txn->amount;
+    raw->index = static_cast<int>(impl.rows.size());
+    impl.rows.push_back(raw);
+  }
 }
 
 void list_txn_store_append_child(ListTxnStore *store, GtkTreeIter *parent, Transaction *txn, Split *split,
