@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -35,10 +34,32 @@ struct SortFunc {
   }
 };
 
+// Rows in blocks that grow as the store does; a row lives until the store
+// is cleared (a removed row too), so that a refill allocates a few blocks,
+// not one per row.
+class RowPool {
+ public:
+  Row *make() {
+    if (used_ == size_) {
+      size_ = blocks_.empty() ? kFirst : std::min(size_ * 2, kLargest);
+      blocks_.push_back(std::make_unique<Row[]>(size_));
+      used_ = 0;
+    }
+    return &blocks_.back()[used_++];
+  }
+  void clear() {
+    blocks_.clear();
+    used_ = size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kFirst = 16, kLargest = 8192;
+  std::vector<std::unique_ptr<Row[]>> blocks_;
+  size_t used_ = 0, size_ = 0;
+};
+
 struct Impl {
-  // The rows live in the pool until the store is cleared (a removed row
-  // too), so that a refill allocates blocks of rows, not one per row.
-  std::deque<Row> pool;
+  RowPool pool;
   Rows rows;
   int stamp = 1;
   int sort_id = GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID;
@@ -540,7 +561,7 @@ void list_txn_store_reserve(ListTxnStore *store, size_t n) {
 
 void list_txn_store_append(ListTxnStore *store, Transaction *txn, double amount, GtkTreeIter *iter) {
   g_return_if_fail(LIST_IS_TXN_STORE(store));
-  Row *raw = &store->impl->pool.emplace_back();
+  Row *raw = store->impl->pool.make();
   raw->txn = txn;
   raw->amount = amount;
   Rows &rows = store->impl->rows;
@@ -560,7 +581,7 @@ void list_txn_store_append_txns(ListTxnStore *store, const std::vector<Transacti
   }
   impl.rows.reserve(impl.rows.size() + txns.size());
   for (Transaction *txn : txns) {
-    Row *raw = &impl.pool.emplace_back();
+    Row *raw = impl.pool.make();
     raw->txn = txn;
     raw->amount = txn->amount;
     raw->index = static_cast<int>(impl.rows.size());
@@ -573,7 +594,7 @@ void list_txn_store_append_child(ListTxnStore *store, GtkTreeIter *parent, Trans
   g_return_if_fail(LIST_IS_TXN_STORE(store) && !store->impl->list_only);
   Row *prow = row_of(store, parent);
   g_return_if_fail(prow != nullptr && prow->parent == nullptr);
-  Row *raw = &store->impl->pool.emplace_back();
+  Row *raw = store->impl->pool.make();
   raw->txn = txn;
   raw->split = split;
   raw->parent = prow;
