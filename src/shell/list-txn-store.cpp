@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -303,17 +302,15 @@ bool runs_stable_sort(std::vector<Entry> &entries, Before before) {
     std::stable_sort(entries.begin(), entries.end(), before);
     return true;
   }
-  std::vector<Entry> merged(entries.size());
+  auto at = [&](size_t b) { return entries.begin() + static_cast<std::ptrdiff_t>(b); };
   while (bounds.size() > 2) {
     std::vector<size_t> next{0};
     for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
-      auto from = [&](size_t b) { return std::make_move_iterator(entries.begin() + static_cast<std::ptrdiff_t>(b)); };
       const size_t end = r + 2 < bounds.size() ? bounds[r + 2] : bounds[r + 1];
-      std::merge(from(bounds[r]), from(bounds[r + 1]), from(bounds[r + 1]), from(end),
-                 merged.begin() + static_cast<std::ptrdiff_t>(bounds[r]), before);
+      // Its buffer holds the shorter of the two runs, as a stable sort's holds half the keys.
+      std::inplace_merge(at(bounds[r]), at(bounds[r + 1]), at(end), before);
       next.push_back(end);
     }
-    entries.swap(merged);
     bounds = std::move(next);
   }
   return true;
