@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,32 @@ class RepStatWindowTest : public ReportWindowTest<StatReportWindow, repstat_wind
     g_action_group_activate_action(G_ACTION_GROUP(d->actions), name, nullptr);
   }
   static std::string clipboard_text() { return report_clipboard_text(); }
+
+ public:
+  // Calls f at each horizontal scroll position of the time list from its
+  // start to its end, half a page apart, until f returns true.
+  template <class F>
+  static void time_scroll_across(StatReportWindow *d, F f) {
+    GtkAdjustment *adj = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(d->lv_time));
+    // The list lays its columns out once it is shown.
+    for (int i = 0; i < 200 && !(gtk_widget_get_mapped(d->lv_time) && gtk_adjustment_get_page_size(adj) > 0); ++i) {
+      ui_events_process_pending();
+      g_usleep(10000);
+    }
+    const double end = gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj);
+    const double step = std::max(1.0, gtk_adjustment_get_page_size(adj) / 2);
+    for (double v = gtk_adjustment_get_lower(adj);; v = std::min(end, v + step)) {
+      gtk_adjustment_set_value(adj, v);
+      if (f() || v >= end) break;
+    }
+  }
+  // The time list's column showing the sort id, the list scrolled until it
+  // is in sight; nullptr when it never is.
+  static GtkTreeViewColumn *time_column(StatReportWindow *d, int id) {
+    GtkTreeViewColumn *found = nullptr;
+    time_scroll_across(d, [&] { return (found = ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(d->lv_time), id)); });
+    return found;
+  }
 };
 
 TEST_F(RepStatWindowTest, OpensRegisteredAndClosesStoringItsGeometry) {
@@ -499,7 +526,8 @@ TEST_F(RepStatWindowTest, ForecastAddsScheduledOccurrencesToTheTimeListOnly) {
   // The future columns are drawn oblique (the time list has its columns
   // once it is shown).
   set_mode(d, REPSTAT_MODE_TIME);
-  GtkTreeViewColumn *april = ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(d->lv_time), 3);
+  GtkTreeViewColumn *april = time_column(d, 3);
+  ASSERT_NE(april, nullptr);
   GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(april));
   int style = 0;
   g_object_get(cells->data, "style", &style, nullptr);
@@ -511,16 +539,21 @@ TEST_F(RepStatWindowTest, ForecastAddsScheduledOccurrencesToTheTimeListOnly) {
   EXPECT_DOUBLE_EQ(d->result.time_table->total.expense_total, -700);
 }
 
-// The time list's column titles and the stacked chart's, after the name
-// column up to Average and Total.
+// The titles of the time list's interval columns, in the order of their
+// sort ids, as the list shows them scrolled from its start to its end.
 std::vector<std::string> time_titles(StatReportWindow *d) {
+  std::map<int, std::string> seen;
+  RepStatWindowTest::time_scroll_across(d, [&] {
+    GList *cols = gtk_tree_view_get_columns(GTK_TREE_VIEW(d->lv_time));
+    for (GList *l = cols; l; l = l->next) {
+      const int id = gtk_tree_view_column_get_sort_column_id(GTK_TREE_VIEW_COLUMN(l->data));
+      if (id >= 0 && id < LST_REPTIME_SORT_NAME) seen[id] = gtk_tree_view_column_get_title(GTK_TREE_VIEW_COLUMN(l->data));
+    }
+    g_list_free(cols);
+    return false;
+  });
   std::vector<std::string> out;
-  GList *cols = gtk_tree_view_get_columns(GTK_TREE_VIEW(d->lv_time));
-  for (GList *l = cols; l; l = l->next) {
-    const int id = gtk_tree_view_column_get_sort_column_id(GTK_TREE_VIEW_COLUMN(l->data));
-    if (id >= 0 && id < LST_REPTIME_SORT_NAME) out.push_back(gtk_tree_view_column_get_title(GTK_TREE_VIEW_COLUMN(l->data)));
-  }
-  g_list_free(cols);
+  for (const auto &[id, title] : seen) out.push_back(title);
   return out;
 }
 
