@@ -380,7 +380,8 @@ GtkTreeViewColumn *slot_new(GtkTreeView *tv, int position);
 
 // Binds the slot columns to the intervals in sight of the horizontal
 // scroll position, adding slots when the view grew wider than they cover.
-// A cell already read by an accessibility client is told of its new text.
+// When a column shows another interval, its rows are told they changed, so
+// that a cell already read by an accessibility client gets its new text.
 void time_slots_bind(GtkTreeView *tv, ListReportTimeData &rec, bool force) {
   if (!rec.built) return;
   const size_t n = rec.intervals.size();
@@ -402,9 +403,7 @@ void time_slots_bind(GtkTreeView *tv, ListReportTimeData &rec, bool force) {
     x += w;
   }
   first = std::min(first, n > 0 ? n - 1 : 0);
-  // One more on each side, so that a step of the scroll bar finds its
-  // column bound.
-  size_t want = std::min(n, last - std::min(first, last) + 2);
+  size_t want = last - std::min(first, last);
   if (n > 0) want = std::max<size_t>(want, 1);
   // Before the fit the widths are unknown: one slot, which measures the
   // headers.
@@ -415,15 +414,14 @@ void time_slots_bind(GtkTreeView *tv, ListReportTimeData &rec, bool force) {
     rec.bound.push_back(-2);
   }
   const size_t k = rec.slots.size();
-  size_t start = first > 0 ? first - 1 : 0;
-  start = std::min(start, n > k ? n - k : 0);
-  bool changed = force;
+  const size_t start = std::min(first, n > k ? n - k : 0);
+  bool rebound = false;  // a slot shows another interval than it did
   for (size_t s = 0; s < k; ++s) {
     const int i = start + s < n ? static_cast<int>(start + s) : -1;
     if (!force && rec.bound[s] == i) continue;
+    rebound = rebound || (rec.bound[s] != -2 && rec.bound[s] != i);
     rec.bound[s] = i;
     slot_bind(rec, rec.slots[s], i);
-    changed = true;
   }
   int lead = 0, trail = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -434,7 +432,7 @@ void time_slots_bind(GtkTreeView *tv, ListReportTimeData &rec, bool force) {
   if (trail != rec.trail_width || force) spacer_set(rec.trail, trail);
   rec.lead_width = lead;
   rec.trail_width = trail;
-  if (!changed) return;
+  if (!rebound) return;
   gtk_widget_queue_draw(GTK_WIDGET(tv));
   if (GtkTreeModel *model = gtk_tree_view_get_model(tv))
     rows_visit(model, [model](GtkTreeIter *iter) {
@@ -467,31 +465,60 @@ void on_time_hadjustment(GObject *view, GParamSpec *, gpointer) {
   }
 }
 
-// The width the header of a slot column asks for with each title, measured
-// on the first slot, which gets its own title back.
+// The width the header of a slot column asks for with each title: the
+// probe's header measured once, its title's text width exchanged for each
+// other title's (a header asks for its label's text and a fixed rest).
 class HeaderWidths {
  public:
-  explicit HeaderWidths(GtkTreeViewColumn *probe)
-      : probe_(probe), title_(probe && gtk_tree_view_column_get_title(probe) ? gtk_tree_view_column_get_title(probe) : "") {}
-  ~HeaderWidths() {
-    if (probe_ && g_strcmp0(gtk_tree_view_column_get_title(probe_), title_.c_str()) != 0)
-      gtk_tree_view_column_set_title(probe_, title_.c_str());
+  explicit HeaderWidths(GtkTreeViewColumn *probe) {
+    if (!probe) return;
+    GtkWidget *button = gtk_tree_view_column_get_button(probe);
+    std::vector<GtkWidget *> labels;
+    labels_find(button, &labels);
+    if (labels.size() != 1) return;
+    label_ = labels.front();
+    rest_ = ui_column_header_width(probe) - text_width(gtk_label_get_text(GTK_LABEL(label_)));
+    int widest = -1;
+    for (char d = '0'; d <= '9'; ++d)
+      if (const int w = text_width(std::string(8, d).c_str()); w > widest) {
+        widest = w;
+        digit_ = d;
+      }
   }
   HeaderWidths(const HeaderWidths &) = delete;
   HeaderWidths &operator=(const HeaderWidths &) = delete;
+  // Titles are measured as amounts are, every digit the widest one.
   int width(const std::string &title) {
-    if (!probe_) return 1;
-    auto it = cache_.find(title);
+    if (!label_) return 1;
+    std::string shape = title;
+    for (char &c : shape)
+      if (g_ascii_isdigit(c)) c = digit_;
+    auto it = cache_.find(shape);
     if (it != cache_.end()) return it->second;
-    gtk_tree_view_column_set_title(probe_, title.c_str());
-    const int w = ui_column_header_width(probe_);
-    cache_.emplace(title, w);
+    const int w = rest_ + text_width(shape.c_str());
+    cache_.emplace(std::move(shape), w);
     return w;
   }
 
  private:
-  GtkTreeViewColumn *probe_;
-  std::string title_;
+  static void labels_find(GtkWidget *widget, std::vector<GtkWidget *> *out) {
+    if (GTK_IS_LABEL(widget)) out->push_back(widget);
+    if (GTK_IS_CONTAINER(widget))
+      gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget *w, gpointer data) {
+        labels_find(w, static_cast<std::vector<GtkWidget *> *>(data));
+      }, out);
+  }
+  // As a label asks for its text's width.
+  int text_width(const char *text) const {
+    g_autoptr(PangoLayout) layout = gtk_widget_create_pango_layout(label_, text);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return PANGO_PIXELS_CEIL(logical.width);
+  }
+
+  GtkWidget *label_ = nullptr;
+  int rest_ = 0;
+  char digit_ = '0';
   std::unordered_map<std::string, int> cache_;
 };
 
@@ -516,6 +543,10 @@ void time_columns_fit(GtkTreeView *tv) {
     int id;
     bool oblique;
     int width;
+    // The largest and the most negative amount shown on the rows other than
+    // the total row: measured with every digit the widest, an amount is as
+    // wide as any other of its sign and number of digits.
+    double most = 0, least = 0;
   };
   std::vector<Fit> amounts;
   {
@@ -559,13 +590,28 @@ void time_columns_fit(GtkTreeView *tv) {
       const DataRow *row = time_row(model, &iter);
       char buf[JV_AMOUNT_BUFSIZE];
       double value = 0;
-      for (Fit &f : amounts)
-        if (time_cell_text(row, f.id, total, buf, &value))
-          f.width = std::max(f.width, widths.width(buf, total, f.oblique) + pad);
+      for (Fit &f : amounts) {
+        if (total) {
+          if (time_cell_text(row, f.id, total, buf, &value))
+            f.width = std::max(f.width, widths.width(buf, total, f.oblique) + pad);
+          continue;
+        }
+        value = time_value(row, f.id);
+        if (jv_amount_round(value, 2) == 0) continue;  // an empty cell
+        f.most = std::max(f.most, value);
+        f.least = std::min(f.least, value);
+      }
       self(self, &iter, depth + 1);
     }
   };
   if (model) visit(visit, nullptr, 1);
+  for (Fit &f : amounts)
+    for (double value : {f.most, f.least})
+      if (value != 0) {
+        char buf[JV_AMOUNT_BUFSIZE];
+        jv_amount_format(buf, sizeof buf, value, GLOBALS->curr, GLOBALS->minor_display);
+        f.width = std::max(f.width, widths.width(buf, false, f.oblique) + pad);
+      }
   rec->fitted = true;
   rec->fit_key = time_fit_key(widget);
   // Every cell has the height of one line, so that the view, which asks the
