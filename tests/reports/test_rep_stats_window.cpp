@@ -101,12 +101,12 @@ class RepStatWindowTest : public ReportWindowTest<StatReportWindow, repstat_wind
 
  public:
   // Runs the main loop until the time list's shown columns have their
-  // widths.
+  // widths (at once for a list not on screen).
   static void time_laid_out(StatReportWindow *d) {
     for (int i = 0; i < 200; ++i) {
       ui_events_process_pending();
-      bool done = gtk_widget_get_mapped(d->lv_time);
-      GList *cols = gtk_tree_view_get_columns(GTK_TREE_VIEW(d->lv_time));
+      bool done = true;
+      GList *cols = gtk_widget_get_mapped(d->lv_time) ? gtk_tree_view_get_columns(GTK_TREE_VIEW(d->lv_time)) : nullptr;
       for (GList *l = cols; l && done; l = l->next) {
         auto *c = GTK_TREE_VIEW_COLUMN(l->data);
         done = !gtk_tree_view_column_get_visible(c) || gtk_tree_view_column_get_expand(c) ||
@@ -139,6 +139,7 @@ class RepStatWindowTest : public ReportWindowTest<StatReportWindow, repstat_wind
   // A click on the time list's first row (Food), in the column of the sort
   // id, which is in sight.
   static void click_first_row(StatReportWindow *d, int sort_id) {
+    time_laid_out(d);
     GtkTreeView *view = GTK_TREE_VIEW(d->lv_time);
     g_autoptr(GtkTreePath) food = gtk_tree_path_new_first();
     GdkRectangle rect;
@@ -663,6 +664,7 @@ TEST_F(RepStatWindowTest, TimeListScrolledAcrossShowsEveryIntervalInItsPlace) {
   jv_amount_format(want, sizeof want, -60, GLOBALS->curr, GLOBALS->minor_display);
 
   // A screen reader has read the first row of the list as it opened.
+  time_laid_out(d);
   std::vector<std::string> read_at_start;
   GList *cols = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
   for (GList *l = cols; l; l = l->next)
@@ -691,7 +693,8 @@ TEST_F(RepStatWindowTest, TimeListScrolledAcrossShowsEveryIntervalInItsPlace) {
       char buf[JV_AMOUNT_BUFSIZE] = "";
       const double v = datatable_row_cell_value_get(food, id);
       if (v != 0) jv_amount_format(buf, sizeof buf, v, GLOBALS->curr, GLOBALS->minor_display);
-      cells_right = cells_right && time_cell_text(view, c, &first) == buf;
+      // What the list draws, and what a screen reader reads.
+      cells_right = cells_right && time_cell_text(view, c, &first) == buf && first_row_read(view, c) == buf;
     }
     g_list_free(shown);
     return false;
