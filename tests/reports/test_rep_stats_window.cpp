@@ -771,6 +771,27 @@ TEST_F(RepStatWindowTest, TimeListScrolledAcrossShowsEveryIntervalInItsPlace) {
   for (const DataCol &c : table->cols) expected += ";" + c.label;
   expected += ";Average;Total";
   EXPECT_EQ(head, expected);
+
+  // In a wider window the columns in sight still reach its right edge.
+  gtk_adjustment_set_value(adj, 0);
+  const double page = gtk_adjustment_get_page_size(adj);
+  gtk_window_resize(GTK_WINDOW(d->window), 1270, 640);
+  for (int i = 0; i < 200 && gtk_adjustment_get_page_size(adj) <= page; ++i) {
+    ui_events_process_pending();
+    g_usleep(10000);
+  }
+  time_laid_out(d);
+  ASSERT_GT(gtk_adjustment_get_page_size(adj), page);
+  int right = 0;
+  GList *shown = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  for (GList *l = shown; l; l = l->next) {
+    auto *c = GTK_TREE_VIEW_COLUMN(l->data);
+    const int id = gtk_tree_view_column_get_sort_column_id(c);
+    if (id >= 0 && id < n && gtk_tree_view_column_get_visible(c))
+      right = std::max(right, gtk_tree_view_column_get_x_offset(c) + gtk_tree_view_column_get_width(c));
+  }
+  g_list_free(shown);
+  EXPECT_GE(right, gtk_adjustment_get_value(adj) + gtk_adjustment_get_page_size(adj));
 }
 
 TEST_F(RepStatWindowTest, PresentationTogglesChangeNoData) {
