@@ -50,10 +50,15 @@ int ui_column_header_width(GtkTreeViewColumn *column) {
   int nat = 0;
   if (box) gtk_widget_get_preferred_width(box, nullptr, &nat);
   GtkStyleContext *style = gtk_widget_get_style_context(button);
+  const GtkStateFlags state = gtk_style_context_get_state(style);
   GtkBorder padding, border;
-  gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
-  gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
-  nat += padding.left + padding.right + border.left + border.right;
+  gtk_style_context_get_padding(style, state, &padding);
+  gtk_style_context_get_border(style, state, &border);
+  // A header not shown yet measures nothing itself; its theme's least width
+  // still holds once it shows.
+  int least = 0;
+  gtk_style_context_get(style, state, "min-width", &least, nullptr);
+  nat = std::max(nat, least) + padding.left + padding.right + border.left + border.right;
   if (gtk_tree_view_column_get_sort_column_id(column) >= 0 && !gtk_tree_view_column_get_sort_indicator(column)) {
     int icon = 16, h = 16;
     gtk_icon_size_lookup(GTK_ICON_SIZE_BUTTON, &icon, &h);
