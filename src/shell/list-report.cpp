@@ -465,19 +465,24 @@ void on_time_hadjustment(GObject *view, GParamSpec *, gpointer) {
   }
 }
 
-// The width the header of a slot column asks for with each title: the
-// probe's header measured once, its title's text width exchanged for each
-// other title's (a header asks for its label's text and a fixed rest).
+// The width the header of a slot column asks for with each title: a header
+// asks for its label's text and a fixed rest, or for its theme's least
+// width. Both are measured once on the probe, which gets its title back.
 class HeaderWidths {
  public:
   explicit HeaderWidths(GtkTreeViewColumn *probe) {
     if (!probe) return;
-    GtkWidget *button = gtk_tree_view_column_get_button(probe);
     std::vector<GtkWidget *> labels;
-    labels_find(button, &labels);
+    labels_find(gtk_tree_view_column_get_button(probe), &labels);
     if (labels.size() != 1) return;
     label_ = labels.front();
-    rest_ = ui_column_header_width(probe) - text_width(gtk_label_get_text(GTK_LABEL(label_)));
+    const std::string title = gtk_tree_view_column_get_title(probe) ? gtk_tree_view_column_get_title(probe) : "";
+    const std::string wide(12, 'M');
+    gtk_tree_view_column_set_title(probe, wide.c_str());
+    rest_ = ui_column_header_width(probe) - text_width(wide.c_str());
+    gtk_tree_view_column_set_title(probe, "");
+    least_ = ui_column_header_width(probe);
+    gtk_tree_view_column_set_title(probe, title.c_str());
     int widest = -1;
     for (char d = '0'; d <= '9'; ++d)
       if (const int w = text_width(std::string(8, d).c_str()); w > widest) {
@@ -495,7 +500,7 @@ class HeaderWidths {
       if (g_ascii_isdigit(c)) c = digit_;
     auto it = cache_.find(shape);
     if (it != cache_.end()) return it->second;
-    const int w = rest_ + text_width(shape.c_str());
+    const int w = std::max(least_, rest_ + text_width(shape.c_str()));
     cache_.emplace(std::move(shape), w);
     return w;
   }
@@ -517,7 +522,7 @@ class HeaderWidths {
   }
 
   GtkWidget *label_ = nullptr;
-  int rest_ = 0;
+  int rest_ = 0, least_ = 1;
   char digit_ = '0';
   std::unordered_map<std::string, int> cache_;
 };

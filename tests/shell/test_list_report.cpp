@@ -17,6 +17,7 @@
 #include "core/records.h"
 #include "list_test_util.h"
 #include "shell/list-report.h"
+#include "widgets/ui-list-fit.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -322,6 +323,29 @@ TEST_F(ListReportTest, TimeColumnsHoldTheirWidestTextAndHeader) {
   list_report_time_columns_fit(view);
   gui_shot_settle(window);
   EXPECT_GE(width(2), needed_width(view, shown_column(view, 2), amount(-7777777777.75), false));
+  gtk_widget_destroy(window);
+}
+
+TEST_F(ListReportTest, EmptyIntervalColumnsAreAsWideAsTheirHeader) {
+  // No amounts: each interval's column is as wide as its own header asks,
+  // a short title the theme's least header width, digits included.
+  const std::vector<std::string> titles = {"Q", "", "2024-Jan", "11/30/99", "A rather long interval title", "W"};
+  const uint32_t n = static_cast<uint32_t>(titles.size());
+  TimeTable t(n, {std::vector<double>(n, 0)}, {std::vector<double>(n, 0)});
+  for (uint32_t i = 0; i < n; ++i) t.table.cols[i].label = titles[i];
+  GtkWidget *view = list_report_time_view_new();
+  GtkTreeStore *store = GTK_TREE_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view)));
+  list_report_time_set_columns(view, store, &t.table, true);
+  gtk_tree_store_insert_with_values(store, nullptr, nullptr, -1, LST_REPTIME_POS, 0, LST_REPTIME_KEY, 7,
+                                    LST_REPTIME_NAME, "Leisure", LST_REPTIME_ROW, &t.table.rows[0], -1);
+  GtkWidget *window = list_window(view, 1200, 140);
+  gui_shot_settle(window);
+  for (uint32_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(titles[i]);
+    GtkTreeViewColumn *c = ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(view), static_cast<int>(i));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(gtk_tree_view_column_get_fixed_width(c), ui_column_header_width(c));
+  }
   gtk_widget_destroy(window);
 }
 
