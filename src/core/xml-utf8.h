@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include <glib.h>
+
 // Length of the valid UTF-8 sequence at p (at most n bytes); 0 for an
 // invalid or truncated sequence, an overlong form, a surrogate and for NUL.
 inline size_t xml_utf8_seq_len(const unsigned char *p, size_t n) {
@@ -32,3 +34,7 @@ inline size_t xml_utf8_seq_len(const unsigned char *p, size_t n) {
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return len;
 }
+
+// True when the len bytes at p are valid UTF-8 without NUL, as
+// g_utf8_validate_len sees them.
+inline bool xml_utf8_valid(const char *p, size_t len) { return g_utf8_validate_len(p, len, nullptr); }
