@@ -119,9 +119,13 @@ int main(int argc, char **argv) {
 
     // The wallet alone.
     t0 = now_s();
-    const int rc = xml_file_load(file.c_str());
-    account_txn_queues_sort();
-    account_balances_compute(true);
+    int rc = 0;
+    {
+      Profiled p("load");
+      rc = xml_file_load(file.c_str());
+      account_txn_queues_sort();
+      account_balances_compute(true);
+    }
     load.push_back(now_s() - t0);
     if (rc != XML_LOAD_OK) {
       fprintf(stderr, "cannot load %s (%d)\n", file.c_str(), rc);
