@@ -14,6 +14,8 @@
 //   total  window + open + draw
 //   parse  the data file read and parsed bare (no records made), and the
 //          ratio of total to it
+// Each of these profiles by name (JV_BENCH_PROFILE=load, window, open, draw,
+// total, parse) under valgrind --tool=callgrind --collect-atstart=no;
 // and, for the first round, its phases and the time from the start of the
 // process, which adds the toolkit's start and the first window's styles and
 // icons.
@@ -81,11 +83,18 @@ int main(int argc, char **argv) {
     double t1 = 0, t2 = 0;
     {
       Profiled p("total");
-      window = mainwin_new();
-      gtk_window_resize(GTK_WINDOW(window), 1260, 860);
+      {
+        Profiled w("window");
+        window = mainwin_new();
+        gtk_window_resize(GTK_WINDOW(window), 1260, 860);
+      }
       t1 = now_s();
-      app_start_open(window, file);
+      {
+        Profiled o("open");
+        app_start_open(window, file);
+      }
       t2 = now_s();
+      Profiled d("draw");
       wait_drawn(window);
     }
     const double t3 = now_s();
@@ -114,7 +123,11 @@ int main(int argc, char **argv) {
     wallet_cleanup(true);
     wallet_setup(1);
 
-    const BareParse bare = bare_parse(file.c_str());
+    BareParse bare;
+    {
+      Profiled p("parse");
+      bare = bare_parse(file.c_str());
+    }
     parse.push_back(bare.read + bare.parse);
 
     // The wallet alone.

@@ -168,7 +168,7 @@ constexpr XmlAttr<Filter> xml_filter_group(const char *name) {
 template <class R, size_t N, class Rec>
 bool xml_attr_read(const XmlAttr<R> (&attrs)[N], Rec &rec, const char *name, const char *value) {
   for (const XmlAttr<R> &a : attrs)
-    if (a.name[0] == name[0] && strcmp(a.name, name) == 0) {
+    if (a.name[0] == name[0] && a.name[1] == name[1] && strcmp(a.name, name) == 0) {
       a.read(rec, value);
       return true;
     }
