@@ -171,6 +171,11 @@ TEST(XmlUtf8Valid, Sequences) {
       {"\xF4\x8F\xBF\xBF", true},         // U+10FFFF
       {"\xEF\xBB\xBF", true},             // byte-order mark
       {"\xED\x9F\xBF", true},             // U+D7FF
+      {"\xEE\x80\x80", true},             // U+E000
+      {"\xEF\xBF\xBF", true},             // noncharacters pass, as in GLib
+      {"\xEF\xB7\x90", true},
+      {"\xF4\x8F\xBF\xBE", true},
+      {"\xED\xBF\xBF", false},            // last surrogate
       {std::string("a\0b", 3), false},    // NUL
       {"\x80", false},                    // lone continuation
       {"\xC0\x80", false},                // overlong NUL
