@@ -1,5 +1,6 @@
 // Whether a transaction passes a filter, the filter summary, and the quick
 // searches of the ledgers and the template manager.
+#include <algorithm>
 #include <cstring>
 
 #include <glib.h>
@@ -23,20 +24,38 @@ std::string fold(const char *text) {
   return jv_string_casefold(text);
 }
 
+// ASCII letters in lower case, every other byte as it is.
+struct LowerTable {
+  unsigned char of[256];
+  constexpr LowerTable() : of() {
+    for (int i = 0; i < 256; i++) of[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + ('a' - 'A') : i);
+  }
+};
+constexpr LowerTable kLower;
+
+// Whether the lower-case `needle` is within the first n bytes of `text`,
+// the text's ASCII letters taken in either case.
+bool ascii_find(const char *text, size_t n, const std::string &needle) {
+  const size_t m = needle.size();
+  if (m == 0) return true;
+  if (m > n) return false;
+  const auto *t = reinterpret_cast<const unsigned char *>(text);
+  const auto *w = reinterpret_cast<const unsigned char *>(needle.data());
+  const unsigned char first = w[0];
+  for (size_t i = 0, last = n - m; i <= last; i++) {
+    if (kLower.of[t[i]] != first) continue;
+    size_t j = 1;
+    while (j < m && kLower.of[t[i + j]] == w[j]) j++;
+    if (j == m) return true;
+  }
+  return false;
+}
+
 // `needle` is already case-folded. An ASCII text is compared byte by byte
 // with its lower-case form, so the common case allocates nothing.
 bool contains_folded(const char *text, const std::string &needle) {
   if (needle.empty()) return true;
-  if (is_ascii(text)) {
-    size_t n = strlen(text), m = needle.size();
-    if (m > n) return false;
-    for (size_t i = 0; i + m <= n; i++) {
-      size_t j = 0;
-      while (j < m && g_ascii_tolower(text[i + j]) == needle[j]) j++;
-      if (j == m) return true;
-    }
-    return false;
-  }
+  if (is_ascii(text)) return ascii_find(text, strlen(text), needle);
   return strstr(fold(text).c_str(), needle.c_str()) != nullptr;
 }
 
@@ -68,13 +87,6 @@ bool text_test(const Filter *flt, const Transaction *txn) {
 }
 
 bool is_split(const Transaction *txn) { return (txn->flags & TXN_SPLIT) != 0; }
-
-// The full name of a real category; empty for none or "no category", which
-// a search never matches.
-std::string category_fullname(uint32_t key) {
-  const Category *cat = key ? category_get(key) : nullptr;
-  return cat ? category_get_fullname(cat) : std::string();
-}
 
 char sign_of(uint16_t mode) { return mode == FLT_EXCLUDE ? '-' : '+'; }
 
@@ -213,25 +225,46 @@ std::string filter_summary_text_get(const Filter *flt) {
 
 namespace {
 
-// Whether every token is found in the text: the text is measured and, when
-// it is not ASCII, folded once for all its tokens.
+// Whether every token is found in the text: the text is measured once and,
+// when it is not ASCII, folded once for all its tokens.
 bool search_all_found(const FilterSearch &search, const char *text) {
   if (!text || !*text) return false;
-  const bool ascii = is_ascii(text);
+  size_t n = 0;
+  unsigned char high = 0;
+  for (; text[n]; n++) high |= static_cast<unsigned char>(text[n]);
+  const bool ascii = high < 0x80;
   std::string folded;
+  auto text_folded = [&]() -> const char * {
+    if (folded.empty()) folded = fold(text);
+    return folded.c_str();
+  };
+  int valid = -1;  // of a non-ASCII text, once asked
   for (const FilterSearch::Token &t : search.tokens) {
     bool found;
-    if (!t.ascii) {
-      found = jv_string_contains(text, t.text.c_str(), false);
-    } else if (ascii) {
-      found = contains_folded(text, t.lowered);
+    if (ascii && (t.ascii || t.valid)) {
+      // The case-folded form of an ASCII text is its lower-case form.
+      found = ascii_find(text, n, t.lowered);
+    } else if (t.ascii) {
+      found = strstr(text_folded(), t.lowered.c_str()) != nullptr;
     } else {
-      if (folded.empty()) folded = fold(text);
-      found = strstr(folded.c_str(), t.lowered.c_str()) != nullptr;
+      if (valid < 0 && t.valid) valid = g_utf8_validate(text, static_cast<gssize>(n), nullptr) ? 1 : 0;
+      // Both valid: both case-folded, as the folded token already is.
+      found = t.valid && valid == 1 ? strstr(text_folded(), t.lowered.c_str()) != nullptr
+                                    : jv_string_contains(text, t.text.c_str(), false);
     }
     if (!found) return false;
   }
   return true;
+}
+
+// The answer kept for a key in `cache`, found by `find` when first asked.
+template <class Find>
+bool remembered(std::vector<uint8_t> &cache, uint32_t key, Find find) {
+  constexpr uint32_t kMaxKey = 1u << 20;
+  if (key >= kMaxKey) return find();
+  if (key >= cache.size()) cache.resize(std::max<size_t>(key + 1, cache.size() * 2), 0);
+  if (cache[key] == 0) cache[key] = find() ? 1 : 2;
+  return cache[key] == 1;
 }
 
 }  // namespace
@@ -239,10 +272,13 @@ bool search_all_found(const FilterSearch &search, const char *text) {
 FilterSearch filter_search_prepare(const std::vector<std::string> &tokens) {
   FilterSearch search;
   for (const std::string &text : tokens) {
-    FilterSearch::Token t{text, is_ascii(text.c_str()), {}};
+    FilterSearch::Token t{text, is_ascii(text.c_str()), {}, false};
     if (t.ascii) {
       t.lowered = text;
       for (char &c : t.lowered) c = g_ascii_tolower(c);
+    } else if (g_utf8_validate(text.c_str(), -1, nullptr)) {
+      t.valid = true;
+      t.lowered = take_string(g_utf8_casefold(text.c_str(), -1));
     }
     if (text.find_first_not_of("-.0123456789") != std::string::npos) search.numeric = false;
     search.tokens.push_back(std::move(t));
@@ -257,6 +293,13 @@ int filter_tokens_all_found(const std::vector<std::string> &tokens, const char *
 int filter_search_txn_match(const FilterSearch &search, const Transaction *txn, uint32_t mask) {
   if (!txn) return 0;
   auto found = [&search](const char *text) { return search_all_found(search, text); };
+  // A real category's full name; none and "no category" never match.
+  auto category_found = [&](uint32_t key) {
+    return remembered(search.category_found, key, [&] {
+      const Category *cat = key ? category_get(key) : nullptr;
+      return cat && found(cat->fullname.c_str());
+    });
+  };
   if (mask & FLT_QSEARCH_MEMO) {
     if (found(txn->wording.c_str())) return 1;
     if (is_split(txn))
@@ -265,15 +308,18 @@ int filter_search_txn_match(const FilterSearch &search, const Transaction *txn, 
   }
   if ((mask & FLT_QSEARCH_INFO) && found(txn->info.c_str())) return 1;
   if (mask & FLT_QSEARCH_PAYEE) {
-    if (Payee *pay = payee_get(txn->payee))
-      if (found(pay->name.c_str())) return 1;
+    if (remembered(search.payee_found, txn->payee, [&] {
+          const Payee *pay = payee_get(txn->payee);
+          return pay && found(pay->name.c_str());
+        }))
+      return 1;
   }
   if (mask & FLT_QSEARCH_CATEGORY) {
     if (is_split(txn)) {
       for (const Split &s : txn->splits)
-        if (found(category_fullname(s.kcat).c_str())) return 1;
-    } else if (const Category *cat = txn->category ? category_get(txn->category) : nullptr) {
-      if (found(cat->fullname.c_str())) return 1;
+        if (category_found(s.kcat)) return 1;
+    } else if (category_found(txn->category)) {
+      return 1;
     }
   }
   if ((mask & FLT_QSEARCH_TAGS) && !txn->tags.empty() && found(tag_array_to_string(txn->tags).c_str())) return 1;

@@ -159,15 +159,20 @@ std::string filter_summary_text_get(const Filter *flt);
 int filter_tokens_all_found(const std::vector<std::string> &tokens, const char *text);
 int filter_txn_search_match(const std::vector<std::string> &tokens, const Transaction *txn, uint32_t mask);
 // The tokens of a quick search made ready once for a run over many
-// transactions: the same answers as the functions above.
+// transactions: the same answers as the functions above. A payee's or a
+// category's answer is found once per name and kept for the run, so a
+// prepared search serves while no name changes.
 struct FilterSearch {
   struct Token {
     std::string text;
     bool ascii = false;
     std::string lowered;  // ASCII tokens only
+    bool valid = false;   // others: valid UTF-8, then `lowered` is case-folded
   };
   std::vector<Token> tokens;
   bool numeric = true;  // every token could be part of a formatted amount
+  // By payee and category key: 0 not asked yet, 1 found, 2 not found.
+  mutable std::vector<uint8_t> payee_found, category_found;
 };
 FilterSearch filter_search_prepare(const std::vector<std::string> &tokens);
 int filter_search_txn_match(const FilterSearch &search, const Transaction *txn, uint32_t mask);

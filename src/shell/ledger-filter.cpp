@@ -96,11 +96,9 @@ void populate(LedgerWindow *l, bool keep_same_rows) {
   {
     HandlerBlock block(sel, l->hid_selection);
     ListTxnViewFill fill(l->list);
-    list_txn_store_reserve(fill.store(), rows.size());
-    for (Transaction *txn : rows) {
-      list_txn_store_append(fill.store(), txn, txn->amount, nullptr);
+    list_txn_store_append_txns(fill.store(), rows);
+    for (const Transaction *txn : rows)
       if (txn->date > GLOBALS->today) future++;
-    }
   }
   l->shown = std::move(rows);
   l->shown_count = static_cast<int>(l->shown.size());

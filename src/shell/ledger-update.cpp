@@ -142,12 +142,27 @@ void sensitivity_apply(LedgerWindow *l, const SelectionFacts &facts) {
   enable("txndw", down);
 }
 
+// The icon and the tooltip tell which state is shown: an update that
+// leaves the lock as it was sets nothing again, and the list is not drawn
+// again.
 void lock_indicator_show(LedgerWindow *l) {
+  const char *icon = l->lock ? "jv-changes-prevent" : "jv-changes-allow";
+  const char *tip = l->lock ? _("Locked. Click to unlock") : _("Unlocked. Click to lock");
+  const gchar *shown = nullptr;
+  if (gtk_image_get_storage_type(GTK_IMAGE(l->im_lock)) == GTK_IMAGE_ICON_NAME)
+    gtk_image_get_icon_name(GTK_IMAGE(l->im_lock), &shown, nullptr);
+  g_autofree gchar *shown_tip = gtk_widget_get_tooltip_text(l->sw_lock);
+  if (g_strcmp0(shown, icon) == 0 && g_strcmp0(shown_tip, tip) == 0) return;
   list_txn_set_lockreconciled(l->list, l->lock);
-  gtk_image_set_from_icon_name(GTK_IMAGE(l->im_lock), l->lock ? "jv-changes-prevent" : "jv-changes-allow",
-                               GTK_ICON_SIZE_BUTTON);
-  gtk_widget_set_tooltip_text(l->sw_lock, l->lock ? _("Locked. Click to unlock") : _("Unlocked. Click to lock"));
+  gtk_image_set_from_icon_name(GTK_IMAGE(l->im_lock), icon, GTK_ICON_SIZE_BUTTON);
+  gtk_widget_set_tooltip_text(l->sw_lock, tip);
   gtk_widget_queue_draw(l->list);
+}
+
+// A label set to the text it shows would ask the window for a new layout.
+void label_markup_set(GtkWidget *label, const std::string &markup) {
+  if (g_strcmp0(gtk_label_get_label(GTK_LABEL(label)), markup.c_str()) != 0)
+    gtk_label_set_markup(GTK_LABEL(label), markup.c_str());
 }
 
 }  // namespace
@@ -211,8 +226,7 @@ void update(LedgerWindow *l, int flags, bool unselected) {
   if (flags & LEDGER_UPD_SENSITIVE) sensitivity_apply(l, facts);
 
   if (l->approve_count != 0) {
-    std::string markup = take_string(g_markup_printf_escaped(_("%d requires approval"), l->approve_count));
-    gtk_label_set_markup(GTK_LABEL(l->lb_approve), markup.c_str());
+    label_markup_set(l->lb_approve, take_string(g_markup_printf_escaped(_("%d requires approval"), l->approve_count)));
     gtk_widget_show(l->bar_approve);
   } else {
     gtk_widget_hide(l->bar_approve);
@@ -220,7 +234,7 @@ void update(LedgerWindow *l, int flags, bool unselected) {
   ui_widget_set_visible(l->bt_future, PREFS->DateFutureNbDays > 0 &&
                                           filter_preset_daterange_future_enable(
                                               l->filter.get(), ui_combo_get_active_id(l->cy_range)));
-  gtk_label_set_markup(GTK_LABEL(l->lb_summary), summary_markup(l, facts.txns).c_str());
+  label_markup_set(l->lb_summary, summary_markup(l, facts.txns));
   lock_indicator_show(l);
 }
 

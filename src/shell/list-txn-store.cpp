@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <vector>
+
+#include "core/records.h"
 
 namespace {
 
@@ -32,10 +33,32 @@ struct SortFunc {
   }
 };
 
+// Rows in blocks that grow as the store does; a row lives until the store
+// is cleared (a removed row too), so that a refill allocates a few blocks,
+// not one per row.
+class RowPool {
+ public:
+  Row *make() {
+    if (used_ == size_) {
+      size_ = blocks_.empty() ? kFirst : std::min(size_ * 2, kLargest);
+      blocks_.push_back(std::make_unique<Row[]>(size_));
+      used_ = 0;
+    }
+    return &blocks_.back()[used_++];
+  }
+  void clear() {
+    blocks_.clear();
+    used_ = size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kFirst = 16, kLargest = 8192;
+  std::vector<std::unique_ptr<Row[]>> blocks_;
+  size_t used_ = 0, size_ = 0;
+};
+
 struct Impl {
-  // The rows live in the pool until the store is cleared (a removed row
-  // too), so that a refill allocates blocks of rows, not one per row.
-  std::deque<Row> pool;
+  RowPool pool;
   Rows rows;
   int stamp = 1;
   int sort_id = GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID;
@@ -263,6 +286,36 @@ int key_fields_compare(const Key &a, const Key &b, Text text) {
   return 0;
 }
 
+// A stable sort that takes the runs already in order as they come (the
+// rows of each account arrive in date order): adjacent runs are merged
+// pairwise, one pass over the keys per halving of their number. Many short
+// runs go to std::stable_sort. False when the keys are in order already.
+template <class Entry, class Before>
+bool runs_stable_sort(std::vector<Entry> &entries, Before before) {
+  std::vector<size_t> bounds{0};
+  for (size_t i = 1; i < entries.size(); ++i)
+    if (before(entries[i], entries[i - 1])) bounds.push_back(i);
+  bounds.push_back(entries.size());
+  const size_t runs = bounds.size() - 1;
+  if (runs <= 1) return false;
+  if (runs > std::max<size_t>(32, entries.size() / 256)) {
+    std::stable_sort(entries.begin(), entries.end(), before);
+    return true;
+  }
+  auto at = [&](size_t b) { return entries.begin() + static_cast<std::ptrdiff_t>(b); };
+  while (bounds.size() > 2) {
+    std::vector<size_t> next{0};
+    for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
+      const size_t end = r + 2 < bounds.size() ? bounds[r + 2] : bounds[r + 1];
+      // Its buffer holds the shorter of the two runs, as a stable sort's holds half the keys.
+      std::inplace_merge(at(bounds[r]), at(bounds[r + 1]), at(end), before);
+      next.push_back(end);
+    }
+    bounds = std::move(next);
+  }
+  return true;
+}
+
 // The order of keys stable-sorted; `new_order` receives, for each place,
 // the index of the key that goes there. False when the keys are in order
 // already.
@@ -273,8 +326,7 @@ bool entries_order(std::vector<Entry> &entries, bool descending, Compare compare
     return descending ? r > 0 : r < 0;
   };
   // Rows filled in their order (or sorted again unchanged) need no sort.
-  if (std::is_sorted(entries.begin(), entries.end(), before)) return false;
-  std::stable_sort(entries.begin(), entries.end(), before);
+  if (!runs_stable_sort(entries, before)) return false;
   new_order.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) new_order[i] = entries[i].index;
   return true;
@@ -506,7 +558,7 @@ void list_txn_store_reserve(ListTxnStore *store, size_t n) {
 
 void list_txn_store_append(ListTxnStore *store, Transaction *txn, double amount, GtkTreeIter *iter) {
   g_return_if_fail(LIST_IS_TXN_STORE(store));
-  Row *raw = &store->impl->pool.emplace_back();
+  Row *raw = store->impl->pool.make();
   raw->txn = txn;
   raw->amount = amount;
   Rows &rows = store->impl->rows;
@@ -517,12 +569,29 @@ void list_txn_store_append(ListTxnStore *store, Transaction *txn, double amount,
   row_inserted(store, raw);
 }
 
+void list_txn_store_append_txns(ListTxnStore *store, const std::vector<Transaction *> &txns) {
+  g_return_if_fail(LIST_IS_TXN_STORE(store));
+  Impl &impl = *store->impl;
+  if (active_func(impl) || has_listener(store, "row-inserted")) {
+    for (Transaction *txn : txns) list_txn_store_append(store, txn, txn->amount, nullptr);
+    return;
+  }
+  impl.rows.reserve(impl.rows.size() + txns.size());
+  for (Transaction *txn : txns) {
+    Row *raw = impl.pool.make();
+    raw->txn = txn;
+    raw->amount = txn->amount;
+    raw->index = static_cast<int>(impl.rows.size());
+    impl.rows.push_back(raw);
+  }
+}
+
 void list_txn_store_append_child(ListTxnStore *store, GtkTreeIter *parent, Transaction *txn, Split *split,
                                  GtkTreeIter *iter) {
   g_return_if_fail(LIST_IS_TXN_STORE(store) && !store->impl->list_only);
   Row *prow = row_of(store, parent);
   g_return_if_fail(prow != nullptr && prow->parent == nullptr);
-  Row *raw = &store->impl->pool.emplace_back();
+  Row *raw = store->impl->pool.make();
   raw->txn = txn;
   raw->split = split;
   raw->parent = prow;

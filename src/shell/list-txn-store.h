@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -37,6 +38,9 @@ ListTxnStore *list_txn_store_new(bool list_only = false);
 // A top-level row. When the store is sorted the row goes to its place in
 // the order, otherwise at the end.
 void list_txn_store_append(ListTxnStore *store, Transaction *txn, double amount, GtkTreeIter *iter);
+// Top-level rows of the transactions, each with its own amount: as many
+// appends, without a lookup per row while no view listens to the store.
+void list_txn_store_append_txns(ListTxnStore *store, const std::vector<Transaction *> &txns);
 // A split row below a transaction row: the parent transaction and the split.
 void list_txn_store_append_child(ListTxnStore *store, GtkTreeIter *parent, Transaction *txn, Split *split,
                                  GtkTreeIter *iter);

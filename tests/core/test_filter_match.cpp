@@ -319,6 +319,86 @@ TEST_F(FilterMatchTest, PreparedSearchMatchesTheTokenSearch) {
   EXPECT_EQ(filter_search_txn_match(filter_search_prepare(word), &lost, FLT_QSEARCH_AMOUNT), word.empty() ? 0 : 1);
 }
 
+// Letter case and accents as the texts fold them: an ASCII text by its
+// ASCII letters, any other valid text by Unicode case folding (which can
+// change its length or give ASCII letters), invalid UTF-8 by its ASCII
+// letters only. Each case is asked of the text alone and of a memo.
+TEST_F(FilterMatchTest, SearchFoldsCaseAndAccentsAsTheTextDoes) {
+  const struct {
+    std::vector<std::string> tokens;
+    const char *text;
+    int expected;
+  } cases[] = {
+      {{"memo", "12"}, "MEMO 0012", 1},
+      {{"MeMo"}, "memo", 1},
+      {{"emo 1"}, "Memo 12", 1},
+      {{"memo 13"}, "Memo 12", 0},
+      {{"o 12x"}, "Memo 12", 0},
+      {{"12"}, "1", 0},
+      {{""}, "Memo", 1},
+      {{"["}, "A[b", 1},
+      {{"@"}, "`", 0},
+      {{"STRASSE"}, "Straße", 1},
+      {{"straße"}, "STRASSE", 1},
+      {{"straße", "nord"}, "NORD STRASSE", 1},
+      {{"k"}, "\u212A", 1},
+      {{"\u212A"}, "kilo", 1},
+      {{"ÉTÉ"}, "été", 1},
+      {{"été"}, "ÉTÉ", 1},
+      {{"e"}, "É", 0},
+      {{"é"}, "e", 0},
+      {{"ab", "é"}, "AB", 0},
+      {{"ab", "É"}, "ab é", 1},
+      {{"ab"}, "Caf\xE9 AB", 1},
+      {{"É"}, "Caf\xE9 AB", 0},
+      {{"\xE9"}, "CAF\xE9", 1},
+      {{"\xE9 a"}, "caf\xE9 A", 1},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(filter_tokens_all_found(c.tokens, c.text), c.expected) << c.text;
+    Transaction t = base_txn();
+    t.wording = c.text;
+    EXPECT_EQ(filter_search_txn_match(filter_search_prepare(c.tokens), &t, FLT_QSEARCH_MEMO), c.expected) << c.text;
+  }
+}
+
+// One prepared search over many transactions answers each payee and
+// category by its own name, split lines each by theirs.
+TEST_F(FilterMatchTest, PreparedSearchAnswersEachPayeeAndCategoryByItsName) {
+  auto with = [](uint32_t payee, uint32_t category, std::vector<uint32_t> lines = {}) {
+    Transaction t = base_txn();
+    t.payee = payee;
+    t.category = category;
+    if (!lines.empty()) {
+      t.flags |= TXN_SPLIT;
+      t.category = 0;
+      for (uint32_t k : lines) t.splits.push_back({k, -10, "line", 0});
+    }
+    return t;
+  };
+  const std::vector<Transaction> txns = {with(1, 7),  with(2, 9),  with(1, 10),       with(99, 0), with(0, 77),
+                                         with(2, 7),  with(1, 0, {0, 10}), with(2, 0, {7, 0}), with(1, 9)};
+  const char *searches[] = {"shop", "EMPLOY", "fuel", "car", "car:fu", "food", "o", "zzz"};
+  for (const char *text : searches) {
+    const auto tokens = jv_string_search_tokenize(text);
+    const FilterSearch search = filter_search_prepare(tokens);
+    const uint32_t masks[] = {FLT_QSEARCH_PAYEE, FLT_QSEARCH_CATEGORY, FLT_QSEARCH_PAYEE | FLT_QSEARCH_CATEGORY};
+    for (uint32_t mask : masks) {
+      std::string got, want;
+      for (const Transaction &t : txns) {
+        got += filter_search_txn_match(search, &t, mask) ? '1' : '0';
+        // Each transaction asked alone, by its own fresh search.
+        want += filter_txn_search_match(tokens, &t, mask) ? '1' : '0';
+      }
+      EXPECT_EQ(got, want) << text << " mask " << mask;
+    }
+  }
+  const FilterSearch fuel = filter_search_prepare(jv_string_search_tokenize("fuel"));
+  std::string got;
+  for (const Transaction &t : txns) got += filter_search_txn_match(fuel, &t, FLT_QSEARCH_CATEGORY) ? '1' : '0';
+  EXPECT_EQ(got, "001000100");
+}
+
 TEST_F(FilterMatchTest, TemplateSearch) {
   Template tpl;
   tpl.wording = "Rent";

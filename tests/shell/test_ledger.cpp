@@ -255,6 +255,24 @@ TEST_F(LedgerTest, SensitivityFollowsSelectionLockAndClosedAccounts) {
   ASSERT_FALSE(reconciled.empty());
   ASSERT_FALSE(open_rows.empty());
   ASSERT_EQ(l->lock, 1);
+  // The indicator, its tooltip and the list follow the lock each way,
+  // whatever updates come between.
+  auto lock_shown = [&](int lock) {
+    const gchar *icon = nullptr;
+    gtk_image_get_icon_name(GTK_IMAGE(l->im_lock), &icon, nullptr);
+    g_autofree gchar *tip = gtk_widget_get_tooltip_text(l->sw_lock);
+    EXPECT_STREQ(icon, lock ? "jv-changes-prevent" : "jv-changes-allow") << lock;
+    EXPECT_STREQ(tip, lock ? "Locked. Click to unlock" : "Unlocked. Click to lock") << lock;
+    EXPECT_EQ(list_txn_view_get_data(l->list)->lockreconciled, lock);
+  };
+  lock_shown(1);
+  for (int lock : {0, 1}) {
+    gtk_switch_set_active(GTK_SWITCH(l->sw_lock), lock == 1);
+    settle();
+    lock_shown(lock);
+    ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
+    lock_shown(lock);
+  }
   select(l, {reconciled.front()});
   EXPECT_FALSE(enabled(l, "txnedit"));
   EXPECT_FALSE(enabled(l, "staclr"));

@@ -251,6 +251,100 @@ TEST_F(ListTxnTest, SortKeysAgreeWithTheComparisonAndOrderStrictly) {
   }
 }
 
+// Rows that come in runs already in order (each account's rows by date,
+// one account after the other), appended at once: sorted by their keys as
+// the registered comparison sorts them, equal rows kept in their order, on
+// every shape of runs.
+TEST_F(ListTxnTest, RowsComingInOrderedRunsSortAsTheComparisonDoes) {
+  const struct {
+    const char *name;
+    std::vector<int> runs;  // rows per account, each in date order
+  } shapes[] = {
+      {"one run", {300}},
+      {"two runs", {150, 151}},
+      {"runs of every length", {1, 0, 40, 2, 300, 7, 1}},
+      {"many short runs", std::vector<int>(80, 3)},
+  };
+  const char *memos[] = {"b", "A", "a", "é"};
+  int n = 0;
+  for (const auto &shape : shapes) {
+    std::vector<Transaction *> txns;
+    for (int count : shape.runs) {
+      Account *acc = add_account(("Run " + std::to_string(n++)).c_str());
+      for (int i = 0; i < count; ++i) {
+        // Dates repeat within a run and across runs; same-day positions too.
+        Transaction *t = txn(acc, 100 + static_cast<uint32_t>(i / 3), (i % 5 - 2) * 10.0, 0, memos[i % 4]);
+        t->pos = static_cast<uint16_t>(1 + i % 3 / 2);
+        txns.push_back(t);
+      }
+    }
+    for (int id : {LIST_TXN_COL_DATE, LIST_TXN_COL_AMOUNT, LIST_TXN_COL_MEMO}) {
+      for (GtkSortType order : {GTK_SORT_ASCENDING, GTK_SORT_DESCENDING}) {
+        ListTxnStore *keyed = list_txn_store_new(true);
+        ListTxnStore *pairwise = list_txn_store_new(true);
+        list_txn_store_set_sort_key_func(keyed, list_txn_sort_key_get);
+        list_txn_store_append_txns(keyed, txns);
+        for (Transaction *t : txns) list_txn_store_append(pairwise, t, t->amount, nullptr);
+        std::vector<Transaction *> got[2];
+        int k = 0;
+        for (ListTxnStore *s : {keyed, pairwise}) {
+          gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(s), id, list_txn_sort_iter_compare_func,
+                                          GINT_TO_POINTER(id), nullptr);
+          gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(s), id, order);
+          GtkTreeModel *m = GTK_TREE_MODEL(s);
+          GtkTreeIter it;
+          for (gboolean ok = gtk_tree_model_get_iter_first(m, &it); ok; ok = gtk_tree_model_iter_next(m, &it)) {
+            got[k].push_back(list_txn_model_get_txn(m, &it));
+            EXPECT_EQ(list_txn_model_get_amount(m, &it), got[k].back()->amount);
+          }
+          ++k;
+        }
+        EXPECT_EQ(got[0].size(), txns.size()) << shape.name;
+        EXPECT_EQ(got[0], got[1]) << shape.name << " column " << id << " order " << order;
+        g_object_unref(keyed);
+        g_object_unref(pairwise);
+      }
+    }
+  }
+}
+
+// Rows appended at once reach a view that shows the store as if appended
+// one by one, and a detached store gives them in their order.
+TEST_F(ListTxnTest, RowsAppendedAtOnceAsOneByOne) {
+  Transaction *a = txn(bank, 50, -10), *b = txn(savings, 40, 25), *c = txn(bank, 60, -5);
+  GtkWidget *view = owned(list_txn_view_new(LIST_TXN_TYPE_LEDGER, PREFS->ColumnsOpe));
+  ListTxnStore *store = list_txn_view_get_store(view);
+  list_txn_store_clear(store);
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID,
+                                       GTK_SORT_ASCENDING);
+  list_txn_store_append_txns(store, {a, b});
+  list_txn_store_append_txns(store, {c});
+  EXPECT_EQ(rows(view), (std::vector<Transaction *>{a, b, c}));
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(view)), nullptr), 3);
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), LIST_TXN_COL_DATE, GTK_SORT_ASCENDING);
+  EXPECT_EQ(rows(view), (std::vector<Transaction *>{b, a, c}));
+  // Sorted: each row goes to its place.
+  Transaction *d = txn(bank, 45, 1);
+  list_txn_store_append_txns(store, {d});
+  EXPECT_EQ(rows(view), (std::vector<Transaction *>{b, d, a, c}));
+  gtk_widget_destroy(view);
+  g_object_unref(view);
+
+  ListTxnStore *alone = list_txn_store_new(true);
+  list_txn_store_append_txns(alone, {c, a, b});
+  GtkTreeModel *m = GTK_TREE_MODEL(alone);
+  GtkTreeIter it;
+  std::vector<std::pair<Transaction *, double>> got;
+  for (gboolean ok = gtk_tree_model_get_iter_first(m, &it); ok; ok = gtk_tree_model_iter_next(m, &it))
+    got.emplace_back(list_txn_model_get_txn(m, &it), list_txn_model_get_amount(m, &it));
+  EXPECT_EQ(got, (std::vector<std::pair<Transaction *, double>>{{c, -5}, {a, -10}, {b, 25}}));
+  GtkTreePath *path = gtk_tree_path_new_from_indices(2, -1);
+  ASSERT_TRUE(gtk_tree_model_get_iter(m, &it, path));
+  EXPECT_EQ(list_txn_model_get_txn(m, &it), b);
+  gtk_tree_path_free(path);
+  g_object_unref(alone);
+}
+
 TEST_F(ListTxnTest, DateSortTies) {
   Transaction *a = txn(bank, 50, -10), *b = txn(bank, 50, -30), *c = txn(bank, 49, -20);
   a->pos = 2;
