@@ -14,6 +14,8 @@
 //   total  window + open + draw
 //   parse  the data file read and parsed bare (no records made), and the
 //          ratio of total to it
+// Each of these profiles by name (JV_BENCH_PROFILE=load, window, open, draw,
+// total, parse) under valgrind --tool=callgrind --collect-atstart=no;
 // and, for the first round, its phases and the time from the start of the
 // process, which adds the toolkit's start and the first window's styles and
 // icons.
@@ -81,11 +83,18 @@ int main(int argc, char **argv) {
     double t1 = 0, t2 = 0;
     {
       Profiled p("total");
-      window = mainwin_new();
-      gtk_window_resize(GTK_WINDOW(window), 1260, 860);
+      {
+        Profiled w("window");
+        window = mainwin_new();
+        gtk_window_resize(GTK_WINDOW(window), 1260, 860);
+      }
       t1 = now_s();
-      app_start_open(window, file);
+      {
+        Profiled o("open");
+        app_start_open(window, file);
+      }
       t2 = now_s();
+      Profiled d("draw");
       wait_drawn(window);
     }
     const double t3 = now_s();
@@ -114,14 +123,22 @@ int main(int argc, char **argv) {
     wallet_cleanup(true);
     wallet_setup(1);
 
-    const BareParse bare = bare_parse(file.c_str());
+    BareParse bare;
+    {
+      Profiled p("parse");
+      bare = bare_parse(file.c_str());
+    }
     parse.push_back(bare.read + bare.parse);
 
     // The wallet alone.
     t0 = now_s();
-    const int rc = xml_file_load(file.c_str());
-    account_txn_queues_sort();
-    account_balances_compute(true);
+    int rc = 0;
+    {
+      Profiled p("load");
+      rc = xml_file_load(file.c_str());
+      account_txn_queues_sort();
+      account_balances_compute(true);
+    }
     load.push_back(now_s() - t0);
     if (rc != XML_LOAD_OK) {
       fprintf(stderr, "cannot load %s (%d)\n", file.c_str(), rc);

@@ -363,14 +363,24 @@ Transaction *txn_queue_append(std::unique_ptr<Transaction> &&txn) {
   return raw;
 }
 
+namespace {
+
+// A queue read from a file is mostly in order already: then it stays as it is.
+template <class Less>
+void queue_stable_sort(TxnQueue &queue, Less less) {
+  if (!std::is_sorted(queue.begin(), queue.end(), less)) std::stable_sort(queue.begin(), queue.end(), less);
+}
+
+}  // namespace
+
 void txn_queue_sort(TxnQueue &queue) {
   if (PREFS->SameDaySort) {
-    std::stable_sort(queue.begin(), queue.end(), [](const auto &a, const auto &b) {
+    queue_stable_sort(queue, [](const auto &a, const auto &b) {
       if (a->date != b->date) return a->date < b->date;
       return jv_amount_to_base(a->amount, a->kcur) > jv_amount_to_base(b->amount, b->kcur);
     });
   } else {
-    std::stable_sort(queue.begin(), queue.end(), [](const auto &a, const auto &b) {
+    queue_stable_sort(queue, [](const auto &a, const auto &b) {
       if (a->date != b->date) return a->date < b->date;
       return a->pos < b->pos;
     });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -41,9 +42,18 @@ T xml_int_fit(int32_t v) {
   }
 }
 
-// An amount from the attribute text; what is not finite reads as 0.
+// An amount from the attribute text, read as g_ascii_strtod reads it; what
+// is not finite reads as 0. The plain decimal form the writer gives takes
+// the quicker std::from_chars; any other form (blanks, a sign '+', hex,
+// words, out of range) goes to g_ascii_strtod.
 inline double xml_amount_read(const char *v) {
-  double d = g_ascii_strtod(v, nullptr);
+  const char *p = v + (*v == '-');
+  if (*p >= '0' && *p <= '9' && !(p[0] == '0' && (p[1] | 0x20) == 'x')) {
+    double d = 0;
+    const auto r = std::from_chars(v, v + strlen(v), d);
+    if (r.ec == std::errc()) return std::isfinite(d) ? d : 0;
+  }
+  const double d = g_ascii_strtod(v, nullptr);
   return std::isfinite(d) ? d : 0;
 }
 
@@ -158,7 +168,7 @@ constexpr XmlAttr<Filter> xml_filter_group(const char *name) {
 template <class R, size_t N, class Rec>
 bool xml_attr_read(const XmlAttr<R> (&attrs)[N], Rec &rec, const char *name, const char *value) {
   for (const XmlAttr<R> &a : attrs)
-    if (a.name[0] == name[0] && strcmp(a.name, name) == 0) {
+    if (a.name[0] == name[0] && a.name[1] == name[1] && strcmp(a.name, name) == 0) {
       a.read(rec, value);
       return true;
     }

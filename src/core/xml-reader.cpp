@@ -105,7 +105,7 @@ std::string s_load_error;
 // Makes the contents valid UTF-8: a file without any multi-byte UTF-8 is
 // taken as a legacy charset; otherwise stray bytes become U+FFFD.
 void contents_to_utf8(std::string &data, const char *name) {
-  if (g_utf8_validate_len(data.data(), data.size(), nullptr)) return;
+  if (xml_utf8_valid(data.data(), data.size())) return;
   const unsigned char *p = reinterpret_cast<const unsigned char *>(data.data());
   size_t n = data.size();
   bool has_multibyte = false;
@@ -118,7 +118,7 @@ void contents_to_utf8(std::string &data, const char *name) {
   }
   if (!has_multibyte && !has_nul) {
     auto conv = encoding_convert_guess_len(data.data(), n);
-    if (conv && g_utf8_validate_len(conv->data(), conv->size(), nullptr)) {
+    if (conv && xml_utf8_valid(conv->data(), conv->size())) {
       data.swap(*conv);
       return;
     }
@@ -437,7 +437,7 @@ int load_contents(const char *raw, size_t rawlen, const char *name) {
   std::string fixed;
   const char *text = raw;
   size_t textlen = rawlen;
-  if (!g_utf8_validate_len(raw, rawlen, nullptr)) {
+  if (!xml_utf8_valid(raw, rawlen)) {
     fixed.assign(raw, rawlen);
     contents_to_utf8(fixed, name);
     text = fixed.data();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // Length of the valid UTF-8 sequence at p (at most n bytes); 0 for an
 // invalid or truncated sequence, an overlong form, a surrogate and for NUL.
@@ -31,4 +33,27 @@ inline size_t xml_utf8_seq_len(const unsigned char *p, size_t n) {
   }
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return len;
+}
+
+// True when the len bytes at p are valid UTF-8 without NUL, as
+// g_utf8_validate_len sees them. Runs of ASCII go eight bytes at a time.
+inline bool xml_utf8_valid(const char *text, size_t len) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  size_t i = 0;
+  while (i < len) {
+    if (len - i >= 8) {
+      uint64_t w;
+      memcpy(&w, p + i, 8);
+      // no byte with its high bit set and none zero
+      if (((w | ((w - kOnes) & ~w)) & kHighs) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const size_t l = xml_utf8_seq_len(p + i, len - i);
+    if (l == 0) return false;
+    i += l;
+  }
+  return true;
 }

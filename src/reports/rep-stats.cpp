@@ -167,8 +167,7 @@ int selected_key(GtkWidget *view) {
 
 int stat_selected_key(StatReportWindow *d) { return selected_key(d->lv_stat); }
 
-// The stacked chart takes its column titles from the time list, so it is
-// given the result again once the columns are there.
+// The stacked chart of the last result.
 void stack_chart_update(StatReportWindow *d, const std::string &title, const std::string &subtitle) {
   GtkChart *stack = GTK_CHART(d->chart_stack);
   gtk_chart_set_color_scheme(stack, PREFS->ColorScheme);
@@ -182,10 +181,6 @@ void stack_chart_update(StatReportWindow *d, const std::string &title, const std
 void time_columns_show(StatReportWindow *d) {
   if (!d->time_columns_stale || !d->result.time_table) return;
   time_columns_build(d, GTK_TREE_STORE(gtk_tree_view_get_model(tv(d->lv_time))));
-  const std::string title = repstat_title_get(REPSTAT_MODE_TIME, static_cast<uint32_t>(ui_combo_get_active_id(d->cy_view)),
-                                              static_cast<uint32_t>(ui_combo_get_active_id(d->cy_type)),
-                                              static_cast<uint32_t>(ui_combo_get_active_id(d->cy_intvl)));
-  stack_chart_update(d, title, filter_daterange_text_get(d->filter.get()));
 }
 
 // ---------------------------------------------------------------- filter and dates

@@ -306,12 +306,38 @@ TimeIntervals time_intervals(const DataTable *table) {
   return out;
 }
 
+// The view's columns: the name, a spacer as wide as the intervals left of
+// the shown ones, a few columns that show the intervals in sight, a spacer
+// for those right of them, the average, the total and a filler. The tree
+// view lays out, styles and asks the cells of every column for each row it
+// draws, so a table of hundreds of intervals gets only as many columns as
+// the visible width holds; they are bound to other intervals as the list
+// scrolls horizontally, and the spacers keep every interval at its place.
 struct ListReportTimeData {
   bool show_average = false;
   bool fitted = false;
   TimeFitKey fit_key;
   bool built = false;  // the columns below exist
   TimeIntervals intervals;
+  std::vector<int> widths;  // of each interval's column
+  int cell_height = -1;     // fixed height of the cells, once fitted
+  int cell_pad = 0;
+  GtkTreeViewColumn *name = nullptr;
+  GtkTreeViewColumn *lead = nullptr;
+  GtkTreeViewColumn *trail = nullptr;
+  GtkTreeViewColumn *average = nullptr;
+  std::vector<GtkTreeViewColumn *> slots;
+  std::vector<int> bound;  // interval of each slot, -1 when hidden
+  int lead_width = -1, trail_width = -1;
+  GtkAdjustment *hadj = nullptr;  // owned reference
+  gulong hadj_value = 0, hadj_changed = 0;
+
+  ListReportTimeData() = default;
+  ListReportTimeData(const ListReportTimeData &) = delete;
+  ListReportTimeData &operator=(const ListReportTimeData &) = delete;
+  ~ListReportTimeData() { hadj_set(nullptr, nullptr); }
+
+  void hadj_set(GtkAdjustment *adj, GtkWidget *view);
 };
 
 TimeFitKey time_fit_key(GtkWidget *view) {
@@ -319,11 +345,195 @@ TimeFitKey time_fit_key(GtkWidget *view) {
   return {GLOBALS->curr, GLOBALS->minor_display, font ? pango_font_description_hash(font) : 0u};
 }
 
+void fixed_cell(GtkTreeViewColumn *column, int width, const ListReportTimeData &rec) {
+  if (rec.cell_height < 0) return;
+  if (GtkCellRenderer *cell = ui_column_first_cell(column))
+    gtk_cell_renderer_set_fixed_size(cell, std::max(1, width - rec.cell_pad), rec.cell_height);
+}
+
+void width_set(GtkTreeViewColumn *column, int width) {
+  if (gtk_tree_view_column_get_fixed_width(column) != width) gtk_tree_view_column_set_fixed_width(column, width);
+}
+
+// A spacer of the given width, hidden when it has none.
+void spacer_set(GtkTreeViewColumn *column, int width) {
+  gtk_tree_view_column_set_visible(column, width > 0);
+  if (width > 0) width_set(column, width);
+}
+
+// Shows interval i (or nothing for -1) in a slot column.
+void slot_bind(ListReportTimeData &rec, GtkTreeViewColumn *column, int i) {
+  gtk_tree_view_column_set_visible(column, i >= 0);
+  gtk_tree_view_column_set_sort_column_id(column, i);
+  if (i < 0) return;
+  const auto &[label, future] = rec.intervals[static_cast<size_t>(i)];
+  if (g_strcmp0(gtk_tree_view_column_get_title(column), label.c_str()) != 0)
+    gtk_tree_view_column_set_title(column, label.c_str());
+  if (GtkCellRenderer *cell = ui_column_first_cell(column))
+    g_object_set(cell, "style", future ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL, nullptr);
+  const int width = rec.widths[static_cast<size_t>(i)];
+  width_set(column, width);
+  fixed_cell(column, width, rec);
+}
+
+GtkTreeViewColumn *slot_new(GtkTreeView *tv, int position);
+
+// Binds the slot columns to the intervals in sight of the horizontal
+// scroll position, adding slots when the view grew wider than they cover.
+// When a column shows another interval, its rows are told they changed, so
+// that a cell already read by an accessibility client gets its new text.
+void time_slots_bind(GtkTreeView *tv, ListReportTimeData &rec, bool force) {
+  if (!rec.built) return;
+  const size_t n = rec.intervals.size();
+  double value = 0, page = 0;
+  if (rec.hadj) {
+    value = gtk_adjustment_get_value(rec.hadj);
+    page = gtk_adjustment_get_page_size(rec.hadj);
+  }
+  if (page <= 0) page = gtk_widget_get_allocated_width(GTK_WIDGET(tv));
+  // The intervals start after the name column.
+  const int name = std::max(gtk_tree_view_column_get_fixed_width(rec.name), gtk_tree_view_column_get_min_width(rec.name));
+  const double left = value - name, right = value + page - name;
+  size_t first = 0, last = 0;  // the intervals in sight: [first, last)
+  int x = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int w = rec.widths[i];
+    if (x + w <= left) first = i + 1;
+    if (x < right) last = i + 1;
+    x += w;
+  }
+  first = std::min(first, n > 0 ? n - 1 : 0);
+  size_t want = last - std::min(first, last);
+  if (n > 0) want = std::max<size_t>(want, 1);
+  // Before the fit the widths are unknown: one slot, which measures the
+  // headers.
+  if (!rec.fitted) want = std::min<size_t>(want, 1);
+  while (rec.slots.size() < want) {
+    const int position = static_cast<int>(rec.slots.size()) + 2;  // after the name and the lead
+    rec.slots.push_back(slot_new(tv, position));
+    rec.bound.push_back(-2);
+  }
+  const size_t k = rec.slots.size();
+  const size_t start = std::min(first, n > k ? n - k : 0);
+  bool rebound = false;  // a slot shows another interval than it did
+  for (size_t s = 0; s < k; ++s) {
+    const int i = start + s < n ? static_cast<int>(start + s) : -1;
+    if (!force && rec.bound[s] == i) continue;
+    rebound = rebound || (rec.bound[s] != -2 && rec.bound[s] != i);
+    rec.bound[s] = i;
+    slot_bind(rec, rec.slots[s], i);
+  }
+  int lead = 0, trail = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i < start) lead += rec.widths[i];
+    if (i >= start + k) trail += rec.widths[i];
+  }
+  if (lead != rec.lead_width || force) spacer_set(rec.lead, lead);
+  if (trail != rec.trail_width || force) spacer_set(rec.trail, trail);
+  rec.lead_width = lead;
+  rec.trail_width = trail;
+  if (!rebound) return;
+  gtk_widget_queue_draw(GTK_WIDGET(tv));
+  if (GtkTreeModel *model = gtk_tree_view_get_model(tv))
+    rows_visit(model, [model](GtkTreeIter *iter) {
+      g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, iter);
+      gtk_tree_model_row_changed(model, path, iter);
+    });
+}
+
+void on_hadj_moved(GtkAdjustment *, gpointer view) {
+  if (auto *rec = record_get<ListReportTimeData>(GTK_WIDGET(view))) time_slots_bind(GTK_TREE_VIEW(view), *rec, false);
+}
+
+void ListReportTimeData::hadj_set(GtkAdjustment *adj, GtkWidget *view) {
+  if (adj == hadj) return;
+  if (hadj) {
+    g_signal_handler_disconnect(hadj, hadj_value);
+    g_signal_handler_disconnect(hadj, hadj_changed);
+    g_object_unref(hadj);
+  }
+  hadj = adj ? GTK_ADJUSTMENT(g_object_ref(adj)) : nullptr;
+  if (!hadj) return;
+  hadj_value = g_signal_connect(hadj, "value-changed", G_CALLBACK(on_hadj_moved), view);
+  hadj_changed = g_signal_connect(hadj, "changed", G_CALLBACK(on_hadj_moved), view);
+}
+
+void on_time_hadjustment(GObject *view, GParamSpec *, gpointer) {
+  if (auto *rec = record_get<ListReportTimeData>(GTK_WIDGET(view))) {
+    rec->hadj_set(gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(view)), GTK_WIDGET(view));
+    time_slots_bind(GTK_TREE_VIEW(view), *rec, false);
+  }
+}
+
+// The width the header of a slot column asks for with each title: a header
+// asks for its label's text and a fixed rest, or for its theme's least
+// width. Both are measured once on the probe, which gets its title back.
+class HeaderWidths {
+ public:
+  explicit HeaderWidths(GtkTreeViewColumn *probe) {
+    if (!probe) return;
+    std::vector<GtkWidget *> labels;
+    labels_find(gtk_tree_view_column_get_button(probe), &labels);
+    if (labels.size() != 1) return;
+    label_ = labels.front();
+    const std::string title = gtk_tree_view_column_get_title(probe) ? gtk_tree_view_column_get_title(probe) : "";
+    const std::string wide(12, 'M');
+    gtk_tree_view_column_set_title(probe, wide.c_str());
+    rest_ = ui_column_header_width(probe) - text_width(wide.c_str());
+    gtk_tree_view_column_set_title(probe, "");
+    least_ = ui_column_header_width(probe);
+    gtk_tree_view_column_set_title(probe, title.c_str());
+    int widest = -1;
+    for (char d = '0'; d <= '9'; ++d)
+      if (const int w = text_width(std::string(8, d).c_str()); w > widest) {
+        widest = w;
+        digit_ = d;
+      }
+  }
+  HeaderWidths(const HeaderWidths &) = delete;
+  HeaderWidths &operator=(const HeaderWidths &) = delete;
+  // Titles are measured as amounts are, every digit the widest one.
+  int width(const std::string &title) {
+    if (!label_) return 1;
+    std::string shape = title;
+    for (char &c : shape)
+      if (g_ascii_isdigit(c)) c = digit_;
+    auto it = cache_.find(shape);
+    if (it != cache_.end()) return it->second;
+    const int w = std::max(least_, rest_ + text_width(shape.c_str()));
+    cache_.emplace(std::move(shape), w);
+    return w;
+  }
+
+ private:
+  static void labels_find(GtkWidget *widget, std::vector<GtkWidget *> *out) {
+    if (GTK_IS_LABEL(widget)) out->push_back(widget);
+    if (GTK_IS_CONTAINER(widget))
+      gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget *w, gpointer data) {
+        labels_find(w, static_cast<std::vector<GtkWidget *> *>(data));
+      }, out);
+  }
+  // As a label asks for its text's width.
+  int text_width(const char *text) const {
+    g_autoptr(PangoLayout) layout = gtk_widget_create_pango_layout(label_, text);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return PANGO_PIXELS_CEIL(logical.width);
+  }
+
+  GtkWidget *label_ = nullptr;
+  int rest_ = 0, least_ = 1;
+  char digit_ = '0';
+  std::unordered_map<std::string, int> cache_;
+};
+
 // Gives every column of the trend-time list a fixed width that holds its
 // header and the widest text of its cells, so that the view never has to
 // measure the cells of every row itself.
 void time_columns_fit(GtkTreeView *tv) {
   GtkWidget *widget = GTK_WIDGET(tv);
+  auto *rec = record_get<ListReportTimeData>(widget);
+  if (!rec || !rec->built) return;
   GtkTreeModel *model = gtk_tree_view_get_model(tv);
   int expander = 0;
   gtk_widget_style_get(widget, "expander-size", &expander, nullptr);
@@ -332,24 +542,34 @@ void time_columns_fit(GtkTreeView *tv) {
   const int indent = gtk_tree_view_get_show_expanders(tv) ? expander + 4 : 0;
   const int level = gtk_tree_view_get_level_indentation(tv);
 
+  // The interval columns, then the fixed amount columns after them.
   struct Fit {
-    GtkTreeViewColumn *column;
+    GtkTreeViewColumn *column;  // a fixed column, or nullptr for an interval
     int id;
     bool oblique;
     int width;
+    // The largest and the most negative amount shown on the rows other than
+    // the total row: measured with every digit the widest, an amount is as
+    // wide as any other of its sign and number of digits.
+    double most = 0, least = 0;
   };
   std::vector<Fit> amounts;
-  GtkTreeViewColumn *name = nullptr;
-  int name_width = 0;
+  {
+    if (rec->slots.empty()) time_slots_bind(tv, *rec, false);
+    HeaderWidths headers(rec->slots.empty() ? nullptr : rec->slots.front());
+    for (size_t i = 0; i < rec->intervals.size(); ++i)
+      amounts.push_back({nullptr, static_cast<int>(i), rec->intervals[i].second, headers.width(rec->intervals[i].first)});
+  }
+  GtkTreeViewColumn *name = rec->name;
+  int name_width = ui_column_header_width(name);
   GList *columns = gtk_tree_view_get_columns(tv);
   for (GList *l = columns; l; l = l->next) {
     auto *column = GTK_TREE_VIEW_COLUMN(l->data);
+    if (column == rec->lead || column == rec->trail || column == name) continue;
+    if (std::find(rec->slots.begin(), rec->slots.end(), column) != rec->slots.end()) continue;
     const int id = gtk_tree_view_column_get_sort_column_id(column);
     const int head = ui_column_header_width(column);
-    if (id == LST_REPTIME_SORT_NAME) {
-      name = column;
-      name_width = head;
-    } else if (id < 0) {
+    if (id < 0) {
       gtk_tree_view_column_set_fixed_width(column, std::max(1, head));
     } else {
       int style = PANGO_STYLE_NORMAL;
@@ -360,7 +580,7 @@ void time_columns_fit(GtkTreeView *tv) {
   g_list_free(columns);
 
   UiTextWidths widths(widget);
-  GtkCellRenderer *name_cell_r = name ? ui_column_first_cell(name) : nullptr;
+  GtkCellRenderer *name_cell_r = ui_column_first_cell(name);
   if (name_cell_r) gtk_cell_renderer_set_fixed_size(name_cell_r, -1, -1);  // measured below
   auto visit = [&](auto &&self, GtkTreeIter *parent, int depth) -> void {
     GtkTreeIter iter;
@@ -375,26 +595,46 @@ void time_columns_fit(GtkTreeView *tv) {
       const DataRow *row = time_row(model, &iter);
       char buf[JV_AMOUNT_BUFSIZE];
       double value = 0;
-      for (Fit &f : amounts)
-        if (time_cell_text(row, f.id, total, buf, &value))
-          f.width = std::max(f.width, widths.width(buf, total, f.oblique) + pad);
+      for (Fit &f : amounts) {
+        if (total) {
+          if (time_cell_text(row, f.id, total, buf, &value))
+            f.width = std::max(f.width, widths.width(buf, total, f.oblique) + pad);
+          continue;
+        }
+        value = time_value(row, f.id);
+        if (jv_amount_round(value, 2) == 0) continue;  // an empty cell
+        f.most = std::max(f.most, value);
+        f.least = std::min(f.least, value);
+      }
       self(self, &iter, depth + 1);
     }
   };
   if (model) visit(visit, nullptr, 1);
-  if (auto *rec = record_get<ListReportTimeData>(widget)) {
-    rec->fitted = true;
-    rec->fit_key = time_fit_key(widget);
-  }
-  if (name) gtk_tree_view_column_set_fixed_width(name, std::max(name_width, gtk_tree_view_column_get_min_width(name)));
-  for (const Fit &f : amounts) gtk_tree_view_column_set_fixed_width(f.column, f.width);
+  for (Fit &f : amounts)
+    for (double value : {f.most, f.least})
+      if (value != 0) {
+        char buf[JV_AMOUNT_BUFSIZE];
+        jv_amount_format(buf, sizeof buf, value, GLOBALS->curr, GLOBALS->minor_display);
+        f.width = std::max(f.width, widths.width(buf, false, f.oblique) + pad);
+      }
+  rec->fitted = true;
+  rec->fit_key = time_fit_key(widget);
   // Every cell has the height of one line, so that the view, which asks the
   // cells of every column of a row for their size before it shows the row,
   // needs no text laid out for it.
-  const int height = widths.height();
-  if (name_cell_r) gtk_cell_renderer_set_fixed_size(name_cell_r, std::max(1, name_width - pad), height);
-  for (const Fit &f : amounts)
-    if (GtkCellRenderer *cell = ui_column_first_cell(f.column)) gtk_cell_renderer_set_fixed_size(cell, std::max(1, f.width - pad), height);
+  rec->cell_height = widths.height();
+  rec->cell_pad = pad;
+  gtk_tree_view_column_set_fixed_width(name, std::max(name_width, gtk_tree_view_column_get_min_width(name)));
+  fixed_cell(name, name_width, *rec);
+  for (const Fit &f : amounts) {
+    if (f.column) {
+      gtk_tree_view_column_set_fixed_width(f.column, f.width);
+      fixed_cell(f.column, f.width, *rec);
+    } else {
+      rec->widths[static_cast<size_t>(f.id)] = f.width;
+    }
+  }
+  time_slots_bind(tv, *rec, true);
 }
 
 void time_columns_fit_realized(GtkWidget *view) {
@@ -416,6 +656,13 @@ void on_time_model(GObject *view, GParamSpec *, gpointer) { time_columns_fit_rea
 GtkTreeViewColumn *column_fixed(GtkTreeViewColumn *column) {
   gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
   gtk_tree_view_column_set_fixed_width(column, std::max(1, gtk_tree_view_column_get_min_width(column)));
+  return column;
+}
+
+
+GtkTreeViewColumn *slot_new(GtkTreeView *tv, int position) {
+  GtkTreeViewColumn *column = column_fixed(amount_column_new("", time_amount, nullptr, -1));
+  gtk_tree_view_insert_column(tv, column, position);
   return column;
 }
 
@@ -513,6 +760,8 @@ GtkWidget *list_report_time_view_new() {
   g_signal_connect_after(view, "realize", G_CALLBACK(on_time_realize), nullptr);
   g_signal_connect(view, "notify::model", G_CALLBACK(on_time_model), nullptr);
   g_signal_connect(view, "draw", G_CALLBACK(on_time_draw), nullptr);
+  g_signal_connect(view, "notify::hadjustment", G_CALLBACK(on_time_hadjustment), nullptr);
+  on_time_hadjustment(G_OBJECT(view), nullptr, nullptr);
   return view;
 }
 
@@ -529,46 +778,41 @@ void list_report_time_set_columns(GtkWidget *view, GtkTreeStore *store, const Da
   g_return_if_fail(GTK_IS_TREE_VIEW(view));
   GtkTreeView *tv = GTK_TREE_VIEW(view);
   auto *rec = record_get<ListReportTimeData>(view);
+  g_return_if_fail(rec);
   if (store) list_report_time_sort_funcs_set(store, table);
-  // The same intervals keep their columns: a view of hundreds of them
-  // would otherwise build, realize and measure every header again.
+  // The same intervals keep their columns and widths.
   TimeIntervals intervals = time_intervals(table);
-  if (rec && rec->built && rec->intervals == intervals) {
-    rec->show_average = show_average;
-    if (GtkTreeViewColumn *average = ui_treeview_get_column_by_sortid(tv, LST_REPTIME_SORT_AVERAGE))
-      gtk_tree_view_column_set_visible(average, show_average);
+  rec->show_average = show_average;
+  if (rec->built && rec->intervals == intervals) {
+    gtk_tree_view_column_set_visible(rec->average, show_average);
     time_columns_fit_realized(view);
     return;
   }
   GList *old = gtk_tree_view_get_columns(tv);
   for (GList *l = old; l; l = l->next) gtk_tree_view_remove_column(tv, GTK_TREE_VIEW_COLUMN(l->data));
   g_list_free(old);
-  if (rec) {
-    rec->show_average = show_average;
-    rec->built = true;
-    rec->intervals = std::move(intervals);
-  }
+  rec->built = true;
+  rec->fitted = false;
+  rec->intervals = std::move(intervals);
+  rec->widths.assign(rec->intervals.size(), 1);
+  rec->slots.clear();
+  rec->bound.clear();
+  rec->lead_width = rec->trail_width = -1;
 
-  gtk_tree_view_append_column(tv, column_fixed(name_column_new(time_name, LST_REPTIME_SORT_NAME, nullptr)));
-  const uint32_t n = table ? table->nbcols : 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    const DataCol *col = datatable_col_get(table, static_cast<int>(i));
-    if (!col) continue;
-    const int id = static_cast<int>(i);
-    GtkTreeViewColumn *column = amount_column_new(col->label.c_str(), time_amount, nullptr, id);
-    if (col->flags & DT_COL_FUTURE) {
-      GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
-      g_object_set(cells->data, "style", PANGO_STYLE_OBLIQUE, nullptr);
-      g_list_free(cells);
-    }
-    gtk_tree_view_append_column(tv, column_fixed(column));
-  }
-  GtkTreeViewColumn *average = amount_column_new(_("Average"), time_amount, nullptr, LST_REPTIME_SORT_AVERAGE);
-  gtk_tree_view_column_set_visible(average, show_average);
-  gtk_tree_view_append_column(tv, column_fixed(average));
+  rec->name = column_fixed(name_column_new(time_name, LST_REPTIME_SORT_NAME, nullptr));
+  gtk_tree_view_append_column(tv, rec->name);
+  gtk_tree_view_set_expander_column(tv, rec->name);
+  rec->lead = column_fixed(gtk_tree_view_column_new());
+  gtk_tree_view_append_column(tv, rec->lead);
+  rec->trail = column_fixed(gtk_tree_view_column_new());
+  gtk_tree_view_append_column(tv, rec->trail);
+  rec->average = amount_column_new(_("Average"), time_amount, nullptr, LST_REPTIME_SORT_AVERAGE);
+  gtk_tree_view_column_set_visible(rec->average, show_average);
+  gtk_tree_view_append_column(tv, column_fixed(rec->average));
   gtk_tree_view_append_column(
       tv, column_fixed(amount_column_new(_("Total"), time_amount, nullptr, LST_REPTIME_SORT_TOTAL)));
   append_last(view, true);
+  time_slots_bind(tv, *rec, true);
   time_columns_fit_realized(view);
 }
 
@@ -581,12 +825,20 @@ GString *list_report_time_to_text(int mode, GtkWidget *view, bool by_category) {
   g_return_val_if_fail(GTK_IS_TREE_VIEW(view), g_string_new(nullptr));
   const char sep = mode == 3 ? ';' : '\t';
   GString *text = g_string_new(nullptr);
-  GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
-  for (GList *l = columns; l && l->next; l = l->next) {
-    if (l != columns) g_string_append_c(text, sep);
-    list_txn_text_field_append(text, sep, gtk_tree_view_column_get_title(GTK_TREE_VIEW_COLUMN(l->data)));
+  // The titles of every interval, shown or not, between the name and the
+  // average and total.
+  auto *rec = record_get<ListReportTimeData>(view);
+  if (rec && rec->built) {
+    list_txn_text_field_append(text, sep, gtk_tree_view_column_get_title(rec->name));
+    for (const auto &interval : rec->intervals) {
+      g_string_append_c(text, sep);
+      list_txn_text_field_append(text, sep, interval.first.c_str());
+    }
+    for (const char *title : {_("Average"), _("Total")}) {
+      g_string_append_c(text, sep);
+      list_txn_text_field_append(text, sep, title);
+    }
   }
-  g_list_free(columns);
   g_string_append_c(text, '\n');
 
   GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));

@@ -65,10 +65,15 @@ GString *list_report_stat_to_text(int mode, GtkWidget *view, bool by_category, c
 // that adds rows to the attached model of a realized view calls
 // list_report_time_columns_fit afterwards.
 //
+// The view has a column only for each interval in sight: as the list
+// scrolls horizontally, its columns show other intervals (title, sort id,
+// width, style) and spacers keep every interval at its place, so a column
+// of an interval is found by its sort id only while it is in sight.
 // list_report_time_set_columns keeps the columns it built last when the
 // table's intervals have the same labels and future marks (a table may
 // have hundreds of them); it registers the sort function of each interval
-// on the store, which list_report_time_sort_funcs_set does alone.
+// on the store, which list_report_time_sort_funcs_set does alone. The text
+// of list_report_time_to_text has every interval.
 GtkWidget *list_report_time_view_new();
 void list_report_time_set_columns(GtkWidget *view, GtkTreeStore *store, const DataTable *table, bool show_average);
 void list_report_time_sort_funcs_set(GtkTreeStore *store, const DataTable *table);

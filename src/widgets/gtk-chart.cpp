@@ -269,26 +269,18 @@ void gtk_chart_set_datas_time(GtkChart *chart, GtkTreeView *treeview, DataTable 
 
   p->cols.resize(static_cast<size_t>(p->nb_cols));
   p->last_past_col = 0;
-  GList *columns = gtk_tree_view_get_columns(treeview);
-  GList *view_column = columns ? columns->next : nullptr;  // after the name column
-  for (int n = 0; n < p->nb_cols; n++, view_column = view_column ? view_column->next : nullptr) {
+  for (int n = 0; n < p->nb_cols; n++) {
     ChartColumn &col = p->cols[static_cast<size_t>(n)];
-    if (view_column) {
-      const gchar *text = gtk_tree_view_column_get_title(GTK_TREE_VIEW_COLUMN(view_column->data));
-      col.title = text ? text : "";
-    }
     if (static_cast<uint32_t>(n) >= table->nbcols) continue;
     const DataCol *dc = datatable_col_get(table, n);
     if (!dc) continue;
-    // A view without interval columns: the titles of the table.
-    if (!columns) col.title = dc->label;
+    col.title = dc->label;
     col.has_datacol = true;
     col.flags = dc->flags;
     col.short_label = dc->short_label;
     col.year_label = dc->year_label;
     if (n >= 1 && (dc->flags & CHART_COL_LAST_PAST)) p->last_past_col = n;
   }
-  g_list_free(columns);
   chart_load_time(p, -1);
   gtk_chart_queue_redraw(chart);
 }

@@ -55,10 +55,8 @@ void gtk_chart_set_datas_none(GtkChart *chart);
 void gtk_chart_set_datas_total(GtkChart *chart, GtkTreeModel *model, guint column1, guint column2,
                                const gchar *title, const gchar *subtitle);
 // Stacked interval columns from the rows of the view's model (column 3 holds
-// each row's DataRow) and the table's columns; the axis titles are copied
-// from the view's columns 1 to nbcols, or are the table's column labels for
-// a view without columns. Nothing is loaded without a table or with a zero
-// count.
+// each row's DataRow) and the table's columns, titled with the table's
+// column labels. Nothing is loaded without a table or with a zero count.
 void gtk_chart_set_datas_time(GtkChart *chart, GtkTreeView *treeview, DataTable *table, guint nbrows,
                               guint nbcols, const gchar *title, const gchar *subtitle);
 void gtk_chart_set_type(GtkChart *chart, gint type);

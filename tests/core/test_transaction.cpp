@@ -291,6 +291,46 @@ TEST_F(TxnTest, QueueSortByDateThenPosOrBaseAmount) {
   EXPECT_EQ(q[2]->amount, 10);
 }
 
+// Queues as a file gives them (in order, with ties) and with one record out
+// of place: ties keep their order in both sort modes.
+TEST_F(TxnTest, QueueSortKeepsTiesInTheirOrder) {
+  GLOBALS->currency_table[1]->rate = 1.0;
+  struct Row {
+    uint32_t day;
+    uint16_t pos;
+    double amount;
+  };
+  struct Case {
+    std::vector<Row> rows;
+    std::vector<int> by_pos, by_amount;  // the rows' indexes after each sort
+  } cases[] = {
+      {{{1, 1, 5}, {1, 1, 5}, {2, 1, 7}, {2, 1, 7}, {3, 2, 1}}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+      {{{1, 1, 5}, {1, 1, 5}, {2, 1, 7}, {0, 1, 7}}, {3, 0, 1, 2}, {3, 0, 1, 2}},
+      {{{4, 1, 5}, {1, 1, 5}, {1, 1, 5}, {2, 1, 7}}, {1, 2, 3, 0}, {1, 2, 3, 0}},
+      {{{1, 2, 5}, {1, 1, 9}, {1, 1, 5}}, {1, 2, 0}, {1, 0, 2}},
+      {{}, {}, {}},
+  };
+  for (const auto &c : cases) {
+    for (int mode = 0; mode < 2; mode++) {
+      TxnQueue q;
+      for (size_t i = 0; i < c.rows.size(); i++) {
+        auto t = txn_new();
+        t->date = J(2024, 6, 1) + c.rows[i].day;
+        t->pos = c.rows[i].pos;
+        t->amount = c.rows[i].amount;
+        t->kcur = 1;
+        t->kxfer = (uint32_t)i;  // the row's index
+        q.push_back(std::move(t));
+      }
+      PREFS->SameDaySort = mode;
+      txn_queue_sort(q);
+      std::vector<int> order;
+      for (auto &t : q) order.push_back((int)t->kxfer);
+      EXPECT_EQ(order, mode ? c.by_amount : c.by_pos) << "case " << (&c - cases) << " mode " << mode;
+    }
+  }
+}
+
 TEST_F(TxnTest, InsertAndAppendNeedTheAccount) {
   auto t = txn_new();
   t->account = 99;

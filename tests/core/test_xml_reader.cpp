@@ -1,6 +1,10 @@
 // Reading the data file: header test, result codes, every field of every
 // record, charsets, damage and the bounded readers.
+#include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,8 +17,10 @@
 #include "core/payee.h"
 #include "core/tag.h"
 #include "core/test_xml_sample.h"
+#include "core/xml-fields.h"
 #include "core/xml-file-internal.h"
 #include "core/xml-file.h"
+#include "core/xml-utf8.h"
 #include "jv-paths.h"
 
 namespace {
@@ -74,6 +80,144 @@ TEST(XmlAtoi, Bounded) {
                {"-2147483648", INT32_MIN}, {"-99999999999999999999999", INT32_MIN},
                {"99999999999999999999999999999999", INT32_MAX}, {"\t\n 5", 5}};
   for (const auto &c : cases) EXPECT_EQ(xml_atoi(c.in), c.out) << c.in;
+}
+
+TEST(XmlAmountRead, Forms) {
+  struct Case {
+    const char *in;
+    double out;
+  } cases[] = {
+      {"0", 0},
+      {"1375.4200000000001", 1375.4200000000001},
+      {"-434.76999999999998", -434.76999999999998},
+      {"0.92000000000000004", 0.92000000000000004},
+      {"111.52", 111.52},
+      {"-1000", -1000},
+      {"1e3", 1000},
+      {"-1.5E-2", -0.015},
+      {"2.5e+2", 250},
+      {"00012.50", 12.5},
+      {"1.", 1},
+      {".5", 0.5},
+      {"-.5", -0.5},
+      {"12abc", 12},
+      {"1e", 1},
+      {"1e+", 1},
+      {"7,5", 7},  // the C locale: a comma ends the number
+      {" 12.5", 12.5},
+      {"\t-3", -3},
+      {"+7", 7},
+      {"0x10", 16},
+      {"-0X1p3", -8},
+      {"abc", 0},
+      {"", 0},
+      {"-", 0},
+      {"+", 0},
+      {"inf", 0},
+      {"-Infinity", 0},
+      {"nan", 0},
+      {"-nan(1)", 0},
+      {"1e400", 0},
+      {"-1e400", 0},
+      {"1.8e308", 0},
+      {"1e-400", 0},
+      {"1.7976931348623157e308", DBL_MAX},
+      {"-1.7976931348623157e308", -DBL_MAX},
+      {"2.2250738585072014e-308", DBL_MIN},
+      {"4.9406564584124654e-324", 4.9406564584124654e-324},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0},
+      {"0.1000000000000000055511151231257827", 0.1},
+      {"9007199254740993", 9007199254740992.0},  // halfway: to even
+      {"0.30000000000000004", 0.30000000000000004},
+  };
+  for (const auto &c : cases) EXPECT_EQ(xml_amount_read(c.in), c.out) << c.in;
+  EXPECT_TRUE(std::signbit(xml_amount_read("-0")));
+  EXPECT_FALSE(std::signbit(xml_amount_read("0.0")));
+}
+
+// Every value the writer gives and shorter forms read back as the C
+// library's own conversion reads them.
+TEST(XmlAmountRead, AsTheCLibraryReadsIt) {
+  std::mt19937_64 rng(29);
+  std::uniform_real_distribution<double> money(-1e7, 1e7);
+  std::uniform_int_distribution<int> exp10(-320, 308);
+  const char *forms[] = {"%.17g", "%.15g", "%.6g", "%.2f", "%.17e", "%.0f"};
+  for (int i = 0; i < 20000; i++) {
+    const double v = i % 4 == 3 ? money(rng) * std::pow(10.0, exp10(rng)) : money(rng);
+    for (const char *form : forms) {
+      char buf[400];
+      snprintf(buf, sizeof buf, form, v);
+      const double want = g_ascii_strtod(buf, nullptr);
+      const double got = xml_amount_read(buf);
+      if (std::isfinite(want))
+        ASSERT_EQ(memcmp(&got, &want, sizeof got), 0) << buf;
+      else
+        ASSERT_EQ(got, 0) << buf;
+    }
+  }
+}
+
+TEST(XmlUtf8Valid, Sequences) {
+  struct Case {
+    std::string bytes;
+    bool ok;
+  } cases[] = {
+      {"", true},
+      {"plain ascii", true},
+      {std::string(41, 'a'), true},
+      {"caf\xC3\xA9", true},
+      {"\xE2\x82\xAC", true},             // euro sign
+      {"\xF0\x9F\x98\x80", true},         // four bytes
+      {"\xF4\x8F\xBF\xBF", true},         // U+10FFFF
+      {"\xEF\xBB\xBF", true},             // byte-order mark
+      {"\xED\x9F\xBF", true},             // U+D7FF
+      {"\xEE\x80\x80", true},             // U+E000
+      {"\xEF\xBF\xBF", true},             // noncharacters pass, as in GLib
+      {"\xEF\xB7\x90", true},
+      {"\xF4\x8F\xBF\xBE", true},
+      {"\xED\xBF\xBF", false},            // last surrogate
+      {std::string("a\0b", 3), false},    // NUL
+      {"\x80", false},                    // lone continuation
+      {"\xC0\x80", false},                // overlong NUL
+      {"\xC1\xBF", false},                // overlong
+      {"\xE0\x80\x80", false},            // overlong
+      {"\xF0\x80\x80\x80", false},        // overlong
+      {"\xED\xA0\x80", false},            // surrogate
+      {"\xF4\x90\x80\x80", false},        // beyond U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\xFF", false},
+      {"\xE2\x82", false},                // cut short
+      {"\xC3", false},
+      {"\xC3\x28", false},                // not a continuation
+      {"\xE9t\xE9", false},               // Latin-1
+  };
+  // each case alone and at every offset of an ASCII run, across word boundaries
+  for (const auto &c : cases) {
+    EXPECT_EQ(xml_utf8_valid(c.bytes.data(), c.bytes.size()), c.ok) << c.bytes;
+    for (size_t at = 0; at <= 17; at++) {
+      std::string s = std::string(at, 'x') + c.bytes + std::string(23, 'y');
+      EXPECT_EQ(xml_utf8_valid(s.data(), s.size()), c.ok) << at << " " << c.bytes;
+      s = std::string(at, 'x') + c.bytes;
+      EXPECT_EQ(xml_utf8_valid(s.data(), s.size()), c.ok) << at << " " << c.bytes << " at the end";
+    }
+  }
+  // the length bounds what is read: bytes beyond it do not count
+  const char tail[] = "abcdefghijklmnop\xFF";
+  EXPECT_TRUE(xml_utf8_valid(tail, 16));
+  EXPECT_FALSE(xml_utf8_valid(tail, 17));
+}
+
+TEST(XmlUtf8Valid, AsGLibSeesRandomBytes) {
+  std::mt19937 rng(32);
+  const unsigned char pool[] = {'a', ' ', 0x00, 0x7F, 0x80, 0xBF, 0xC2, 0xC3, 0xDF, 0xE0,
+                                0xE2, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xA0, 0x9F, 0x8F, 0x90};
+  std::uniform_int_distribution<size_t> pick(0, sizeof pool - 1), len(0, 40), ascii(0, 3);
+  for (int i = 0; i < 100000; i++) {
+    std::string s(len(rng), 'q');
+    for (char &ch : s)
+      if (ascii(rng) == 0) ch = (char)pool[pick(rng)];
+    ASSERT_EQ(xml_utf8_valid(s.data(), s.size()), (bool)g_utf8_validate_len(s.data(), s.size(), nullptr)) << s;
+  }
 }
 
 TEST_F(XmlReaderTest, ResultCodes) {

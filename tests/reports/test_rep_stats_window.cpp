@@ -7,6 +7,8 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "widgets/gtk-date-entry.h"
 #include "widgets/jvtk-switcher.h"
 #include "widgets/ui-dialogs.h"
+#include "widgets/ui-list-fit.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -95,6 +98,79 @@ class RepStatWindowTest : public ReportWindowTest<StatReportWindow, repstat_wind
     g_action_group_activate_action(G_ACTION_GROUP(d->actions), name, nullptr);
   }
   static std::string clipboard_text() { return report_clipboard_text(); }
+
+ public:
+  // Runs the main loop until the time list's shown columns have their
+  // widths (at once for a list not on screen).
+  static void time_laid_out(StatReportWindow *d) {
+    for (int i = 0; i < 200; ++i) {
+      ui_events_process_pending();
+      bool done = true;
+      GList *cols = gtk_widget_get_mapped(d->lv_time) ? gtk_tree_view_get_columns(GTK_TREE_VIEW(d->lv_time)) : nullptr;
+      for (GList *l = cols; l && done; l = l->next) {
+        auto *c = GTK_TREE_VIEW_COLUMN(l->data);
+        done = !gtk_tree_view_column_get_visible(c) || gtk_tree_view_column_get_expand(c) ||
+               gtk_tree_view_column_get_width(c) == std::max(gtk_tree_view_column_get_fixed_width(c),
+                                                             gtk_tree_view_column_get_min_width(c));
+      }
+      g_list_free(cols);
+      if (done) return;
+      g_usleep(10000);
+    }
+  }
+  // Calls f at each horizontal scroll position of the time list from its
+  // start to its end, half a page apart, until f returns true.
+  template <class F>
+  static void time_scroll_across(StatReportWindow *d, F f) {
+    GtkAdjustment *adj = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(d->lv_time));
+    // The list lays its columns out once it is shown.
+    for (int i = 0; i < 200 && !(gtk_widget_get_mapped(d->lv_time) && gtk_adjustment_get_page_size(adj) > 0); ++i) {
+      ui_events_process_pending();
+      g_usleep(10000);
+    }
+    const double end = gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj);
+    const double step = std::max(1.0, gtk_adjustment_get_page_size(adj) / 2);
+    for (double v = gtk_adjustment_get_lower(adj);; v = std::min(end, v + step)) {
+      gtk_adjustment_set_value(adj, v);
+      time_laid_out(d);
+      if (f() || v >= end) break;
+    }
+  }
+  // A click on the time list's first row (Food), in the column of the sort
+  // id, which is in sight.
+  static void click_first_row(StatReportWindow *d, int sort_id) {
+    time_laid_out(d);
+    GtkTreeView *view = GTK_TREE_VIEW(d->lv_time);
+    g_autoptr(GtkTreePath) food = gtk_tree_path_new_first();
+    GdkRectangle rect;
+    GtkTreeViewColumn *col = ui_treeview_get_column_by_sortid(view, sort_id);
+    ASSERT_NE(col, nullptr);
+    // The list lays its columns out once it is shown again.
+    for (int i = 0; i < 200; i++) {
+      gtk_tree_view_get_cell_area(view, food, col, &rect);
+      if (rect.width > 0) break;
+      ui_events_process_pending();
+      g_usleep(10000);
+    }
+    EXPECT_GT(rect.width, 0);
+    GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(view)));
+    event->button.button = GDK_BUTTON_PRIMARY;
+    event->button.x = rect.x + 2;
+    event->button.y = rect.y + rect.height / 2;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    // The view's own handler then selects the row.
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(d->lv_time, "button-press-event", event, &handled);
+    gdk_event_free(event);
+  }
+  // The time list's column showing the sort id, the list scrolled until it
+  // is in sight; nullptr when it never is.
+  static GtkTreeViewColumn *time_column(StatReportWindow *d, int id) {
+    GtkTreeViewColumn *found = nullptr;
+    time_scroll_across(d, [&] { return (found = ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(d->lv_time), id)); });
+    return found;
+  }
 };
 
 TEST_F(RepStatWindowTest, OpensRegisteredAndClosesStoringItsGeometry) {
@@ -343,36 +419,11 @@ TEST_F(RepStatWindowTest, TimeListClickFillsTheDetailOfTheClickedInterval) {
   jvtk_switcher_set_active(JVTK_SWITCHER(d->sw_mode), REPSTAT_MODE_TIME);
   g_signal_emit_by_name(d->sw_mode, "changed");
   gui_shot_settle(d->window);
-  GtkTreeView *view = GTK_TREE_VIEW(d->lv_time);
-  GtkTreePath *food = gtk_tree_path_new_first();  // Food, the first row
-  auto click = [&](int sort_id) {
-    GdkRectangle rect;
-    GtkTreeViewColumn *col = ui_treeview_get_column_by_sortid(view, sort_id);
-    // The list lays its columns out once it is shown again.
-    for (int i = 0; i < 200; i++) {
-      gtk_tree_view_get_cell_area(view, food, col, &rect);
-      if (rect.width > 0) break;
-      ui_events_process_pending();
-      g_usleep(10000);
-    }
-    EXPECT_GT(rect.width, 0);
-    GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
-    event->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(view)));
-    event->button.button = GDK_BUTTON_PRIMARY;
-    event->button.x = rect.x + 2;
-    event->button.y = rect.y + rect.height / 2;
-    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-    // The view's own handler then selects the row.
-    gboolean handled = FALSE;
-    g_signal_emit_by_name(d->lv_time, "button-press-event", event, &handled);
-    gdk_event_free(event);
-  };
-  click(1);  // February
+  click_first_row(d, 1);  // February
   EXPECT_EQ(d->time_column, 1);
   EXPECT_EQ(detail_txns(d), (std::vector<Transaction *>{w.d, w.e}));
-  click(LST_REPTIME_SORT_NAME);
+  click_first_row(d, LST_REPTIME_SORT_NAME);
   EXPECT_EQ(detail_txns(d), (std::vector<Transaction *>{w.a, w.d, w.e, w.f}));
-  gtk_tree_path_free(food);
 }
 
 TEST_F(RepStatWindowTest, ResultTextsOnTheClipboardAndInTheCsvFile) {
@@ -499,7 +550,8 @@ TEST_F(RepStatWindowTest, ForecastAddsScheduledOccurrencesToTheTimeListOnly) {
   // The future columns are drawn oblique (the time list has its columns
   // once it is shown).
   set_mode(d, REPSTAT_MODE_TIME);
-  GtkTreeViewColumn *april = ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(d->lv_time), 3);
+  GtkTreeViewColumn *april = time_column(d, 3);
+  ASSERT_NE(april, nullptr);
   GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(april));
   int style = 0;
   g_object_get(cells->data, "style", &style, nullptr);
@@ -511,16 +563,21 @@ TEST_F(RepStatWindowTest, ForecastAddsScheduledOccurrencesToTheTimeListOnly) {
   EXPECT_DOUBLE_EQ(d->result.time_table->total.expense_total, -700);
 }
 
-// The time list's column titles and the stacked chart's, after the name
-// column up to Average and Total.
+// The titles of the time list's interval columns, in the order of their
+// sort ids, as the list shows them scrolled from its start to its end.
 std::vector<std::string> time_titles(StatReportWindow *d) {
+  std::map<int, std::string> seen;
+  RepStatWindowTest::time_scroll_across(d, [&] {
+    GList *cols = gtk_tree_view_get_columns(GTK_TREE_VIEW(d->lv_time));
+    for (GList *l = cols; l; l = l->next) {
+      const int id = gtk_tree_view_column_get_sort_column_id(GTK_TREE_VIEW_COLUMN(l->data));
+      if (id >= 0 && id < LST_REPTIME_SORT_NAME) seen[id] = gtk_tree_view_column_get_title(GTK_TREE_VIEW_COLUMN(l->data));
+    }
+    g_list_free(cols);
+    return false;
+  });
   std::vector<std::string> out;
-  GList *cols = gtk_tree_view_get_columns(GTK_TREE_VIEW(d->lv_time));
-  for (GList *l = cols; l; l = l->next) {
-    const int id = gtk_tree_view_column_get_sort_column_id(GTK_TREE_VIEW_COLUMN(l->data));
-    if (id >= 0 && id < LST_REPTIME_SORT_NAME) out.push_back(gtk_tree_view_column_get_title(GTK_TREE_VIEW_COLUMN(l->data)));
-  }
-  g_list_free(cols);
+  for (const auto &[id, title] : seen) out.push_back(title);
   return out;
 }
 
@@ -557,6 +614,184 @@ TEST_F(RepStatWindowTest, TimeListColumnsFollowTheIntervalsComputedInTotalMode) 
   g_signal_emit_by_name(d->bt_refresh, "clicked");
   EXPECT_EQ(ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(d->lv_time), 0), first);
   EXPECT_EQ(time_titles(d), months);
+}
+
+// The text a column of the time list shows on a row.
+std::string time_cell_text(GtkWidget *view, GtkTreeViewColumn *column, GtkTreeIter *iter) {
+  gtk_tree_view_column_cell_set_cell_data(column, gtk_tree_view_get_model(GTK_TREE_VIEW(view)), iter, FALSE, FALSE);
+  g_autofree gchar *text = nullptr;
+  g_object_get(ui_column_first_cell(column), "text", &text, nullptr);
+  return text ? text : "";
+}
+
+// What a screen reader reads in the first row's cell of a column.
+std::string first_row_read(GtkWidget *view, GtkTreeViewColumn *column) {
+  int index = 0;
+  GList *cols = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  for (GList *l = cols; l && l->data != column; l = l->next)
+    if (gtk_tree_view_column_get_visible(GTK_TREE_VIEW_COLUMN(l->data))) ++index;
+  g_list_free(cols);
+  AtkObject *cell = atk_table_ref_at(ATK_TABLE(gtk_widget_get_accessible(view)), 0, index);
+  const char *name = cell ? atk_object_get_name(cell) : nullptr;
+  std::string out = name ? name : "";
+  if (cell) g_object_unref(cell);
+  return out;
+}
+
+TEST_F(RepStatWindowTest, TimeListScrolledAcrossShowsEveryIntervalInItsPlace) {
+  PREFS->StatDetail = true;
+  StatReportWindow *d = open();
+  gtk_window_resize(GTK_WINDOW(d->window), 1100, 640);
+  ui_combo_set_active_id(d->cy_intvl, DT_INTVL_DAY);
+  set_mode(d, REPSTAT_MODE_TIME);
+  const DataTable *table = d->result.time_table.get();
+  ASSERT_NE(table, nullptr);
+  const int n = static_cast<int>(table->nbcols);
+  ASSERT_GT(n, 40);
+  // The day of the Food expense of 10 February, in the middle of the days.
+  const DataRow *food = datatable_row_get_by_key(table, 1);
+  ASSERT_NE(food, nullptr);
+  int day = -1;
+  for (int i = 0; i < n && day < 0; ++i)
+    if (datatable_row_cell_value_get(food, i) == -60) day = i;
+  ASSERT_GT(day, 10);
+  ASSERT_LT(day, n - 10);
+  GtkWidget *view = d->lv_time;
+  GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+  GtkTreeIter first;
+  ASSERT_TRUE(gtk_tree_model_get_iter_first(model, &first));
+  char want[JV_AMOUNT_BUFSIZE];
+  jv_amount_format(want, sizeof want, -60, GLOBALS->curr, GLOBALS->minor_display);
+
+  // A screen reader has read the first row of the list as it opened.
+  time_laid_out(d);
+  std::vector<std::string> read_at_start;
+  GList *cols = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  for (GList *l = cols; l; l = l->next)
+    if (gtk_tree_view_column_get_visible(GTK_TREE_VIEW_COLUMN(l->data)))
+      read_at_start.push_back(first_row_read(view, GTK_TREE_VIEW_COLUMN(l->data)));
+  g_list_free(cols);
+  EXPECT_FALSE(read_at_start.empty());
+
+  // Scrolled across, each interval shows once, with the table's title, at
+  // the place of one column per interval: after the name column and every
+  // interval before it; its cells show that interval's amounts.
+  std::map<int, int> widths, offsets;
+  std::map<int, std::string> titles;
+  int name_width = 0;
+  bool cells_right = true;
+  time_scroll_across(d, [&] {
+    GList *shown = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+    for (GList *l = shown; l; l = l->next) {
+      auto *c = GTK_TREE_VIEW_COLUMN(l->data);
+      const int id = gtk_tree_view_column_get_sort_column_id(c);
+      if (id == LST_REPTIME_SORT_NAME) name_width = gtk_tree_view_column_get_width(c);
+      if (id < 0 || id >= n || !gtk_tree_view_column_get_visible(c)) continue;
+      widths[id] = gtk_tree_view_column_get_width(c);
+      offsets[id] = gtk_tree_view_column_get_x_offset(c);
+      titles[id] = gtk_tree_view_column_get_title(c);
+      char buf[JV_AMOUNT_BUFSIZE] = "";
+      const double v = datatable_row_cell_value_get(food, id);
+      if (v != 0) jv_amount_format(buf, sizeof buf, v, GLOBALS->curr, GLOBALS->minor_display);
+      // What the list draws, and what a screen reader reads.
+      cells_right = cells_right && time_cell_text(view, c, &first) == buf && first_row_read(view, c) == buf;
+    }
+    g_list_free(shown);
+    return false;
+  });
+  EXPECT_TRUE(cells_right);
+  ASSERT_EQ(static_cast<int>(titles.size()), n);
+  EXPECT_EQ(offsets[0], name_width);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(titles[i], table->cols[static_cast<size_t>(i)].label);
+    EXPECT_GT(widths[i], 1);
+    if (i > 0) {
+      EXPECT_EQ(offsets[i], offsets[i - 1] + widths[i - 1]);
+    }
+  }
+
+  // Scrolled to the middle: the day shows its amount, to a screen reader
+  // too; its header sorts the list by it and holds the arrow, which stays
+  // with the day as the list scrolls away and back.
+  GtkTreeViewColumn *column = time_column(d, day);
+  ASSERT_NE(column, nullptr);
+  EXPECT_EQ(time_cell_text(view, column, &first), want);
+  EXPECT_EQ(first_row_read(view, column), want);
+  gui_shot_screen(d->window, "report-statistics-time-middle");
+  gtk_tree_view_column_clicked(column);
+  gint sort_id = -1;
+  GtkSortType order = GTK_SORT_DESCENDING;
+  gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(model), &sort_id, &order);
+  EXPECT_EQ(sort_id, day);
+  EXPECT_EQ(order, GTK_SORT_ASCENDING);
+  EXPECT_TRUE(gtk_tree_view_column_get_sort_indicator(column));
+  std::vector<double> values;
+  GtkTreeIter it;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+    int key = 0;
+    gpointer row = nullptr;
+    gtk_tree_model_get(model, &it, LST_REPTIME_KEY, &key, LST_REPTIME_ROW, &row, -1);
+    if (key >= 0) values.push_back(datatable_row_cell_value_get(static_cast<const DataRow *>(row), day));
+  }
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << testing::PrintToString(values);
+  EXPECT_EQ(values.front(), -60);
+  auto arrows = [&] {
+    std::set<int> out;
+    GList *shown = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+    for (GList *l = shown; l; l = l->next)
+      if (gtk_tree_view_column_get_visible(GTK_TREE_VIEW_COLUMN(l->data)) &&
+          gtk_tree_view_column_get_sort_indicator(GTK_TREE_VIEW_COLUMN(l->data)))
+        out.insert(gtk_tree_view_column_get_sort_column_id(GTK_TREE_VIEW_COLUMN(l->data)));
+    g_list_free(shown);
+    return out;
+  };
+  GtkAdjustment *adj = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(view));
+  gtk_adjustment_set_value(adj, 0);
+  time_laid_out(d);
+  for (int id : arrows()) {
+    EXPECT_EQ(id, day);  // no other column took the arrow
+  }
+  column = time_column(d, day);
+  ASSERT_NE(column, nullptr);
+  EXPECT_TRUE(gtk_tree_view_column_get_sort_indicator(column));
+  EXPECT_EQ(arrows(), std::set<int>{day});
+
+  // A click on the day's cell of the Food row (now first) details that day.
+  click_first_row(d, day);
+  EXPECT_EQ(d->time_column, day);
+  EXPECT_EQ(detail_txns(d), (std::vector<Transaction *>{w.d}));
+
+  // The export has every day, whatever is in sight.
+  GString *text = repstat_result_text(d, 3);
+  const std::string csv = text->str;
+  g_string_free(text, TRUE);
+  const std::string head = csv.substr(0, csv.find('\n'));
+  std::string expected = gtk_tree_view_column_get_title(gtk_tree_view_get_column(GTK_TREE_VIEW(view), 0));
+  for (const DataCol &c : table->cols) expected += ";" + c.label;
+  expected += ";Average;Total";
+  EXPECT_EQ(head, expected);
+
+  // In a wider window the columns in sight still reach its right edge.
+  gtk_adjustment_set_value(adj, 0);
+  const double page = gtk_adjustment_get_page_size(adj);
+  gtk_window_resize(GTK_WINDOW(d->window), 1270, 640);
+  for (int i = 0; i < 200 && gtk_adjustment_get_page_size(adj) <= page; ++i) {
+    ui_events_process_pending();
+    g_usleep(10000);
+  }
+  time_laid_out(d);
+  ASSERT_GT(gtk_adjustment_get_page_size(adj), page);
+  int right = 0;
+  GList *shown = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  for (GList *l = shown; l; l = l->next) {
+    auto *c = GTK_TREE_VIEW_COLUMN(l->data);
+    const int id = gtk_tree_view_column_get_sort_column_id(c);
+    if (id >= 0 && id < n && gtk_tree_view_column_get_visible(c))
+      right = std::max(right, gtk_tree_view_column_get_x_offset(c) + gtk_tree_view_column_get_width(c));
+  }
+  g_list_free(shown);
+  EXPECT_GE(right, gtk_adjustment_get_value(adj) + gtk_adjustment_get_page_size(adj));
 }
 
 TEST_F(RepStatWindowTest, PresentationTogglesChangeNoData) {

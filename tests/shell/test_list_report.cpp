@@ -17,6 +17,7 @@
 #include "core/records.h"
 #include "list_test_util.h"
 #include "shell/list-report.h"
+#include "widgets/ui-list-fit.h"
 #include "widgets/ui-widgets.h"
 
 namespace {
@@ -30,6 +31,22 @@ class ListReportTest : public GtkListTest {
   }
   static GtkTreeViewColumn *column(GtkWidget *view, int index) {
     return gtk_tree_view_get_column(GTK_TREE_VIEW(view), index);
+  }
+  // The index-th of the trend-time columns that show a part of the list
+  // (those with a sort id), in display order: the name, the intervals,
+  // average and total.
+  static GtkTreeViewColumn *shown_column(GtkWidget *view, int index) {
+    GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+    GtkTreeViewColumn *found = nullptr;
+    for (GList *l = columns; l && !found; l = l->next)
+      if (gtk_tree_view_column_get_sort_column_id(GTK_TREE_VIEW_COLUMN(l->data)) >= 0 && index-- == 0)
+        found = GTK_TREE_VIEW_COLUMN(l->data);
+    g_list_free(columns);
+    return found;
+  }
+  static std::string shown_text(GtkWidget *view, int col, GtkTreeIter *iter) {
+    auto cells = cells_for_row(shown_column(view, col), gtk_tree_view_get_model(GTK_TREE_VIEW(view)), iter);
+    return cell_string(cells[0], "text");
   }
   static std::string text(GtkWidget *view, int col, GtkTreeIter *iter) {
     auto cells = cells_for_row(column(view, col), gtk_tree_view_get_model(GTK_TREE_VIEW(view)), iter);
@@ -189,14 +206,14 @@ TEST_F(ListReportTest, TimeColumnsCellsAndTexts) {
                                     LST_REPTIME_NAME, "Total", LST_REPTIME_ROW, &t.table.total, -1);
   GtkWidget *window = list_window(view, 600, 140);
   EXPECT_EQ(visible_titles(view), (std::vector<std::string>{"", "M1", "M2", "M3", "Total", ""}));
-  EXPECT_EQ(cell_int(column_cells(column(view, 3))[0], "style"), PANGO_STYLE_OBLIQUE);  // future column
-  EXPECT_EQ(text(view, 1, &r0), amount(-10));
-  EXPECT_EQ(text(view, 3, &r0), "");
-  EXPECT_EQ(text(view, 5, &r0), amount(-30));  // Total
+  EXPECT_EQ(cell_int(column_cells(shown_column(view, 3))[0], "style"), PANGO_STYLE_OBLIQUE);  // future column
+  EXPECT_EQ(shown_text(view, 1, &r0), amount(-10));
+  EXPECT_EQ(shown_text(view, 3, &r0), "");
+  EXPECT_EQ(shown_text(view, 5, &r0), amount(-30));  // Total
   // The total row shows a cell whose expense and income cancel out.
-  EXPECT_EQ(text(view, 2, &tot), amount(0));
-  EXPECT_EQ(cell_int(cells_for_row(column(view, 2), GTK_TREE_MODEL(store), &tot)[0], "weight"), PANGO_WEIGHT_BOLD);
-  EXPECT_EQ(text(view, 3, &tot), "");
+  EXPECT_EQ(shown_text(view, 2, &tot), amount(0));
+  EXPECT_EQ(cell_int(cells_for_row(shown_column(view, 2), GTK_TREE_MODEL(store), &tot)[0], "weight"), PANGO_WEIGHT_BOLD);
+  EXPECT_EQ(shown_text(view, 3, &tot), "");
   gui_shot_screen(window, "list-report-time");
 
   // The hidden Average is still exported; names of categories become full
@@ -241,7 +258,7 @@ TEST_F(ListReportTest, TimeColumnsHoldTheirWidestTextAndHeader) {
   gui_shot_settle(window);
   ASSERT_TRUE(gtk_widget_get_realized(view));
   EXPECT_TRUE(gtk_tree_view_get_fixed_height_mode(GTK_TREE_VIEW(view)));
-  auto width = [&](int index) { return gtk_tree_view_column_get_fixed_width(column(view, index)); };
+  auto width = [&](int index) { return gtk_tree_view_column_get_fixed_width(shown_column(view, index)); };
 
   // Every column is fixed and holds its widest text and its header, with
   // room for the sort arrow.
@@ -252,7 +269,7 @@ TEST_F(ListReportTest, TimeColumnsHoldTheirWidestTextAndHeader) {
     } widest[] = {{1, longest}, {2, -3}, {4, (longest - 4) / 3}, {5, longest - 4}};
     for (const auto &w : widest) {
       SCOPED_TRACE(w.index);
-      GtkTreeViewColumn *c = column(view, w.index);
+      GtkTreeViewColumn *c = shown_column(view, w.index);
       EXPECT_EQ(gtk_tree_view_column_get_sizing(c), GTK_TREE_VIEW_COLUMN_FIXED);
       EXPECT_GE(width(w.index), needed_width(view, c, amount(w.value), true));
       int header = 0;
@@ -261,7 +278,7 @@ TEST_F(ListReportTest, TimeColumnsHoldTheirWidestTextAndHeader) {
     }
   };
   check(-123456789.25 - 1);
-  EXPECT_GE(width(0), needed_width(view, column(view, 0), "Leisure", false));
+  EXPECT_GE(width(0), needed_width(view, shown_column(view, 0), "Leisure", false));
   gui_shot_screen(window, "list-report-time-wide");
 
   // A refresh with the model detached and larger amounts widens the columns.
@@ -282,7 +299,7 @@ TEST_F(ListReportTest, TimeColumnsHoldTheirWidestTextAndHeader) {
   PREFS->EuroValue = 1e6;
   char minor[JV_AMOUNT_BUFSIZE];
   jv_amount_format(minor, sizeof minor, -98765432109.5 - 1, GLOBALS->curr, true);
-  ASSERT_GT(needed_width(view, column(view, 1), minor, true), width(1));
+  ASSERT_GT(needed_width(view, shown_column(view, 1), minor, true), width(1));
   // Painting runs on the frame clock: give it some frames.
   auto frames = [] {
     for (int i = 0; i < 10; ++i) {
@@ -293,7 +310,7 @@ TEST_F(ListReportTest, TimeColumnsHoldTheirWidestTextAndHeader) {
   GLOBALS->minor_display = true;
   gtk_widget_queue_draw(view);
   frames();
-  EXPECT_GE(width(1), needed_width(view, column(view, 1), minor, true));
+  EXPECT_GE(width(1), needed_width(view, shown_column(view, 1), minor, true));
   GLOBALS->minor_display = false;
   PREFS->EuroValue = 1;
   gtk_widget_queue_draw(view);
@@ -305,21 +322,45 @@ TEST_F(ListReportTest, TimeColumnsHoldTheirWidestTextAndHeader) {
                                     LST_REPTIME_NAME, "Late", LST_REPTIME_ROW, &t.table.rows[1], -1);
   list_report_time_columns_fit(view);
   gui_shot_settle(window);
-  EXPECT_GE(width(2), needed_width(view, column(view, 2), amount(-7777777777.75), false));
+  EXPECT_GE(width(2), needed_width(view, shown_column(view, 2), amount(-7777777777.75), false));
+  gtk_widget_destroy(window);
+}
+
+TEST_F(ListReportTest, EmptyIntervalColumnsAreAsWideAsTheirHeader) {
+  // No amounts: each interval's column is as wide as its own header asks,
+  // a short title the theme's least header width, digits included.
+  const std::vector<std::string> titles = {"Q", "", "2024-Jan", "11/30/99", "A rather long interval title", "W"};
+  const uint32_t n = static_cast<uint32_t>(titles.size());
+  TimeTable t(n, {std::vector<double>(n, 0)}, {std::vector<double>(n, 0)});
+  for (uint32_t i = 0; i < n; ++i) t.table.cols[i].label = titles[i];
+  GtkWidget *view = list_report_time_view_new();
+  GtkTreeStore *store = GTK_TREE_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view)));
+  list_report_time_set_columns(view, store, &t.table, true);
+  gtk_tree_store_insert_with_values(store, nullptr, nullptr, -1, LST_REPTIME_POS, 0, LST_REPTIME_KEY, 7,
+                                    LST_REPTIME_NAME, "Leisure", LST_REPTIME_ROW, &t.table.rows[0], -1);
+  GtkWidget *window = list_window(view, 1200, 140);
+  gui_shot_settle(window);
+  for (uint32_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(titles[i]);
+    GtkTreeViewColumn *c = ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(view), static_cast<int>(i));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(gtk_tree_view_column_get_fixed_width(c), ui_column_header_width(c));
+  }
   gtk_widget_destroy(window);
 }
 
 TEST_F(ListReportTest, TimeColumnsAreKeptForTheSameIntervalsOnly) {
-  GtkWidget *view = GTK_WIDGET(g_object_ref_sink(list_report_time_view_new()));
+  GtkWidget *view = list_report_time_view_new();
   GtkTreeStore *store = GTK_TREE_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view)));
   TimeTable t(3, {{-1, -2, -3}}, {{0, 0, 0}});
   list_report_time_set_columns(view, store, &t.table, true);
-  GtkTreeViewColumn *first = column(view, 1);
+  GtkWidget *window = list_window(view, 900, 140);
+  GtkTreeViewColumn *first = shown_column(view, 1);
   auto average_visible = [&] {
     return gtk_tree_view_column_get_visible(ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(view), LST_REPTIME_SORT_AVERAGE));
   };
   auto oblique = [&](int index) {
-    GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column(view, index)));
+    GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(shown_column(view, index)));
     int style = 0;
     g_object_get(cells->data, "style", &style, nullptr);
     g_list_free(cells);
@@ -346,8 +387,8 @@ TEST_F(ListReportTest, TimeColumnsAreKeptForTheSameIntervalsOnly) {
     c.change(next.table);
     average = !average;
     list_report_time_set_columns(view, store, &next.table, average);
-    EXPECT_EQ(column(view, 1) != first, c.rebuilt);
-    first = column(view, 1);
+    EXPECT_EQ(shown_column(view, 1) != first, c.rebuilt);
+    first = shown_column(view, 1);
     EXPECT_EQ(average_visible(), average);
     // The columns are those of the table: titles, future marks, sort ids.
     for (uint32_t i = 0; i < next.table.nbcols; ++i) {
@@ -358,30 +399,39 @@ TEST_F(ListReportTest, TimeColumnsAreKeptForTheSameIntervalsOnly) {
     }
     EXPECT_EQ(ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(view), static_cast<int>(next.table.nbcols)), nullptr);
   }
-  g_object_unref(view);
+  gtk_widget_destroy(window);
 }
 
 TEST_F(ListReportTest, SortIdsNeverCollide) {
-  // Far more intervals than any fixed id below them would allow.
+  // Far more intervals than any fixed id below them would allow: sorting by
+  // the last interval, the total or the name each uses its own order.
   const uint32_t n = 2000;
-  TimeTable t(n, {std::vector<double>(n, -1)}, {std::vector<double>(n, 0)});
+  std::vector<double> last_only(n, 0);
+  last_only[n - 1] = -10;
+  TimeTable t(n, {std::vector<double>(n, -1), last_only}, {std::vector<double>(n, 0), std::vector<double>(n, 0)});
   GtkWidget *view = GTK_WIDGET(g_object_ref_sink(list_report_time_view_new()));
   GtkTreeStore *store = GTK_TREE_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view)));
   list_report_time_set_columns(view, store, &t.table, true);
-  std::set<int> ids;
-  GList *cols = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
-  size_t with_id = 0;
-  for (GList *l = cols; l; l = l->next) {
-    const int id = gtk_tree_view_column_get_sort_column_id(GTK_TREE_VIEW_COLUMN(l->data));
-    if (id < 0) continue;
-    ++with_id;
-    ids.insert(id);
+  for (int r = 0; r < 2; ++r)
+    gtk_tree_store_insert_with_values(store, nullptr, nullptr, -1, LST_REPTIME_POS, r, LST_REPTIME_KEY, r,
+                                      LST_REPTIME_NAME, "Row", LST_REPTIME_ROW, &t.table.rows[static_cast<size_t>(r)], -1);
+  const struct {
+    int id;
+    GtkSortType order;
+    std::vector<int> rows;
+  } cases[] = {
+      {0, GTK_SORT_ASCENDING, {0, 1}},
+      {static_cast<int>(n) - 2, GTK_SORT_ASCENDING, {0, 1}},
+      {static_cast<int>(n) - 1, GTK_SORT_ASCENDING, {1, 0}},
+      {LST_REPTIME_SORT_TOTAL, GTK_SORT_ASCENDING, {0, 1}},
+      {LST_REPTIME_SORT_AVERAGE, GTK_SORT_ASCENDING, {0, 1}},
+      {LST_REPTIME_SORT_NAME, GTK_SORT_DESCENDING, {1, 0}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.id);
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), c.id, c.order);
+    EXPECT_EQ(positions(GTK_TREE_MODEL(store)), c.rows);
   }
-  g_list_free(cols);
-  EXPECT_EQ(with_id, n + 3);
-  EXPECT_EQ(ids.size(), n + 3);
-  EXPECT_EQ(ids.count(LST_REPTIME_SORT_NAME) + ids.count(LST_REPTIME_SORT_AVERAGE) + ids.count(LST_REPTIME_SORT_TOTAL),
-            3u);
   gtk_widget_destroy(view);
   g_object_unref(view);
 }

@@ -197,9 +197,9 @@ TEST_F(ChartModelTest, BorrowedTextsAreCopied) {
   EXPECT_EQ(p->cols[0].title, "Jan 2024");
 }
 
-// The axis titles come from the view's interval columns when it has them,
-// else from the table (a view kept only for its rows).
-TEST_F(ChartModelTest, TimeTitlesFromTheViewColumnsOrTheTable) {
+// The axis titles come from the table, whatever columns the view has (a
+// view may show only some of the intervals, or none).
+TEST_F(ChartModelTest, TimeTitlesFromTheTable) {
   TimeData d;
   time_data_months(d, 3, 2024, -1);
   d.add(nullptr, 0, "Food", {-1, -2, -3});
@@ -209,7 +209,7 @@ TEST_F(ChartModelTest, TimeTitlesFromTheViewColumnsOrTheTable) {
   const struct {
     GtkTreeView *view;
     std::vector<std::string> titles;
-  } cases[] = {{titled, {"Jan 2024", "Own title", "Mar 2024"}}, {GTK_TREE_VIEW(bare), {"Jan 2024", "Feb 2024", "Mar 2024"}}};
+  } cases[] = {{titled, {"Jan 2024", "Feb 2024", "Mar 2024"}}, {GTK_TREE_VIEW(bare), {"Jan 2024", "Feb 2024", "Mar 2024"}}};
   for (const auto &c : cases) {
     gtk_chart_set_datas_time(chart, c.view, d.table.get(), 1, 3, nullptr, nullptr);
     ASSERT_EQ(p->cols.size(), 3u);
