@@ -140,6 +140,12 @@ void ledger_multiedit_run(GtkWidget *widget, Transaction *txn, int column) {
   LedgerWindow *l = ledger_get(widget);
   if (!l) return;
   const std::vector<Transaction *> selected = ledger_selected_txns(l->list);
+  // The dialog reads the list's selection as it applies.
+  l->list_held++;
+  struct Release {
+    LedgerWindow *l;
+    ~Release() { l->list_held--; }
+  } release{l};
   GtkWidget *dialog = ui_multipleedit_dialog_new(GTK_WINDOW(l->window), l->list);
   std::unique_ptr<Transaction> merged = txn_new();
   ledger_selection_merge(l->list, merged.get());
@@ -270,8 +276,7 @@ void ledger_action_status(GSimpleAction *action, GVariant *, gpointer data) {
   LedgerWindow *l = rec_of(data);
   const char *name = g_action_get_name(G_ACTION(action));
   const int op = g_strcmp0(name, "staclr") == 0 ? 1 : g_strcmp0(name, "starec") == 0 ? 2 : 0;
-  GtkTreeSelection *selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list));
-  if (gtk_tree_selection_count_selected_rows(selection) == 0) return;
+  if (gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list))) == 0) return;
   int reconciled = 0;
   ledger_selection_count(l->list, &reconciled, nullptr, nullptr);
   if (reconciled > 0) {
@@ -283,8 +288,9 @@ void ledger_action_status(GSimpleAction *action, GVariant *, gpointer data) {
                                  op == 2 ? _("_Toggle") : _("_Change"), false) != GTK_RESPONSE_OK)
       return;
   }
+  // The list the question was asked over may have been refilled since.
   gtk_tree_selection_selected_foreach(
-      selection,
+      gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list)),
       [](GtkTreeModel *model, GtkTreePath *path, GtkTreeIter *iter, gpointer op_data) {
         ledger_row_status_apply(model, path, iter, GPOINTER_TO_INT(op_data));
       },

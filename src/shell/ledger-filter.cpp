@@ -83,12 +83,25 @@ std::vector<Transaction *> search_apply(LedgerWindow *l) {
   return out;
 }
 
+size_t visible_columns(GtkWidget *view) {
+  size_t n = 0;
+  g_autoptr(GList) columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
+  for (GList *c = columns; c; c = c->next) n += gtk_tree_view_column_get_visible(GTK_TREE_VIEW_COLUMN(c->data)) ? 1 : 0;
+  return n;
+}
+
 void populate(LedgerWindow *l, bool keep_same_rows) {
   std::vector<Transaction *> rows = search_apply(l);
   if (keep_same_rows && rows == l->shown) {
     ledger_update(l->window, LEDGER_UPD_SENSITIVE | LEDGER_UPD_BALANCE);
     return;
   }
+  // A model attached to a list whose accessible object exists (it does once
+  // the list had the focus) is announced to it cell by cell; a new list has
+  // none until asked for it, but costs about as much as this many cells.
+  constexpr size_t kCellsOfANewList = 120000;
+  if (l->list_announces && l->list_held == 0 && rows.size() * visible_columns(l->list) > kCellsOfANewList)
+    ledger_list_replace(l, ledger_list_new(l));
   GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list));
   int future = 0;
   // The fill sorts by the running balance and same-day positions.

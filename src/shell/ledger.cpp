@@ -349,8 +349,7 @@ void ledger_layout_build(LedgerWindow *l) {
   ui_box_pack_start_expand(inner, listbox);
   GtkWidget *framed = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_ALWAYS);
   ui_box_pack_start_expand(listbox, framed);
-  l->list = list_txn_view_new(LIST_TXN_TYPE_LEDGER, PREFS->ColumnsOpe);
-  list_txn_set_save_columns(l->list, 1);
+  l->list = ledger_list_new(l);
   ui_scrolled_set_child(framed, l->list);
   l->toolbar = ledger_toolbar_new(l);
   gtk_style_context_add_class(gtk_widget_get_style_context(l->toolbar), "inline-toolbar");
@@ -395,10 +394,11 @@ gboolean ledger_key_press(GtkWidget *window, GdkEventKey *event, gpointer) {
   return TRUE;
 }
 
-gboolean ledger_list_button_press(GtkWidget *view, GdkEventButton *event, gpointer menu) {
+gboolean ledger_list_button_press(GtkWidget *view, GdkEventButton *event, gpointer data) {
   if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_SECONDARY) return FALSE;
   if (event->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view))) return FALSE;
-  gtk_menu_popup_at_pointer(GTK_MENU(menu), reinterpret_cast<GdkEvent *>(event));
+  gtk_menu_popup_at_pointer(GTK_MENU(static_cast<LedgerWindow *>(data)->list_menu),
+                            reinterpret_cast<GdkEvent *>(event));
   return TRUE;
 }
 
@@ -443,12 +443,6 @@ void ledger_connect(LedgerWindow *l) {
                      gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(rec->list)));
                      return FALSE;
                    }), l);
-  ledger_selection_track(l->list);
-  l->hid_selection = g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list)), "changed",
-                                      G_CALLBACK(+[](GtkTreeSelection *, gpointer data) {
-                                        ledger_update(static_cast<LedgerWindow *>(data)->window, LEDGER_UPD_SENSITIVE);
-                                      }), l);
-  g_signal_connect(l->list, "row-activated", G_CALLBACK(ledger_row_activated), l);
 }
 
 std::string ledger_title_make(const Account *acc) {
@@ -513,6 +507,12 @@ GtkWidget *ledger_window_new(Account *acc) {
   g_signal_connect(l->window, "delete-event", G_CALLBACK(ledger_delete_event), nullptr);
   g_signal_connect(l->window, "configure-event", G_CALLBACK(ledger_configure_event), nullptr);
   g_signal_connect(l->window, "key-press-event", G_CALLBACK(ledger_key_press), nullptr);
+  // GTK builds the accessible object of the widget that takes the focus
+  // (and keeps it).
+  g_signal_connect(l->window, "set-focus", G_CALLBACK(+[](GtkWindow *, GtkWidget *focus, gpointer data) {
+                     auto *rec = static_cast<LedgerWindow *>(data);
+                     if (focus && focus == rec->list) rec->list_announces = true;
+                   }), l);
 
   ledger_layout_build(l);
   l->lock = PREFS->LockReconciled ? 1 : 0;
@@ -522,9 +522,8 @@ GtkWidget *ledger_window_new(Account *acc) {
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l->cb_minor), GLOBALS->minor_display);
   ledger_connect(l);
   g_autoptr(GMenuModel) context = ledger_menu_context_new();
-  GtkWidget *menu = gtk_menu_new_from_model(context);
-  gtk_menu_attach_to_widget(GTK_MENU(menu), l->list, nullptr);
-  g_signal_connect(l->list, "button-press-event", G_CALLBACK(ledger_list_button_press), menu);
+  l->list_menu = gtk_menu_new_from_model(context);
+  gtk_menu_attach_to_widget(GTK_MENU(l->list_menu), l->list, nullptr);
 
   const WindowGeometry &g = PREFS->Acc;
   if (g.w > 0 && g.h > 0) gtk_window_set_default_size(GTK_WINDOW(l->window), g.w, g.h);
@@ -551,6 +550,61 @@ void ledger_window_init(GtkWidget *widget) {
   // After the first fill: a focused list announces every row of a new model
   // to its accessibility object.
   gtk_widget_grab_focus(l->list);
+}
+
+GtkWidget *ledger_list_new(LedgerWindow *l) {
+  GtkWidget *view = nullptr;
+  if (l->list) {
+    view = list_txn_view_new_like(l->list);
+  } else {
+    view = list_txn_view_new(LIST_TXN_TYPE_LEDGER, PREFS->ColumnsOpe);
+    list_txn_set_save_columns(view, 1);
+  }
+  ledger_selection_track(view);
+  l->hid_selection = g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), "changed",
+                                      G_CALLBACK(+[](GtkTreeSelection *, gpointer data) {
+                                        ledger_update(static_cast<LedgerWindow *>(data)->window, LEDGER_UPD_SENSITIVE);
+                                      }), l);
+  g_signal_connect(view, "row-activated", G_CALLBACK(ledger_row_activated), l);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(ledger_list_button_press), l);
+  return view;
+}
+
+void ledger_list_replace(LedgerWindow *l, GtkWidget *view) {
+  GtkWidget *old = l->list;
+  GtkWidget *parent = gtk_widget_get_parent(old);
+  // The focus on the list or on one of its headers moves to its like.
+  GtkWidget *focus = gtk_window_get_focus(GTK_WINDOW(l->window));
+  GtkWidget *refocus = nullptr;
+  if (focus == old) {
+    refocus = view;
+  } else if (focus && gtk_widget_is_ancestor(focus, old)) {
+    g_autoptr(GList) columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(old));
+    for (GList *c = columns; c && !refocus; c = c->next)
+      if (gtk_tree_view_column_get_button(GTK_TREE_VIEW_COLUMN(c->data)) == focus)
+        refocus = gtk_tree_view_column_get_button(gtk_tree_view_get_column(GTK_TREE_VIEW(view), g_list_position(columns, c)));
+    if (!refocus) refocus = view;
+  }
+  // A column chooser still open names the old list's columns.
+  if (auto *chooser = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(old), "column-chooser")))
+    gtk_widget_destroy(chooser);
+  g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(old)), l);
+  g_signal_handlers_disconnect_by_data(old, l);
+  // Its columns are the new list's now.
+  list_txn_set_save_columns(old, 0);
+  g_object_ref(l->list_menu);
+  gtk_menu_detach(GTK_MENU(l->list_menu));
+  l->list = view;
+  l->list_announces = false;
+  // Without its rows first: a list destroyed with them tells its accessible
+  // object of every cell of each column it removes.
+  gtk_tree_view_set_model(GTK_TREE_VIEW(old), nullptr);
+  gtk_widget_destroy(old);
+  gtk_widget_show(view);
+  ui_scrolled_set_child(parent, view);
+  gtk_menu_attach_to_widget(GTK_MENU(l->list_menu), view, nullptr);
+  g_object_unref(l->list_menu);
+  if (refocus) gtk_widget_grab_focus(refocus);
 }
 
 GtkWidget *ledger_window_show(int key) {

@@ -39,7 +39,8 @@ struct LedgerWindow {
   GtkWidget *bt_fltclear = nullptr, *bt_fltrefresh = nullptr, *bt_fltedit = nullptr, *bt_lifeen = nullptr;
   GtkWidget *lb_summary = nullptr, *en_search = nullptr, *cb_minor = nullptr;
   GtkWidget *lb_recon = nullptr, *lb_clear = nullptr, *lb_today = nullptr, *lb_future = nullptr;
-  GtkWidget *list = nullptr;
+  GtkWidget *list = nullptr;       // a refill may put a new one in its place
+  GtkWidget *list_menu = nullptr;  // the list's context menu, attached to it
   std::string title;
   Account *acc = nullptr;  // borrowed; NULL for the all-accounts ledger
   std::vector<std::unique_ptr<Transaction>> clipboard;
@@ -53,6 +54,11 @@ struct LedgerWindow {
   int shown_count = 0;
   int dup_groups = 0;
   int sign_errors = 0;
+  int list_held = 0;  // dialogs that hold the list: refills keep it
+  // The list has been its window's focus widget, so it has an accessible
+  // object, which a model attached to it is announced to cell by cell: a
+  // refill of many rows puts a new list in its place.
+  bool list_announces = false;
   std::unique_ptr<Filter> filter;
   gulong hid_range = 0, hid_type = 0, hid_status = 0, hid_search = 0;
   gulong hid_flag = 0, hid_fav = 0, hid_selection = 0;
@@ -114,6 +120,14 @@ void ledger_lifeenergy_clicked(GtkWidget *button, LedgerWindow *ledger);
 
 void ledger_collect_txns(GtkWidget *widget, int clear_search);
 void ledger_list_populate(GtkWidget *widget);
+// The ledger's list, built and wired: the first from the preferences, then
+// each like the current one (ledger_list_replace puts it in its place).
+// A refill that attaches a large model to a list that had the focus does
+// so on a new list.
+GtkWidget *ledger_list_new(LedgerWindow *l);
+// Puts the view in the place of the ledger's list, which it destroys; the
+// context menu and the focus move over.
+void ledger_list_replace(LedgerWindow *l, GtkWidget *view);
 // The search text changed: populates, leaving the store alone when the
 // search lets the rows it holds through.
 void ledger_search_changed(GtkWidget *widget);

@@ -684,7 +684,12 @@ gboolean status_header_button_press(GtkWidget *header, GdkEventButton *event, gp
   g_signal_connect(menu, "selection-done", G_CALLBACK(gtk_widget_destroy), nullptr);
   gtk_menu_attach_to_widget(GTK_MENU(menu), header, nullptr);
   gtk_menu_popup_at_pointer(GTK_MENU(menu), reinterpret_cast<GdkEvent *>(event));
+  // The view knows its open chooser, and forgets it as it goes.
   g_object_set_data(G_OBJECT(data->treeview), "column-chooser", menu);
+  g_signal_connect_object(menu, "destroy", G_CALLBACK(+[](GtkWidget *gone, gpointer view) {
+                            if (g_object_get_data(G_OBJECT(view), "column-chooser") == gone)
+                              g_object_set_data(G_OBJECT(view), "column-chooser", nullptr);
+                          }), data->treeview, GConnectFlags(0));
   return FALSE;
 }
 
@@ -853,6 +858,41 @@ GtkWidget *list_txn_view_new(ListTxnType type, std::span<const int> layout) {
     GtkWidget *button = gtk_tree_view_column_get_button(status);
     g_signal_connect(button, "button-press-event", G_CALLBACK(status_header_button_press), data);
   }
+  return view;
+}
+
+GtkWidget *list_txn_view_new_like(GtkWidget *like) {
+  const ListTxnData *was = list_txn_view_get_data(like);
+  g_return_val_if_fail(was != nullptr, nullptr);
+  GtkWidget *view = list_txn_view_new(was->list_type, PREFS->ColumnsOpe);
+  ListTxnData *data = list_txn_view_get_data(view);
+  data->showall = was->showall;
+  data->lockreconciled = was->lockreconciled;
+  data->warnnocategory = was->warnnocategory;
+  data->life_energy = was->life_energy;
+  data->tvc_is_visible = was->tvc_is_visible;
+  data->save_column_width = was->save_column_width;
+  gint id = 0;
+  GtkSortType order = GTK_SORT_ASCENDING;
+  if (gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(list_txn_view_get_store(like)), &id, &order))
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(list_txn_view_get_store(view)), id, order);
+  // Every column where, as wide and as visible as the user has it; each
+  // sort id names one column (the spare-width one has none).
+  GtkTreeView *tv = GTK_TREE_VIEW(view);
+  GtkTreeViewColumn *base = nullptr;
+  g_autoptr(GList) columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(like));
+  for (GList *c = columns; c; c = c->next) {
+    auto *from = GTK_TREE_VIEW_COLUMN(c->data);
+    GtkTreeViewColumn *column = column_by_id(view, gtk_tree_view_column_get_sort_column_id(from));
+    if (!column) continue;
+    gtk_tree_view_move_column_after(tv, column, base);
+    base = column;
+    gtk_tree_view_column_set_visible(column, gtk_tree_view_column_get_visible(from));
+    if (const int w = gtk_tree_view_column_get_fixed_width(from); w != gtk_tree_view_column_get_fixed_width(column))
+      gtk_tree_view_column_set_fixed_width(column, w);
+  }
+  gtk_tree_view_set_grid_lines(tv, gtk_tree_view_get_grid_lines(GTK_TREE_VIEW(like)));
+  gtk_widget_set_can_focus(view, gtk_widget_get_can_focus(like));
   return view;
 }
 

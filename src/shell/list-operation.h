@@ -68,6 +68,10 @@ struct ListTxnData {
 };
 
 GtkWidget *list_txn_view_new(ListTxnType type, std::span<const int> layout);
+// A new view of the same type as `like`, with its columns as they stand
+// there (order, visibility, widths), its sort, flags, grid lines and
+// focusability; its store is new and empty.
+GtkWidget *list_txn_view_new_like(GtkWidget *like);
 ListTxnData *list_txn_view_get_data(GtkWidget *view);
 ListTxnStore *list_txn_view_get_store(GtkWidget *view);
 

@@ -363,7 +363,8 @@ TEST_F(LedgerTest, SelectedTransactionsFollowEveryChangeOfTheSelection) {
   for (double amount : {-10.0, -20.0, 30.0}) t.push_back(put(acc, GLOBALS->today - 3, amount));
   LedgerWindow *l = open(acc);
   ASSERT_NE(l, nullptr);
-  GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list));
+  // A refill puts a new list in place: the selection is the current list's.
+  auto sel = [l] { return gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list)); };
   const struct {
     const char *what;
     std::function<void()> change;
@@ -371,14 +372,14 @@ TEST_F(LedgerTest, SelectedTransactionsFollowEveryChangeOfTheSelection) {
   } cases[] = {
       {"after the fill", [] {}, {}},
       {"two rows picked", [&] { select(l, {t[0], t[2]}); }, {t[0], t[2]}},
-      {"all unselected", [&] { gtk_tree_selection_unselect_all(sel); }, {}},
+      {"all unselected", [&] { gtk_tree_selection_unselect_all(sel()); }, {}},
       {"one row picked again", [&] { select(l, {t[1]}); }, {t[1]}},
       {"a refill", [&] { quick_type(l, 2); }, {}},
-      {"all selected", [&] { gtk_tree_selection_select_all(sel); }, {t[0], t[1]}},
+      {"all selected", [&] { gtk_tree_selection_select_all(sel()); }, {t[0], t[1]}},
       {"the search entry focused", [&] { gtk_widget_grab_focus(l->en_search); settle(); }, {}},
       {"the first row by path", [&] {
          g_autoptr(GtkTreePath) first = gtk_tree_path_new_first();
-         gtk_tree_selection_select_path(sel, first);
+         gtk_tree_selection_select_path(sel(), first);
        }, {t[0]}},
       {"back to every type", [&] { quick_type(l, 0); }, {}},
   };
@@ -582,6 +583,7 @@ namespace {
 struct ColumnLook {
   int id;
   int width;
+  int fixed_width;
   bool visible;
   bool operator==(const ColumnLook &) const = default;
 };
@@ -591,8 +593,11 @@ std::vector<ColumnLook> column_looks(GtkWidget *view) {
   g_autoptr(GList) columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
   for (GList *c = columns; c; c = c->next) {
     auto *column = GTK_TREE_VIEW_COLUMN(c->data);
-    out.push_back({gtk_tree_view_column_get_sort_column_id(column), gtk_tree_view_column_get_width(column),
-                   gtk_tree_view_column_get_visible(column) != FALSE});
+    // A hidden column keeps the width it last had on screen, if it was ever
+    // shown: it has none to look at.
+    const bool visible = gtk_tree_view_column_get_visible(column) != FALSE;
+    out.push_back({gtk_tree_view_column_get_sort_column_id(column), visible ? gtk_tree_view_column_get_width(column) : 0,
+                   gtk_tree_view_column_get_fixed_width(column), visible});
   }
   return out;
 }
@@ -635,10 +640,13 @@ TEST_F(LedgerTest, RefillsWithTheListFocusedKeepTheListAsTheUserHasIt) {
     select(l, {row_txns(l).front()});
     const std::vector<ColumnLook> looks = column_looks(l->list);
     const size_t warnings = log->warnings.size();
+    GtkWidget *was = l->list;
 
     c.refill();
 
     GtkWidget *view = l->list;
+    // A few rows are announced to the accessible of the list they go in.
+    EXPECT_EQ(view, was);
     EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(l->window)), view);
     EXPECT_EQ(column_looks(view), looks);
     size_t want = 0;
@@ -737,4 +745,250 @@ TEST_F(LedgerTest, RefillsWithTheListFocusedKeepTheListAsTheUserHasIt) {
   GuiShot shot = mainwin_shot(l->window, "ledger-refilled-focused");
   EXPECT_TRUE(shot.written);
   EXPECT_FALSE(shot.blank);
+}
+
+namespace {
+
+// Enough rows that a refill of a list that had the focus makes a new list
+// for them (as many cells as the new list costs).
+constexpr int kManyRows = 12000;
+
+struct ListState {
+  gint sort_id = 0;
+  GtkSortType order = GTK_SORT_ASCENDING;
+  int lock = 0, life_energy = 0, showall = 0;
+  GtkTreeViewGridLines grid = GTK_TREE_VIEW_GRID_LINES_NONE;
+  bool can_focus = false, tooltip = false, headers_clickable = false;
+  GtkSelectionMode mode = GTK_SELECTION_NONE;
+  bool operator==(const ListState &) const = default;
+};
+
+ListState list_state(GtkWidget *view) {
+  ListState s;
+  gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(list_txn_view_get_store(view)), &s.sort_id, &s.order);
+  const ListTxnData *data = list_txn_view_get_data(view);
+  s.lock = data->lockreconciled;
+  s.life_energy = data->life_energy;
+  s.showall = data->showall;
+  s.grid = gtk_tree_view_get_grid_lines(GTK_TREE_VIEW(view));
+  s.can_focus = gtk_widget_get_can_focus(view);
+  s.tooltip = gtk_widget_get_has_tooltip(view);
+  s.headers_clickable = gtk_tree_view_get_headers_clickable(GTK_TREE_VIEW(view));
+  s.mode = gtk_tree_selection_get_mode(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)));
+  return s;
+}
+
+double hscroll(GtkWidget *view) { return gtk_adjustment_get_value(gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(view))); }
+
+// The first and last rows on screen.
+std::pair<int, int> rows_shown(GtkWidget *view) {
+  GtkTreePath *start = nullptr, *end = nullptr;
+  if (!gtk_tree_view_get_visible_range(GTK_TREE_VIEW(view), &start, &end)) return {-1, -1};
+  const std::pair<int, int> out{gtk_tree_path_get_indices(start)[0], gtk_tree_path_get_indices(end)[0]};
+  gtk_tree_path_free(start);
+  gtk_tree_path_free(end);
+  return out;
+}
+
+// A press of the right button on the rows of the list.
+bool rows_right_press(GtkWidget *view) {
+  GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view))));
+  event->button.button = GDK_BUTTON_SECONDARY;
+  event->button.x = event->button.y = 5;
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(view, "button-press-event", event, &handled);
+  gdk_event_free(event);
+  return handled != FALSE;
+}
+
+}  // namespace
+
+// What the user made of the list before a refill is what the list is after
+// it: columns moved, resized and hidden, the sort, the flags the toolbar
+// sets, the rows on screen, the focus wherever it was, the context menu and
+// row activation; a column chooser left open closes with the list it names.
+TEST_F(LedgerTest, RefillsKeepWhatTheUserMadeOfTheList) {
+  PREFS->Acc.w = 900;
+  PREFS->Acc.h = 500;
+  for (int i = 0; i < kManyRows; ++i) put(h.checking, GLOBALS->today - 200 + i % 150, -1.0 - i % 500, "Groceries");
+  GLOBALS->earnbyh = 12;
+  LedgerWindow *l = open(nullptr);
+  ASSERT_NE(l, nullptr);
+  GtkWidget *first = l->list;
+  GtkTreeView *tv = GTK_TREE_VIEW(first);
+  // Memo before Payee, Payee wider, Category hidden, life energy and the
+  // lock on, sorted by amount, largest first; scrolled down and right.
+  gtk_tree_view_move_column_after(tv, ledger_column(first, LIST_TXN_COL_MEMO), ledger_column(first, LIST_TXN_COL_INFO));
+  gtk_tree_view_column_set_fixed_width(ledger_column(first, LIST_TXN_COL_PAYEE), 333);
+  gtk_tree_view_column_set_visible(ledger_column(first, LIST_TXN_COL_CATEGORY), FALSE);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l->bt_lifeen), TRUE);
+  gtk_switch_set_active(GTK_SWITCH(l->sw_lock), !gtk_switch_get_active(GTK_SWITCH(l->sw_lock)));
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(list_txn_view_get_store(first)), LIST_TXN_COL_AMOUNT,
+                                       GTK_SORT_DESCENDING);
+  settle();
+  GtkAdjustment *vadj = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(first));
+  ASSERT_GT(gtk_adjustment_get_upper(vadj) - gtk_adjustment_get_page_size(vadj), 300);
+  gtk_adjustment_set_value(vadj, 300);
+  gtk_adjustment_set_value(gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(first)), 40);
+  settle();
+  ASSERT_GT(rows_shown(first).first, 0);
+  const std::vector<ColumnLook> looks = column_looks(first);
+  const ListState state = list_state(first);
+  EXPECT_EQ(state.sort_id, LIST_TXN_COL_AMOUNT);
+  EXPECT_EQ(state.life_energy, 1);
+  EXPECT_EQ(hscroll(first), 40);
+
+  const struct {
+    const char *what;
+    std::function<void()> refill;
+  } cases[] = {
+      {"refresh results", [&] { gtk_button_clicked(GTK_BUTTON(l->bt_fltrefresh)); settle(); }},
+      {"quick filter to Expense", [&] { quick_type(l, 2); }},
+      {"a search typed", [&] { search(l, "Groceries"); }},
+      {"the search emptied", [&] { search(l, ""); }},
+      {"a search of a few rows", [&] { search(l, "Rent"); }},
+      {"the search emptied again", [&] { search(l, ""); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    gtk_widget_grab_focus(l->list);
+    settle();
+    GtkWidget *before = l->list, *was = before;
+    g_object_add_weak_pointer(G_OBJECT(before), reinterpret_cast<gpointer *>(&before));
+    const size_t warnings = log->warnings.size(), criticals = log->criticals.size();
+    c.refill();
+    GtkWidget *view = l->list;
+    // Many rows go in a new list, which takes the place of the old one; a
+    // few into the same list.
+    if (rows(l) >= kManyRows) {
+      EXPECT_EQ(before, nullptr) << "the list it replaced is gone";
+    } else {
+      EXPECT_EQ(view, was);
+    }
+    if (before) g_object_remove_weak_pointer(G_OBJECT(before), reinterpret_cast<gpointer *>(&before));
+    EXPECT_EQ(column_looks(view), looks);
+    EXPECT_EQ(list_state(view), state);
+    GtkTreeViewColumn *amount = ledger_column(view, LIST_TXN_COL_AMOUNT);
+    EXPECT_TRUE(gtk_tree_view_column_get_sort_indicator(amount));
+    EXPECT_EQ(gtk_tree_view_column_get_sort_order(amount), GTK_SORT_DESCENDING);
+    // Outside the date order a refill shows its first rows, as wide a part
+    // as before.
+    EXPECT_EQ(rows_shown(view).first, 0);
+    EXPECT_EQ(hscroll(view), 40);
+    // The context menu pops up over the rows, with the ledger's commands.
+    ASSERT_TRUE(rows_right_press(view));
+    EXPECT_EQ(gtk_menu_get_attach_widget(GTK_MENU(l->list_menu)), view);
+    EXPECT_TRUE(gtk_widget_get_visible(l->list_menu));
+    gtk_menu_popdown(GTK_MENU(l->list_menu));
+    settle();
+    // A double click on a row edits it.
+    g_autoptr(GtkTreePath) top = gtk_tree_path_new_first();
+    select(l, {row_txns(l).front()});
+    script->answer(GTK_RESPONSE_REJECT);
+    gtk_tree_view_row_activated(GTK_TREE_VIEW(view), top, ledger_column(view, LIST_TXN_COL_MEMO));
+    settle();
+    EXPECT_EQ(last_seen().title, "Edit transaction");
+    EXPECT_EQ(log->warnings.size(), warnings) << log->warnings.back();
+    EXPECT_EQ(log->criticals.size(), criticals) << log->criticals.back();
+  }
+
+  // In date order a refill shows the last row up to today at the bottom.
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(list_txn_view_get_store(l->list)), LIST_TXN_COL_DATE,
+                                       GTK_SORT_ASCENDING);
+  gtk_adjustment_set_value(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(l->list)), 0);
+  settle();
+  gtk_button_clicked(GTK_BUTTON(l->bt_fltrefresh));
+  settle();
+  const std::vector<Transaction *> listed = row_txns(l);
+  const auto past = std::count_if(listed.begin(), listed.end(), [](const Transaction *t) { return t->date <= GLOBALS->today; });
+  ASSERT_GT(past, 10);
+  EXPECT_EQ(rows_shown(l->list).second, past - 1);
+
+  // The focus on another widget stays there; on a header it goes to the
+  // same header of the new list.
+  gtk_widget_grab_focus(l->en_search);
+  search(l, "Groceries");
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(l->window)), l->en_search);
+  gtk_widget_grab_focus(l->list);
+  GtkWidget *payee_header = gtk_tree_view_column_get_button(ledger_column(l->list, LIST_TXN_COL_PAYEE));
+  gtk_widget_grab_focus(payee_header);
+  ASSERT_EQ(gtk_window_get_focus(GTK_WINDOW(l->window)), payee_header);
+  search(l, "");
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(l->window)),
+            gtk_tree_view_column_get_button(ledger_column(l->list, LIST_TXN_COL_PAYEE)));
+
+  // A column chooser open over the list goes with it.
+  gtk_widget_grab_focus(l->list);
+  settle();
+  GtkWidget *status = gtk_tree_view_column_get_button(ledger_column(l->list, LIST_TXN_COL_STATUS));
+  right_press(status, status);
+  GtkWidget *chooser = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(l->list), "column-chooser"));
+  ASSERT_NE(chooser, nullptr);
+  g_object_add_weak_pointer(G_OBJECT(chooser), reinterpret_cast<gpointer *>(&chooser));
+  quick_type(l, 0);
+  EXPECT_EQ(chooser, nullptr);
+  if (chooser) {
+    g_object_remove_weak_pointer(G_OBJECT(chooser), reinterpret_cast<gpointer *>(&chooser));
+    gtk_widget_destroy(chooser);
+  }
+  EXPECT_EQ(column_looks(l->list), looks);
+  EXPECT_TRUE(log->criticals.empty()) << log->criticals.front();
+  GuiShot shot = mainwin_shot(l->window, "ledger-refilled-as-arranged");
+  EXPECT_TRUE(shot.written);
+  EXPECT_FALSE(shot.blank);
+}
+
+// A list that never had the focus is refilled where it is; one that a
+// dialog reads from keeps its place until the dialog is done.
+TEST_F(LedgerTest, RefillsKeepTheListThatNeedsNoNewOneOrIsInUse) {
+  for (int i = 0; i < kManyRows; ++i) put(h.checking, GLOBALS->today - 100, -2.0, "Bulk");
+  LedgerWindow *l = open(h.checking);
+  ASSERT_NE(l, nullptr);
+  gtk_widget_grab_focus(l->en_search);
+  settle();
+  // A list whose window showed it focused gives way once, then its
+  // successor, never focused, stays.
+  GtkWidget *was = l->list;
+  quick_type(l, 2);
+  EXPECT_NE(l->list, was);
+  was = l->list;
+  quick_type(l, 0);
+  EXPECT_EQ(l->list, was);
+  std::vector<Transaction *> all;
+  for (Transaction *t : row_txns(l))
+    if (t->st == TXN_STATUS_NONE) all.push_back(t);
+  ASSERT_GE(all.size(), 2u);
+
+  // A refill while the multiple edit dialog is open keeps its list.
+  gtk_widget_grab_focus(l->list);
+  select(l, {all[0], all[1]});
+  ASSERT_TRUE(enabled(l, "txnmedit"));
+  GtkWidget *held = l->list;
+  script->answer(GTK_RESPONSE_REJECT, [&](GtkDialog *) {
+    quick_type(l, 2);
+    EXPECT_EQ(l->list, held);
+  });
+  act(l, "txnmedit");
+  EXPECT_EQ(last_seen().title, "Multiple edit transactions");
+  EXPECT_EQ(l->list, held);
+  quick_type(l, 0);
+  EXPECT_NE(l->list, held);
+
+  // A refill under the question of a status change: the change acts on the
+  // refilled list's selection, which is empty.
+  gtk_widget_grab_focus(l->list);
+  auto reconciled = txns_where(h.checking, [](const Transaction *t) { return t->st == TXN_STATUS_RECONCILED; });
+  ASSERT_FALSE(reconciled.empty());
+  select(l, {reconciled[0]});
+  ASSERT_TRUE(has_row(l, reconciled[0]));
+  gtk_switch_set_active(GTK_SWITCH(l->sw_lock), FALSE);
+  settle();
+  ASSERT_TRUE(enabled(l, "staclr"));
+  const uint16_t st = reconciled[0]->st;
+  script->answer(GTK_RESPONSE_OK, [&](GtkDialog *) { quick_type(l, 2); quick_type(l, 0); });
+  act(l, "staclr");
+  EXPECT_EQ(reconciled[0]->st, st);
+  EXPECT_TRUE(log->criticals.empty()) << log->criticals.front();
 }
