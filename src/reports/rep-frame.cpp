@@ -183,13 +183,25 @@ GtkWidget *rep_result_head_build(GtkWidget *right, GtkWidget *toolbar, bool marg
 
 GtkWidget *rep_detail_page_append(GtkWidget *notebook, GtkWidget *upper, GtkWidget **lv_detail,
                                   GtkWidget **sw_detail) {
+  GtkWidget *paned = rep_detail_page_append_lazy(notebook, upper, sw_detail);
+  *lv_detail = rep_detail_view_build(*sw_detail);
+  return paned;
+}
+
+GtkWidget *rep_detail_page_append_lazy(GtkWidget *notebook, GtkWidget *upper, GtkWidget **sw_detail) {
   GtkWidget *paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
   gtk_notebook_append_page(GTK_NOTEBOOK(notebook), paned, nullptr);
   gtk_paned_pack1(GTK_PANED(paned), upper, TRUE, TRUE);
-  *lv_detail = rep_detail_view_new();
-  *sw_detail = rep_scrolled_new(*lv_detail);
+  *sw_detail = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
   gtk_paned_pack2(GTK_PANED(paned), *sw_detail, TRUE, TRUE);
   return paned;
+}
+
+GtkWidget *rep_detail_view_build(GtkWidget *sw_detail) {
+  GtkWidget *view = rep_detail_view_new();
+  ui_scrolled_set_child(sw_detail, view);
+  gtk_widget_show(view);
+  return view;
 }
 
 GtkWidget *rep_inline_toolbar_new(GCallback on_expand) {
@@ -333,11 +345,15 @@ void act_rescsv(GSimpleAction *, GVariant *, gpointer user) {
   rep_result_export_csv(ex->window, ex->csv_pattern, ex->label(), [ex] { return ex->text(3); });
 }
 
-void act_detclip(GSimpleAction *, GVariant *, gpointer user) { rep_detail_to_clipboard(export_of(user)->detail_view); }
+GtkWidget *detail_of(const RepExport *ex) { return ex->detail_slot ? *ex->detail_slot : ex->detail_view; }
+
+void act_detclip(GSimpleAction *, GVariant *, gpointer user) {
+  if (GtkWidget *view = detail_of(export_of(user))) rep_detail_to_clipboard(view);
+}
 
 void act_detcsv(GSimpleAction *, GVariant *, gpointer user) {
   RepExport *ex = export_of(user);
-  rep_detail_export_csv(ex->window, ex->detail_view, ex->detail_pattern, ex->label());
+  if (GtkWidget *view = detail_of(ex)) rep_detail_export_csv(ex->window, view, ex->detail_pattern, ex->label());
 }
 
 }  // namespace

@@ -109,6 +109,11 @@ GtkWidget *rep_result_head_build(GtkWidget *right, GtkWidget *toolbar, bool marg
 // vertical paned, both resizing); gives the paned.
 GtkWidget *rep_detail_page_append(GtkWidget *notebook, GtkWidget *upper, GtkWidget **lv_detail,
                                   GtkWidget **sw_detail);
+// The same page with the detail list left to rep_detail_view_build: the
+// lower pane is its empty scrolled window.
+GtkWidget *rep_detail_page_append_lazy(GtkWidget *notebook, GtkWidget *upper, GtkWidget **sw_detail);
+// The detail list (rep_detail_view_new) put into the page's scrolled window.
+GtkWidget *rep_detail_view_build(GtkWidget *sw_detail);
 // The inline toolbar below a tree list: "Expand all" and "Collapse all"
 // (object data "expand" and "collapse") run on_expand with data 1 and 0.
 GtkWidget *rep_inline_toolbar_new(GCallback on_expand);
@@ -248,6 +253,8 @@ struct RepExport {
   const char *csv_pattern = nullptr, *detail_pattern = nullptr;
   std::function<const char *()> label;
   std::function<GString *(int mode)> text;
+  // Where a detail list built later is kept (then detail_view is unused).
+  GtkWidget *const *detail_slot = nullptr;
 };
 // "resclip", "rescsv", "detclip" and "detcsv" inserted as "win" on the
 // export's window; the group keeps the export.

@@ -319,12 +319,27 @@ void on_view_toggled(GtkWidget *widget, gpointer data) {
   view_show(d, GPOINTER_TO_INT(data));
 }
 
+void on_detail_activated(GtkTreeView *view, GtkTreePath *, GtkTreeViewColumn *, gpointer);
+
+// The detail list, built when it is first shown.
+GtkWidget *detail_view(StatReportWindow *d) {
+  if (!d->lv_detail) {
+    d->lv_detail = rep_detail_view_build(d->sw_detail);
+    g_signal_connect(d->lv_detail, "row-activated", G_CALLBACK(on_detail_activated), nullptr);
+  }
+  return d->lv_detail;
+}
+
+void detail_clear(StatReportWindow *d) {
+  if (d->lv_detail) list_txn_store_clear(list_txn_view_get_store(d->lv_detail));
+}
+
 void detail_update(StatReportWindow *d) {
-  list_txn_set_lockreconciled(d->lv_detail, PREFS->LockReconciled);
   if (!d->detail) {
-    list_txn_store_clear(list_txn_view_get_store(d->lv_detail));
+    detail_clear(d);
     gtk_widget_hide(d->sw_detail);
   } else {
+    list_txn_set_lockreconciled(detail_view(d), PREFS->LockReconciled);
     repstat_detail_fill(d->window, selected_key(mode_get(d) == REPSTAT_MODE_TOTAL ? d->lv_stat : d->lv_time));
     gtk_widget_show(d->sw_detail);
   }
@@ -509,7 +524,8 @@ void result_area_build(StatReportWindow *d, GtkWidget *right) {
   ui_box_pack_start_expand(upper, d->sw_time);
   d->tb_inline = rep_inline_toolbar_new(G_CALLBACK(on_expand));
   ui_box_pack_start(upper, d->tb_inline);
-  d->paned = rep_detail_page_append(d->notebook, upper, &d->lv_detail, &d->sw_detail);
+  d->paned = rep_detail_page_append_lazy(d->notebook, upper, &d->sw_detail);
+  if (d->detail) detail_view(d);
 
   d->chart_col = gtk_chart_new(CHART_TYPE_COL);
   gtk_notebook_append_page(GTK_NOTEBOOK(d->notebook), d->chart_col, nullptr);
@@ -562,7 +578,6 @@ void window_setup(StatReportWindow *d) {
   g_signal_connect(gtk_tree_view_get_selection(tv(d->lv_stat)), "changed", G_CALLBACK(on_stat_selection), nullptr);
   g_signal_connect(gtk_tree_view_get_selection(tv(d->lv_time)), "changed", G_CALLBACK(on_time_selection), nullptr);
   g_signal_connect(d->lv_time, "button-press-event", G_CALLBACK(on_time_button_press), nullptr);
-  g_signal_connect(d->lv_detail, "row-activated", G_CALLBACK(on_detail_activated), nullptr);
 }
 
 void first_map(StatReportWindow *d) {
@@ -652,7 +667,7 @@ void repstat_update(GtkWidget *widget) {
   for (GtkWidget *w : {d->bt_detail, d->ti_copy, d->ti_export}) ui_widget_set_visible(w, page == 0);
   ui_widget_set_visible(d->bt_legend, page != 0);
   ui_widget_set_visible(d->tb_inline, page == 0 && view == DT_GRP_CATEGORY);
-  const bool has_detail = d->detail && rep_detail_count(d->lv_detail) > 0;
+  const bool has_detail = d->detail && d->lv_detail && rep_detail_count(d->lv_detail) > 0;
   rep_action_set_enabled(d->actions, "detclip", has_detail);
   rep_action_set_enabled(d->actions, "detcsv", has_detail);
 }
@@ -702,7 +717,7 @@ void repstat_compute(GtkWidget *widget, gpointer) {
   StatReportWindow *d = repstat_window_get(widget);
   if (!d) return;
   results_clear(d);
-  list_txn_store_clear(list_txn_view_get_store(d->lv_detail));
+  detail_clear(d);
   repstat_update_total(widget);
   if (rep_filter_range_inverted(d->filter.get())) return;
 
@@ -727,8 +742,11 @@ void repstat_compute(GtkWidget *widget, gpointer) {
 void repstat_detail_fill(GtkWidget *widget, int key) {
   StatReportWindow *d = repstat_window_get(widget);
   if (!d) return;
-  ListTxnViewFill fill(d->lv_detail);
-  if (!d->detail) return;
+  if (!d->detail) {
+    detail_clear(d);
+    return;
+  }
+  ListTxnViewFill fill(detail_view(d));
   const uint32_t view = static_cast<uint32_t>(ui_combo_get_active_id(d->cy_view));
   const uint32_t interval = static_cast<uint32_t>(ui_combo_get_active_id(d->cy_intvl));
   int column = -1;
@@ -750,9 +768,10 @@ GtkWidget *repstat_window_open() {
         d->rate = PREFS->StatRate ? 1 : 0;
         options_grid_build(d, layout.grid);
         result_area_build(d, layout.right);
-        d->actions = rep_export_actions_insert({d->window, d->lv_detail, kCsvName, kDetailCsvName,
+        d->actions = rep_export_actions_insert({d->window, nullptr, kCsvName, kDetailCsvName,
                                                 [d] { return view_label(d); },
-                                                [d](int mode) { return repstat_result_text(d, mode); }});
+                                                [d](int mode) { return repstat_result_text(d, mode); },
+                                                &d->lv_detail});
       });
 }
 

@@ -443,15 +443,6 @@ gboolean gtk_date_entry_cb_entry_focus_out(GtkWidget *, GdkEventFocus *, gpointe
 
 void gtk_date_entry_cb_entry_activate(GtkEntry *, gpointer data) { gtk_date_entry_entry_parse(GTK_DATE_ENTRY(data)); }
 
-void gtk_date_entry_cb_arrow_clicked(GtkButton *, gpointer data) {
-  GtkDateEntryPrivate *priv = GTK_DATE_ENTRY(data)->priv;
-  if (!priv->date) return;
-  calendar_show_date(priv);
-  gtk_popover_set_relative_to(GTK_POPOVER(priv->popover), priv->entry);
-  calendar_mark_now(priv);
-  gtk_popover_popup(GTK_POPOVER(priv->popover));
-}
-
 // Keeps the calendar's year within the widget's range.
 void gtk_date_entry_cb_calendar_year_month(GtkCalendar *calendar, gpointer data) {
   GtkDateEntryPrivate *priv = GTK_DATE_ENTRY(data)->priv;
@@ -484,6 +475,34 @@ void gtk_date_entry_cb_today_clicked(GtkButton *, gpointer data) {
   date_set_today(self->priv->date);
   gtk_date_entry_update(self);
   calendar_show_date(self->priv);
+}
+
+// The calendar popover, built at the first click of the arrow.
+void popover_build(GtkDateEntry *self) {
+  GtkDateEntryPrivate *priv = self->priv;
+  GtkWidget *vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  priv->calendar = gtk_calendar_new();
+  ui_box_pack_start(vbox, priv->calendar);
+  priv->button_today = gtk_button_new_with_mnemonic(_("_Today"));
+  ui_box_pack_start(vbox, priv->button_today);
+  priv->popover = make_popover(priv->arrow, vbox, GTK_POS_BOTTOM);
+  for (const char *signal : {"prev-year", "next-year", "prev-month", "next-month"})
+    g_signal_connect(priv->calendar, signal, G_CALLBACK(gtk_date_entry_cb_calendar_year_month), self);
+  priv->hid_day_selected =
+      g_signal_connect(priv->calendar, "day-selected", G_CALLBACK(gtk_date_entry_cb_calendar_day_selected), self);
+  g_signal_connect(priv->calendar, "day-selected-double-click",
+                   G_CALLBACK(gtk_date_entry_cb_calendar_day_selected_double_click), self);
+  g_signal_connect(priv->button_today, "clicked", G_CALLBACK(gtk_date_entry_cb_today_clicked), self);
+}
+
+void gtk_date_entry_cb_arrow_clicked(GtkButton *, gpointer data) {
+  GtkDateEntryPrivate *priv = GTK_DATE_ENTRY(data)->priv;
+  if (!priv->date) return;
+  if (!priv->popover) popover_build(GTK_DATE_ENTRY(data));
+  calendar_show_date(priv);
+  gtk_popover_set_relative_to(GTK_POPOVER(priv->popover), priv->entry);
+  calendar_mark_now(priv);
+  gtk_popover_popup(GTK_POPOVER(priv->popover));
 }
 
 }  // namespace
@@ -519,12 +538,6 @@ static void gtk_date_entry_init(GtkDateEntry *self) {
   ui_widget_set_tooltip_name(priv->arrow, _("Choose from the calendar"));
   ui_box_pack_end(GTK_WIDGET(self), priv->arrow);
 
-  GtkWidget *vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  priv->calendar = gtk_calendar_new();
-  ui_box_pack_start(vbox, priv->calendar);
-  priv->button_today = gtk_button_new_with_mnemonic(_("_Today"));
-  ui_box_pack_start(vbox, priv->button_today);
-  priv->popover = make_popover(priv->arrow, vbox, GTK_POS_BOTTOM);
   gtk_widget_show_all(GTK_WIDGET(self));
 
   priv->date = g_date_new();
@@ -541,13 +554,6 @@ static void gtk_date_entry_init(GtkDateEntry *self) {
   g_signal_connect_after(priv->entry, "focus-out-event", G_CALLBACK(gtk_date_entry_cb_entry_focus_out), self);
   g_signal_connect(priv->entry, "activate", G_CALLBACK(gtk_date_entry_cb_entry_activate), self);
   g_signal_connect(priv->arrow, "clicked", G_CALLBACK(gtk_date_entry_cb_arrow_clicked), self);
-  for (const char *signal : {"prev-year", "next-year", "prev-month", "next-month"})
-    g_signal_connect(priv->calendar, signal, G_CALLBACK(gtk_date_entry_cb_calendar_year_month), self);
-  priv->hid_day_selected =
-      g_signal_connect(priv->calendar, "day-selected", G_CALLBACK(gtk_date_entry_cb_calendar_day_selected), self);
-  g_signal_connect(priv->calendar, "day-selected-double-click",
-                   G_CALLBACK(gtk_date_entry_cb_calendar_day_selected_double_click), self);
-  g_signal_connect(priv->button_today, "clicked", G_CALLBACK(gtk_date_entry_cb_today_clicked), self);
 }
 
 GtkWidget *gtk_date_entry_new(GtkWidget *label) {

@@ -157,24 +157,39 @@ void make_daterange_set_sensitive(GtkCellLayout *, GtkCellRenderer *cell, GtkTre
 
 GtkWidget *make_daterange(GtkWidget *label, int flags) {
   GtkWidget *combo = make_combo_text(label);
-  if (!(flags & DATERANGE_SHORT)) combo_text_append_keylabels(combo, labels_daterange_near);
-  combo_text_append_keylabels(combo, labels_daterange_period);
-  combo_text_append_keylabels(combo, labels_daterange_todate);
-  if (!(flags & DATERANGE_SHORT)) combo_text_append_keylabels(combo, labels_daterange_lastdays);
-  combo_text_append_keylabels(combo, labels_daterange_other);
-  if (!(flags & DATERANGE_NO_CUSTOM)) combo_text_append_keylabels(combo, labels_daterange_custom);
+  GtkComboBox *box = GTK_COMBO_BOX(combo);
+  // Filled and set up with its model detached: the wrapped popup menu is
+  // then built once, when the model comes back, not at every row and setting.
+  g_autoptr(GtkTreeModel) model = GTK_TREE_MODEL(g_object_ref(gtk_combo_box_get_model(box)));
+  gtk_combo_box_set_model(box, nullptr);
+  const int text_column = gtk_combo_box_get_entry_text_column(box);
+  const int id_column = gtk_combo_box_get_id_column(box);
+  auto append = [&](const KeyLabel *table) {
+    const int n = ui_keylabel_count(table);
+    for (int i = 0; i < n; ++i) {
+      char id[16];
+      g_snprintf(id, sizeof id, "%d", table[i].key);
+      gtk_list_store_insert_with_values(GTK_LIST_STORE(model), nullptr, -1, text_column, translated(table[i].label),
+                                        id_column, id, -1);
+    }
+  };
+  if (!(flags & DATERANGE_SHORT)) append(labels_daterange_near);
+  append(labels_daterange_period);
+  append(labels_daterange_todate);
+  if (!(flags & DATERANGE_SHORT)) append(labels_daterange_lastdays);
+  append(labels_daterange_other);
+  if (!(flags & DATERANGE_NO_CUSTOM)) append(labels_daterange_custom);
 
   if (flags & DATERANGE_CUSTOM_GREYED) {
     GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
-    if (g_list_length(cells) == 1) {
-      const int id_column = gtk_combo_box_get_id_column(GTK_COMBO_BOX(combo));
+    if (g_list_length(cells) == 1)
       gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(combo), GTK_CELL_RENDERER(cells->data),
                                          make_daterange_set_sensitive, GINT_TO_POINTER(id_column), nullptr);
-    }
     g_list_free(cells);
   }
-  gtk_combo_box_set_wrap_width(GTK_COMBO_BOX(combo), 3);
-  gtk_combo_box_set_row_separator_func(GTK_COMBO_BOX(combo), ui_combo_separator_func_empty, nullptr, nullptr);
+  gtk_combo_box_set_wrap_width(box, 3);
+  gtk_combo_box_set_row_separator_func(box, ui_combo_separator_func_empty, nullptr, nullptr);
+  gtk_combo_box_set_model(box, model);
   return combo;
 }
 

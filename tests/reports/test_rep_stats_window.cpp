@@ -95,8 +95,21 @@ class RepStatWindowTest : public ReportWindowTest<StatReportWindow, repstat_wind
     return nullptr;
   }
   static bool select_stat_key(StatReportWindow *d, int key) { return report_select_key(d->lv_stat, LST_REPDIST_KEY, key); }
+  // The detail list is built when first shown: none yet lists nothing.
   static std::vector<Transaction *> detail_txns(StatReportWindow *d, std::vector<int> *children = nullptr) {
+    if (!d->lv_detail) return {};
     return report_detail_txns(d->lv_detail, children);
+  }
+  // Title and visibility of each column of a tree view.
+  static std::vector<std::pair<std::string, bool>> columns_of(GtkWidget *view) {
+    std::vector<std::pair<std::string, bool>> out;
+    const int n = static_cast<int>(gtk_tree_view_get_n_columns(GTK_TREE_VIEW(view)));
+    for (int i = 0; i < n; ++i) {
+      GtkTreeViewColumn *column = gtk_tree_view_get_column(GTK_TREE_VIEW(view), i);
+      const char *title = gtk_tree_view_column_get_title(column);
+      out.emplace_back(title ? title : "", gtk_tree_view_column_get_visible(column) != 0);
+    }
+    return out;
   }
   // The error style of a date entry's text field.
   static bool marked(GtkWidget *date_entry) {
@@ -424,6 +437,45 @@ TEST_F(RepStatWindowTest, DetailListFollowsTheSelectionAndItsActions) {
   gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), FALSE);
   EXPECT_FALSE(gtk_widget_get_visible(d->sw_detail));
   EXPECT_FALSE(action_enabled(d, "detclip"));
+}
+
+TEST_F(RepStatWindowTest, HiddenDetailListIsBuiltWhenSwitchedOnWithItsRowsAndColumns) {
+  PREFS->StatDetail = false;
+  StatReportWindow *d = open();
+  EXPECT_EQ(d->lv_detail, nullptr);
+  ASSERT_TRUE(select_stat_key(d, 2));
+  // A Refresh while the detail is hidden recomputes without it.
+  g_signal_emit_by_name(d->bt_refresh, "clicked");
+  EXPECT_EQ(d->lv_detail, nullptr);
+  EXPECT_FALSE(action_enabled(d, "detclip"));
+  ASSERT_TRUE(select_stat_key(d, 2));
+
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
+  ASSERT_NE(d->lv_detail, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(d->sw_detail));
+  EXPECT_TRUE(gtk_widget_get_visible(d->lv_detail));
+  EXPECT_EQ(gtk_widget_get_parent(d->lv_detail), d->sw_detail);
+  std::vector<int> children;
+  EXPECT_EQ(detail_txns(d, &children), (std::vector<Transaction *>{w.a, w.e}));
+  EXPECT_EQ(children, (std::vector<int>{0, 1}));
+  EXPECT_TRUE(action_enabled(d, "detclip"));
+  GtkWidget *eager = rep_detail_view_new();
+  g_object_ref_sink(eager);
+  EXPECT_EQ(columns_of(d->lv_detail), columns_of(eager));
+  gtk_widget_destroy(eager);
+  g_object_unref(eager);
+  gui_shot_settle(d->window);
+  EXPECT_TRUE(gui_shot_screen(d->window, "report-statistics-detail-built").written);
+
+  // Off and on again: the same list, refilled.
+  GtkWidget *built = d->lv_detail;
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), FALSE);
+  g_signal_emit_by_name(d->bt_refresh, "clicked");
+  EXPECT_TRUE(detail_txns(d).empty());
+  ASSERT_TRUE(select_stat_key(d, 2));
+  gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(d->bt_detail), TRUE);
+  EXPECT_EQ(d->lv_detail, built);
+  EXPECT_EQ(detail_txns(d), (std::vector<Transaction *>{w.a, w.e}));
 }
 
 TEST_F(RepStatWindowTest, TimeListClickFillsTheDetailOfTheClickedInterval) {
