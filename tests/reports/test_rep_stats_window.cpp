@@ -38,6 +38,19 @@
 
 namespace {
 
+// The time list's rows in their order: each row's key and its table row.
+std::vector<std::pair<int, const DataRow *>> time_rows(GtkTreeModel *model) {
+  std::vector<std::pair<int, const DataRow *>> out;
+  GtkTreeIter it;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+    int key = 0;
+    gpointer row = nullptr;
+    gtk_tree_model_get(model, &it, LST_REPTIME_KEY, &key, LST_REPTIME_ROW, &row, -1);
+    out.emplace_back(key, static_cast<const DataRow *>(row));
+  }
+  return out;
+}
+
 struct StatRowSeen {
   int key;
   std::string name;
@@ -727,13 +740,8 @@ TEST_F(RepStatWindowTest, TimeListScrolledAcrossShowsEveryIntervalInItsPlace) {
   EXPECT_EQ(order, GTK_SORT_ASCENDING);
   EXPECT_TRUE(gtk_tree_view_column_get_sort_indicator(column));
   std::vector<double> values;
-  GtkTreeIter it;
-  for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-    int key = 0;
-    gpointer row = nullptr;
-    gtk_tree_model_get(model, &it, LST_REPTIME_KEY, &key, LST_REPTIME_ROW, &row, -1);
-    if (key >= 0) values.push_back(datatable_row_cell_value_get(static_cast<const DataRow *>(row), day));
-  }
+  for (const auto &[key, row] : time_rows(model))
+    if (key >= 0) values.push_back(datatable_row_cell_value_get(row, day));
   EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << testing::PrintToString(values);
   EXPECT_EQ(values.front(), -60);
   auto arrows = [&] {
@@ -868,13 +876,8 @@ TEST_F(RepStatWindowTest, ResultListsRefillUnsortedAndComeBackInTheirOrder) {
     EXPECT_EQ(order, want);
     std::vector<int> keys;
     std::vector<double> totals;
-    GtkTreeIter it;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-      int key = 0;
-      gpointer row = nullptr;
-      gtk_tree_model_get(model, &it, LST_REPTIME_KEY, &key, LST_REPTIME_ROW, &row, -1);
+    for (const auto &[key, r] : time_rows(model)) {
       keys.push_back(key);
-      auto *r = static_cast<const DataRow *>(row);
       if (key >= 0) totals.push_back(r->expense_total + r->income_total);
     }
     ASSERT_GT(totals.size(), 2u);
