@@ -25,8 +25,8 @@
 //   sort     the list sorted by amount
 //   same/amt the keystroke that changes no rows in amount order
 // and the peak memory of the process after the rounds with the list focused.
-// JV_BENCH_PROFILE takes key, narrow, clear or quick, with "/unfocused"
-// after it for the list that never takes the focus.
+// JV_BENCH_PROFILE takes key, narrow, clear, quick, same or same/amt, with
+// "/unfocused" after it for the list that never takes the focus.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -159,14 +159,20 @@ int main(int argc, char **argv) {
         wait_drawn(window);
       }
       quick.push_back((now_s() - q0) / 2);
-      same.push_back(type_same(l));
+      {
+        Profiled p(step("same").c_str());
+        same.push_back(type_same(l));
+      }
 
       double s0 = now_s();
       gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(list_txn_view_get_store(l->list)), LIST_TXN_COL_AMOUNT,
                                            GTK_SORT_ASCENDING);
       wait_drawn(window);
       sort.push_back(now_s() - s0);
-      same_amount.push_back(type_same(l));
+      {
+        Profiled p(step("same/amt").c_str());
+        same_amount.push_back(type_same(l));
+      }
       if (r == 0) {
         GtkTreeModel *m = gtk_tree_view_get_model(GTK_TREE_VIEW(l->list));
         GtkTreeIter first, last;

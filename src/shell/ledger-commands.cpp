@@ -65,6 +65,11 @@ void ledger_selection_track(GtkWidget *list) {
                    }), nullptr);
 }
 
+void ledger_selection_set_empty(GtkWidget *list) {
+  GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(list));
+  if (selection_state(sel) != SELECTION_UNTRACKED) selection_state_set(sel, SELECTION_EMPTY);
+}
+
 std::vector<Transaction *> ledger_selected_txns(GtkWidget *list) {
   std::vector<Transaction *> out;
   GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(list));

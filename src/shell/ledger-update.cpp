@@ -1,5 +1,7 @@
 // Ledger refresh: totals and running balance, the sensitivity of every
 // command, the approval bar, the summary line and the lock indicator.
+#include <utility>
+
 #include <glib/gi18n.h>
 
 #include "core/account.h"
@@ -92,8 +94,18 @@ void totals_show(LedgerWindow *l, bool refilled) {
 }
 
 void sensitivity_apply(LedgerWindow *l, const SelectionFacts &facts) {
-  GSimpleActionGroup *g = l->actions;
-  auto enable = [g](const char *name, bool on) { ledger_action_enable(g, name, on); };
+  // A later rule for a name overrides an earlier one. Each action is set
+  // once, to its final state: one that flips and flips back tells every
+  // menu item and button bound to it twice.
+  std::vector<std::pair<const char *, bool>> states;
+  auto enable = [&states](const char *name, bool on) {
+    for (auto &[shown, enabled] : states)
+      if (g_strcmp0(shown, name) == 0) {
+        enabled = on;
+        return;
+      }
+    states.emplace_back(name, on);
+  };
   for (const char *name : {"expqif", "browse", "mrksign", "mrkdup", "chkxfer", "runasg"}) enable(name, !l->all_accounts);
   const bool open = !l->closed;
   gtk_widget_set_sensitive(l->toolbar, open);
@@ -140,6 +152,7 @@ void sensitivity_apply(LedgerWindow *l, const SelectionFacts &facts) {
   }
   enable("txnup", up);
   enable("txndw", down);
+  for (const auto &[name, on] : states) ledger_action_enable(l->actions, name, on);
 }
 
 // The icon and the tooltip tell which state is shown: an update that
@@ -222,6 +235,9 @@ void update(LedgerWindow *l, int flags, bool unselected) {
   GLOBALS->minor_display = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(l->cb_minor));
   if (flags & LEDGER_UPD_MINOR) ui_widget_set_visible(l->cb_minor, PREFS->EuroActive);
   if (flags & LEDGER_UPD_BALANCE) totals_show(l, unselected);
+  // Attaching the model again said "changed" to the selection, which holds
+  // no row: the refreshes that follow then read it without a walk.
+  if (unselected) ledger_selection_set_empty(l->list);
   const SelectionFacts facts = unselected ? SelectionFacts{} : selection_facts(l->list);
   if (flags & LEDGER_UPD_SENSITIVE) sensitivity_apply(l, facts);
 

@@ -163,6 +163,9 @@ void ledger_selection_merge(GtkWidget *list, Transaction *txn);
 // the rows.
 std::vector<Transaction *> ledger_selected_txns(GtkWidget *list);
 void ledger_selection_track(GtkWidget *list);
+// A tracked selection its caller knows to hold no row, as right after a
+// refill: the next reading of it costs no walk.
+void ledger_selection_set_empty(GtkWidget *list);
 void ledger_row_status_apply(GtkTreeModel *model, GtkTreePath *path, GtkTreeIter *iter, int op);
 // The text "copyamt" puts on the clipboard, empty when there is none.
 std::string ledger_raw_amount_text(const Transaction *txn);

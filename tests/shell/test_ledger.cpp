@@ -397,6 +397,120 @@ TEST_F(LedgerTest, SelectedTransactionsFollowEveryChangeOfTheSelection) {
   }
 }
 
+namespace {
+
+// What the user sees of a ledger: its rows in order with their balances,
+// the scroll, the selection, the summary and every command's state.
+struct LedgerLook {
+  std::vector<Transaction *> rows, selected;
+  std::vector<double> balances;
+  double scroll = 0;
+  std::string summary;
+  std::vector<std::pair<std::string, bool>> commands;
+};
+
+// The list sizes its rows and applies a scroll over frames, after the
+// events pending are done: waits until its vertical range holds still.
+void list_scroll_settle(GtkWidget *list) {
+  GtkAdjustment *adj = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(list));
+  double value = -1, upper = -1;
+  for (int still = 0, n = 0; still < 3 && n < 200; ++n) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    g_usleep(G_USEC_PER_SEC / 100);
+    const bool same = gtk_adjustment_get_value(adj) == value && gtk_adjustment_get_upper(adj) == upper;
+    still = same ? still + 1 : 0;
+    value = gtk_adjustment_get_value(adj);
+    upper = gtk_adjustment_get_upper(adj);
+  }
+}
+
+void expect_same_look(const LedgerLook &got, const LedgerLook &want) {
+  EXPECT_EQ(got.rows, want.rows);
+  EXPECT_EQ(got.balances, want.balances);
+  EXPECT_EQ(got.selected, want.selected);
+  EXPECT_DOUBLE_EQ(got.scroll, want.scroll);
+  EXPECT_EQ(got.summary, want.summary);
+  EXPECT_EQ(got.commands, want.commands);
+}
+
+}  // namespace
+
+// A keystroke whose search lets the same rows through, right after a
+// refill and after rows were picked, leaves the ledger as it was, in date
+// and in amount order, in an account's ledger and in the all-accounts one.
+TEST_F(LedgerTest, AKeystrokeThatKeepsTheRowsKeepsTheLedgerAsItIs) {
+  PREFS->Acc.h = 400;  // fewer rows than the list holds: it scrolls
+  auto look = [this](LedgerWindow *l) {
+    LedgerLook out;
+    out.rows = row_txns(l);
+    for (const Transaction *t : out.rows) out.balances.push_back(t->balance);
+    out.selected = ledger_selected_txns(l->list);
+    std::sort(out.selected.begin(), out.selected.end());
+    EXPECT_EQ(static_cast<int>(out.selected.size()),
+              gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list))));
+    list_scroll_settle(l->list);
+    out.scroll = gtk_adjustment_get_value(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(l->list)));
+    out.summary = text_of(l->lb_summary);
+    g_auto(GStrv) names = g_action_group_list_actions(G_ACTION_GROUP(l->actions));
+    for (gchar **n = names; *n; ++n) out.commands.emplace_back(*n, enabled(l, *n));
+    std::sort(out.commands.begin(), out.commands.end());
+    return out;
+  };
+  const struct {
+    const char *what;
+    int sort_id;
+  } orders[] = {{"date order", LIST_TXN_COL_DATE}, {"amount order", LIST_TXN_COL_AMOUNT}};
+  for (const Account *acc : {static_cast<const Account *>(h.checking), static_cast<const Account *>(nullptr)}) {
+    for (const auto &order : orders) {
+      SCOPED_TRACE(std::string(acc ? "account ledger, " : "all accounts, ") + order.what);
+      LedgerWindow *l = open(acc);
+      ASSERT_NE(l, nullptr);
+      gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(list_txn_view_get_store(l->list)), order.sort_id,
+                                           GTK_SORT_ASCENDING);
+      settle();
+      ASSERT_GT(rows(l), 10);
+      const std::vector<Transaction *> all = row_txns(l);
+      const RefillCase refills[] = {
+          {"the quick filter round trip", [&] {
+             quick_type(l, 2);
+             quick_type(l, 0);
+           }, nullptr},
+          {"a search narrowed and emptied", [&] {
+             search(l, "Rent");
+             search(l, "");
+           }, nullptr},
+      };
+      for (const auto &refill : refills) {
+        SCOPED_TRACE(refill.what);
+        select(l, {all[1], all[3]});
+        refill.refill();
+        const LedgerLook refilled = look(l);
+        EXPECT_TRUE(refilled.selected.empty());
+        // In date order a refill scrolls to the last row of today.
+        if (order.sort_id == LIST_TXN_COL_DATE) {
+          EXPECT_GT(refilled.scroll, 0);
+        }
+        for (const char *key : {"M", ""}) {
+          SCOPED_TRACE(key);
+          search(l, key);
+          expect_same_look(look(l), refilled);
+        }
+        select(l, {all[1], all[3]});
+        const LedgerLook picked = look(l);
+        EXPECT_EQ(picked.selected.size(), 2u);
+        EXPECT_NE(picked.summary, refilled.summary);
+        EXPECT_TRUE(enabled(l, "txncopy"));
+        for (const char *key : {"M", ""}) {
+          SCOPED_TRACE(key);
+          search(l, key);
+          expect_same_look(look(l), picked);
+        }
+      }
+      act(l, "close");
+    }
+  }
+}
+
 TEST_F(LedgerTest, SummaryLineKeepsMarkupOutOfNames) {
   // The counts are the only arguments: nothing of the user reaches the
   // markup parser unescaped, so the line always parses.
