@@ -419,7 +419,7 @@ GtkWidget *repbudget_window_open() {
         d->detail = PREFS->BudgDetail ? 1 : 0;
         options_grid_build(d, layout.grid);
         result_area_build(d, layout.right);
-        d->actions = rep_export_actions_insert({d->window, d->lv_detail, kCsvName, kDetailCsvName,
+        d->actions = rep_export_actions_insert({d->window, &d->lv_detail, kCsvName, kDetailCsvName,
                                                 [d] { return repbudget_mode_label(d); },
                                                 [d](int mode) { return result_text(d, mode); }});
       });

@@ -345,7 +345,7 @@ void act_rescsv(GSimpleAction *, GVariant *, gpointer user) {
   rep_result_export_csv(ex->window, ex->csv_pattern, ex->label(), [ex] { return ex->text(3); });
 }
 
-GtkWidget *detail_of(const RepExport *ex) { return ex->detail_slot ? *ex->detail_slot : ex->detail_view; }
+GtkWidget *detail_of(const RepExport *ex) { return ex->detail_view ? *ex->detail_view : nullptr; }
 
 void act_detclip(GSimpleAction *, GVariant *, gpointer user) {
   if (GtkWidget *view = detail_of(export_of(user))) rep_detail_to_clipboard(view);

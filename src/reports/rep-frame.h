@@ -249,12 +249,11 @@ int rep_detail_count(GtkWidget *detail_view);
 // the label as it is when the action runs.
 struct RepExport {
   GtkWidget *window = nullptr;
-  GtkWidget *detail_view = nullptr;
+  // Where the window keeps its detail list, which may be built later.
+  GtkWidget *const *detail_view = nullptr;
   const char *csv_pattern = nullptr, *detail_pattern = nullptr;
   std::function<const char *()> label;
   std::function<GString *(int mode)> text;
-  // Where a detail list built later is kept (then detail_view is unused).
-  GtkWidget *const *detail_slot = nullptr;
 };
 // "resclip", "rescsv", "detclip" and "detcsv" inserted as "win" on the
 // export's window; the group keeps the export.

@@ -768,10 +768,9 @@ GtkWidget *repstat_window_open() {
         d->rate = PREFS->StatRate ? 1 : 0;
         options_grid_build(d, layout.grid);
         result_area_build(d, layout.right);
-        d->actions = rep_export_actions_insert({d->window, nullptr, kCsvName, kDetailCsvName,
+        d->actions = rep_export_actions_insert({d->window, &d->lv_detail, kCsvName, kDetailCsvName,
                                                 [d] { return view_label(d); },
-                                                [d](int mode) { return repstat_result_text(d, mode); },
-                                                &d->lv_detail});
+                                                [d](int mode) { return repstat_result_text(d, mode); }});
       });
 }
 

@@ -384,7 +384,7 @@ GtkWidget *reptime_window_open(uint32_t kacc) {
         d->kacc = kacc;
         options_grid_build(d, layout.grid);
         result_area_build(d, layout.right);
-        d->actions = rep_export_actions_insert({d->window, d->a.lv_detail, kCsvName, kDetailCsvName,
+        d->actions = rep_export_actions_insert({d->window, &d->a.lv_detail, kCsvName, kDetailCsvName,
                                                 [d] { return by_label(d); },
                                                 [d](int mode) { return reptime_result_text(d, mode); }});
       });

@@ -659,7 +659,6 @@ GtkTreeViewColumn *column_fixed(GtkTreeViewColumn *column) {
   return column;
 }
 
-
 GtkTreeViewColumn *slot_new(GtkTreeView *tv, int position) {
   GtkTreeViewColumn *column = column_fixed(amount_column_new("", time_amount, nullptr, -1));
   gtk_tree_view_insert_column(tv, column, position);

@@ -14,13 +14,23 @@ namespace {
 
 const char *translated(const char *label) { return (label && *label) ? _(label) : ""; }
 
-void combo_text_append_keylabels(GtkWidget *combo, const KeyLabel *table) {
+// The table's rows appended to a text combo's store (given apart, as it may
+// be detached from the combo while it fills), as gtk_combo_box_text_append
+// would: the label translated, the key as the id.
+void keylabels_append(GtkComboBox *combo, GtkTreeModel *store, const KeyLabel *table) {
+  const int text_column = gtk_combo_box_get_entry_text_column(combo);
+  const int id_column = gtk_combo_box_get_id_column(combo);
   const int n = ui_keylabel_count(table);
   for (int i = 0; i < n; ++i) {
     char id[16];
     g_snprintf(id, sizeof id, "%d", table[i].key);
-    gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(combo), id, translated(table[i].label));
+    gtk_list_store_insert_with_values(GTK_LIST_STORE(store), nullptr, -1, text_column, translated(table[i].label),
+                                      id_column, id, -1);
   }
+}
+
+void combo_text_append_keylabels(GtkWidget *combo, const KeyLabel *table) {
+  keylabels_append(GTK_COMBO_BOX(combo), gtk_combo_box_get_model(GTK_COMBO_BOX(combo)), table);
 }
 
 bool keylabel_has_separator(const KeyLabel *table) {
@@ -162,17 +172,7 @@ GtkWidget *make_daterange(GtkWidget *label, int flags) {
   // then built once, when the model comes back, not at every row and setting.
   g_autoptr(GtkTreeModel) model = GTK_TREE_MODEL(g_object_ref(gtk_combo_box_get_model(box)));
   gtk_combo_box_set_model(box, nullptr);
-  const int text_column = gtk_combo_box_get_entry_text_column(box);
-  const int id_column = gtk_combo_box_get_id_column(box);
-  auto append = [&](const KeyLabel *table) {
-    const int n = ui_keylabel_count(table);
-    for (int i = 0; i < n; ++i) {
-      char id[16];
-      g_snprintf(id, sizeof id, "%d", table[i].key);
-      gtk_list_store_insert_with_values(GTK_LIST_STORE(model), nullptr, -1, text_column, translated(table[i].label),
-                                        id_column, id, -1);
-    }
-  };
+  auto append = [&](const KeyLabel *table) { keylabels_append(box, model, table); };
   if (!(flags & DATERANGE_SHORT)) append(labels_daterange_near);
   append(labels_daterange_period);
   append(labels_daterange_todate);
@@ -184,7 +184,8 @@ GtkWidget *make_daterange(GtkWidget *label, int flags) {
     GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
     if (g_list_length(cells) == 1)
       gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(combo), GTK_CELL_RENDERER(cells->data),
-                                         make_daterange_set_sensitive, GINT_TO_POINTER(id_column), nullptr);
+                                         make_daterange_set_sensitive,
+                                         GINT_TO_POINTER(gtk_combo_box_get_id_column(box)), nullptr);
     g_list_free(cells);
   }
   gtk_combo_box_set_wrap_width(box, 3);

@@ -17,6 +17,7 @@
 #include "core/records.h"
 #include "list_test_util.h"
 #include "shell/list-report.h"
+#include "support/model_rows.h"
 #include "widgets/ui-list-fit.h"
 #include "widgets/ui-widgets.h"
 
@@ -52,16 +53,7 @@ class ListReportTest : public GtkListTest {
     auto cells = cells_for_row(column(view, col), gtk_tree_view_get_model(GTK_TREE_VIEW(view)), iter);
     return cell_string(cells[0], "text");
   }
-  static std::vector<int> positions(GtkTreeModel *model) {
-    std::vector<int> out;
-    GtkTreeIter it;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-      int pos = 0;
-      gtk_tree_model_get(model, &it, 0, &pos, -1);
-      out.push_back(pos);
-    }
-    return out;
-  }
+  static std::vector<int> positions(GtkTreeModel *model) { return model_row_ints(model, 0); }
 };
 
 // ---------------------------------------------------------------- statistics

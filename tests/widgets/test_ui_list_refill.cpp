@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "support/model_rows.h"
 #include "widgets/ui-list-refill.h"
 #include "widgets_test_util.h"
 
@@ -26,16 +27,7 @@ GtkTreeModel *view_model(GtkWidget *view) {
                                 : gtk_tree_view_get_model(GTK_TREE_VIEW(view));
 }
 
-std::vector<int> values(GtkTreeModel *model) {
-  std::vector<int> out;
-  GtkTreeIter it;
-  for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-    gint v = 0;
-    gtk_tree_model_get(model, &it, 0, &v, -1);
-    out.push_back(v);
-  }
-  return out;
-}
+std::vector<int> values(GtkTreeModel *model) { return model_row_ints(model, 0); }
 
 std::pair<gint, GtkSortType> sort_of(GtkTreeSortable *sortable) {
   gint id = 0;
