@@ -19,6 +19,7 @@
 #include "repvehicle_test_util.h"
 #include "support/dialog_test_util.h"
 #include "support/gui_shot_screen.h"
+#include "support/model_rows.h"
 #include "widgets/gtk-date-entry.h"
 #include "widgets/ui-dialogs.h"
 #include "widgets/ui-widgets.h"
@@ -35,15 +36,7 @@ class RepVehicleWindowTest : public ReportWindowTest<VehicleReportWindow, repveh
     PREFS->Car = WindowGeometry{0, 0, 900, 480, 0};
   }
   static std::vector<guint> meters(VehicleReportWindow *d) {
-    std::vector<guint> out;
-    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_report));
-    GtkTreeIter it;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-      guint m = 0;
-      gtk_tree_model_get(model, &it, LST_CAR_METER, &m, -1);
-      out.push_back(m);
-    }
-    return out;
+    return model_row_ints<guint>(gtk_tree_view_get_model(GTK_TREE_VIEW(d->lv_report)), LST_CAR_METER);
   }
   static std::string entry_text(VehicleReportWindow *d) {
     return gtk_entry_get_text(GTK_ENTRY(ui_cat_comboentry_get_entry(d->pk_category)));
