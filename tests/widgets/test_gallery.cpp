@@ -52,6 +52,11 @@ class Gallery {
 
 class GalleryTest : public GtkWalletTest {
  protected:
+  // The program's own icons, as the application finds them.
+  static void SetUpTestSuite() {
+    GtkWalletTest::SetUpTestSuite();
+    gtk_icon_theme_prepend_search_path(gtk_icon_theme_get_default(), JV_SOURCE_SHARE "/jarvelle/icons");
+  }
   void TearDown() override { setlocale(LC_ALL, "C"); }
 };
 
