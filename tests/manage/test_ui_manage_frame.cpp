@@ -10,6 +10,7 @@
 #include "core/gown.h"
 #include "core/tag.h"
 #include "manage/list-check.h"
+#include "manage_test_util.h"
 #include "manage/ui-manage-frame.h"
 #include "support/dialog_test_util.h"
 #include "support/gui_shot_screen.h"
@@ -178,6 +179,7 @@ TEST_F(ManageFrameTest, PlusPutsTheCursorInTheQuickAddEntry) {
   // What is typed now lands in the entry.
   test_type_text(gtk_window_get_focus(GTK_WINDOW(kind.dialog)), "bills");
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(qa())), "bills");
+  manage_reveal_quick_add(kind);  // the picture after the row's slide
   GuiShot shot = gui_shot_screen(kind.dialog, "manage-frame-quick-add-typed");
   EXPECT_TRUE(shot.written);
   EXPECT_FALSE(shot.blank);
