@@ -191,10 +191,11 @@ TEST(XmlUtf8Valid, Sequences) {
       {"\xC3\x28", false},                // not a continuation
       {"\xE9t\xE9", false},               // Latin-1
   };
-  // each case alone and at every offset of an ASCII run, across word boundaries
+  // each case alone and at every offset of an ASCII run, across word and
+  // 32-byte block boundaries
   for (const auto &c : cases) {
     EXPECT_EQ(xml_utf8_valid(c.bytes.data(), c.bytes.size()), c.ok) << c.bytes;
-    for (size_t at = 0; at <= 17; at++) {
+    for (size_t at = 0; at <= 70; at++) {
       std::string s = std::string(at, 'x') + c.bytes + std::string(23, 'y');
       EXPECT_EQ(xml_utf8_valid(s.data(), s.size()), c.ok) << at << " " << c.bytes;
       s = std::string(at, 'x') + c.bytes;
@@ -216,6 +217,13 @@ TEST(XmlUtf8Valid, AsGLibSeesRandomBytes) {
     std::string s(len(rng), 'q');
     for (char &ch : s)
       if (ascii(rng) == 0) ch = (char)pool[pick(rng)];
+    ASSERT_EQ(xml_utf8_valid(s.data(), s.size()), (bool)g_utf8_validate_len(s.data(), s.size(), nullptr)) << s;
+  }
+  // long ASCII runs with one or two other bytes anywhere in them
+  std::uniform_int_distribution<size_t> run(0, 140);
+  for (int i = 0; i < 20000; i++) {
+    std::string s(run(rng), 'r');
+    for (int k = 0; k < 2 && !s.empty(); k++) s[run(rng) % s.size()] = (char)pool[pick(rng)];
     ASSERT_EQ(xml_utf8_valid(s.data(), s.size()), (bool)g_utf8_validate_len(s.data(), s.size(), nullptr)) << s;
   }
 }
