@@ -1,6 +1,10 @@
 #include "core/split.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "core/category.h"
 #include "core/fixture.h"
@@ -57,6 +61,70 @@ TEST_F(SplitTest, MismatchedTextsDropAllSplits) {
   EXPECT_EQ(split_array_parse(&b, "1||2", "-1||-2", "x||y||z"), 2);
   EXPECT_TRUE(b.empty());
   EXPECT_TRUE(log.has("invalid split parse"));
+}
+
+// Each form of the three texts: the parts between "||", the category and
+// amount of each read as the C library reads a number, the count given.
+TEST_F(SplitTest, ParseReadsEachPartOfTheTexts) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char *scat, *samt, *smem;
+    int count;
+    std::vector<uint32_t> kcat;
+    std::vector<double> amount;
+    std::vector<std::string> memo;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, 0, {}, {}, {}},
+      {"", "", "", 0, {}, {}, {}},
+      {"", nullptr, "", 0, {}, {}, {}},
+      {"5", "-1.5", "m", 1, {5}, {-1.5}, {"m"}},
+      {"5", "-1.5", nullptr, 1, {5}, {-1.5}, {""}},  // no memos: each is empty
+      {"5||6", "1||2", nullptr, 2, {5, 6}, {1, 2}, {"", ""}},
+      {nullptr, "3", nullptr, 1, {0}, {3}, {""}},     // no categories: one empty part
+      {"7", nullptr, "x", 1, {7}, {0}, {"x"}},
+      {"", "", "memo", 1, {0}, {0}, {"memo"}},
+      {"1||2||3", "-1||-2.25||1e3", "a||||c", 3, {1, 2, 3}, {-1, -2.25, 1000}, {"a", "", "c"}},
+      {"1||2", "1||2", "a|||b", 2, {1, 2}, {1, 2}, {"a", "|b"}},
+      {"1||2", "1||2", "a|||||b", 2, {}, {}, {}},  // three memos for two amounts
+      {"||", "||", "||", 2, {0, 0}, {0, 0}, {"", ""}},
+      {" 7|| +8", " 1.5||+2", "||", 2, {7, 8}, {1.5, 2}, {"", ""}},
+      {"-1||4294967297||99999999999999999999", "0x10||1e400||-1e400", "||||", 3,
+       {4294967295u, 1, 4294967295u}, {16, inf, -inf}, {"", "", ""}},
+      {"abc||12abc", "abc||7,5", "||", 2, {0, 12}, {0, 7}, {"", ""}},
+      {"1||2", "1||2||3", nullptr, 3, {}, {}, {}},  // two categories for three amounts
+      {"1|2", "1|2", "x|y", 1, {1}, {1}, {"x|y"}},
+  };
+  for (const auto &c : cases) {
+    SplitArray b;
+    LogCapture log;
+    EXPECT_EQ(split_array_parse(&b, c.scat, c.samt, c.smem), c.count) << (c.scat ? c.scat : "-");
+    ASSERT_EQ(b.size(), c.kcat.size()) << (c.scat ? c.scat : "-");
+    EXPECT_EQ(log.has("invalid split parse"), c.count > 0 && c.kcat.empty()) << (c.scat ? c.scat : "-");
+    for (size_t i = 0; i < b.size(); i++) {
+      EXPECT_EQ(b[i].kcat, c.kcat[i]) << c.scat << " " << i;
+      EXPECT_EQ(b[i].amount, c.amount[i]) << c.samt << " " << i;
+      EXPECT_EQ(b[i].memo, c.memo[i]) << (c.smem ? c.smem : "-") << " " << i;
+      EXPECT_EQ(b[i].pos, 0) << i;
+    }
+  }
+  // NaN reads as NaN
+  SplitArray n;
+  ASSERT_EQ(split_array_parse(&n, "1", "nan", ""), 1);
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_TRUE(std::isnan(n[0].amount));
+  // parts past the limit are counted but not added
+  std::string many_c, many_a, many_m;
+  for (int i = 0; i < 70; i++) {
+    many_c += (i ? "||" : "") + std::to_string(i + 1);
+    many_a += (i ? "||" : "") + std::to_string(i) + ".5";
+    many_m += (i ? "||m" : "m") + std::to_string(i);
+  }
+  SplitArray m;
+  EXPECT_EQ(split_array_parse(&m, many_c.c_str(), many_a.c_str(), many_m.c_str()), 70);
+  ASSERT_EQ(m.size(), TXN_MAX_SPLIT);
+  EXPECT_EQ(m.back().kcat, TXN_MAX_SPLIT);
+  EXPECT_EQ(m.back().amount, TXN_MAX_SPLIT - 0.5);
+  EXPECT_EQ(m.back().memo, "m" + std::to_string(TXN_MAX_SPLIT - 1));
 }
 
 TEST_F(SplitTest, AddStopsAtTheLimit) {
