@@ -1,28 +1,32 @@
 #include "core/split.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <glib.h>
 
 #include "core/gown.h"
+#include "core/xml-number.h"
 
 namespace {
 
-// Parts of a text split at every "||"; an empty text is one empty part.
-std::vector<std::string> split_parts(const char *text) {
-  std::vector<std::string> parts;
-  std::string s = text ? text : "";
-  size_t start = 0;
-  for (;;) {
-    size_t pos = s.find("||", start);
-    if (pos == std::string::npos) {
-      parts.push_back(s.substr(start));
-      break;
-    }
-    parts.push_back(s.substr(start, pos - start));
-    start = pos + 2;
-  }
-  return parts;
+// The parts of a text split at every "||", left to right: their number (an
+// empty or absent text is one empty part), where the part at p ends, and
+// where the next one starts.
+size_t part_count(const char *text) {
+  size_t n = 1;
+  for (const char *p = text ? text : ""; (p = strstr(p, "||")) != nullptr; p += 2) n++;
+  return n;
+}
+
+const char *part_end(const char *p) {
+  const char *bar = strstr(p, "||");
+  return bar ? bar : p + strlen(p);
+}
+
+const char *part_next(const char *p) {
+  const char *end = part_end(p);
+  return *end ? end + 2 : end;
 }
 
 }  // namespace
@@ -82,23 +86,26 @@ int split_array_parse(SplitArray *splits, const char *scat, const char *samt, co
     return 0;
   }
   if ((!scat || !*scat) && (!samt || !*samt) && (!smem || !*smem)) return 0;
-  std::vector<std::string> cats = split_parts(scat);
-  std::vector<std::string> amts = split_parts(samt);
-  std::vector<std::string> mems;
-  if (smem)
-    mems = split_parts(smem);
-  else
-    mems.assign(amts.size(), std::string());
-  if (cats.size() != amts.size() || amts.size() != mems.size()) {
+  const size_t n = part_count(samt);
+  if (part_count(scat) != n || (smem && part_count(smem) != n)) {
     g_warning("invalid split parse");
-    return static_cast<int>(amts.size());
+    return static_cast<int>(n);
   }
-  for (size_t i = 0; i < amts.size(); ++i) {
-    gint64 kcat = g_ascii_strtoll(cats[i].c_str(), nullptr, 10);
-    double amount = g_ascii_strtod(amts[i].c_str(), nullptr);
-    split_array_add(splits, split_new(static_cast<uint32_t>(kcat), amount, mems[i].c_str()));
+  // each number is read where its part starts: a part ends at '|', which no number takes
+  const char *cat = scat ? scat : "", *amt = samt ? samt : "";
+  for (size_t i = 0; i < n; ++i) {
+    Split split;
+    split.kcat = static_cast<uint32_t>(g_ascii_strtoll(cat, nullptr, 10));
+    split.amount = xml_number_read(amt);
+    if (smem) {
+      split.memo.assign(smem, part_end(smem));
+      smem = part_next(smem);
+    }
+    split_array_add(splits, std::move(split));
+    cat = part_next(cat);
+    amt = part_next(amt);
   }
-  return static_cast<int>(amts.size());
+  return static_cast<int>(n);
 }
 
 std::string split_memo_sanitize(const std::string &memo) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include "core/records.h"
 #include "core/tag.h"
 #include "core/xml-file-internal.h"
+#include "core/xml-number.h"
 
 // ---------------------------------------------------------------- value forms
 
@@ -43,17 +43,9 @@ T xml_int_fit(int32_t v) {
 }
 
 // An amount from the attribute text, read as g_ascii_strtod reads it; what
-// is not finite reads as 0. The plain decimal form the writer gives takes
-// the quicker std::from_chars; any other form (blanks, a sign '+', hex,
-// words, out of range) goes to g_ascii_strtod.
+// is not finite reads as 0.
 inline double xml_amount_read(const char *v) {
-  const char *p = v + (*v == '-');
-  if (*p >= '0' && *p <= '9' && !(p[0] == '0' && (p[1] | 0x20) == 'x')) {
-    double d = 0;
-    const auto r = std::from_chars(v, v + strlen(v), d);
-    if (r.ec == std::errc()) return std::isfinite(d) ? d : 0;
-  }
-  const double d = g_ascii_strtod(v, nullptr);
+  const double d = xml_number_read(v);
   return std::isfinite(d) ? d : 0;
 }
 
