@@ -355,8 +355,11 @@ Transaction *txn_queue_insert(std::unique_ptr<Transaction> &&txn) {
 
 Transaction *txn_queue_append(std::unique_ptr<Transaction> &&txn) {
   if (!txn) return nullptr;
-  Account *acc = account_get(txn->account);
-  if (!acc) return nullptr;
+  return txn_queue_append(account_get(txn->account), std::move(txn));
+}
+
+Transaction *txn_queue_append(Account *acc, std::unique_ptr<Transaction> &&txn) {
+  if (!txn || !acc) return nullptr;
   Transaction *raw = txn.get();
   raw->kcur = acc->curr;
   acc->txn_queue.push_back(std::move(txn));

@@ -67,6 +67,8 @@ bool txn_counts_in_balance(const Transaction *txn);
 Transaction *txn_queue_insert(std::unique_ptr<Transaction> &&txn);
 // Stamps the account's currency and appends at the end (file reader).
 Transaction *txn_queue_append(std::unique_ptr<Transaction> &&txn);
+// The same into acc, txn's own account, already looked up.
+Transaction *txn_queue_append(Account *acc, std::unique_ptr<Transaction> &&txn);
 // By date, then by base amount (larger first) with SameDaySort, else by pos.
 void txn_queue_sort(TxnQueue &queue);
 void txn_list_sort_by_date(std::vector<Transaction *> &list);

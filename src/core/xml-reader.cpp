@@ -264,7 +264,7 @@ void read_ope(Ctx &ctx, const char **names, const char **values) {
   Account *acc = ctx.last_acc && ctx.last_acc->key == t->account ? ctx.last_acc : account_get(t->account);
   if (acc) {
     ctx.last_acc = acc;
-    txn_queue_append(std::move(t));
+    txn_queue_append(acc, std::move(t));
   } else {
     ctx.pending.push_back(std::move(t));
   }
