@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "core/xml-number.h"
 
 // ---------------------------------------------------------------- value forms
 
@@ -24,8 +25,7 @@ void xml_text_escape_append(std::string &out, const char *text, size_t len);
 // Appends a double in the amount form (17 significant digits, C locale).
 void xml_amount_append(std::string &out, double v);
 
-// Integer reading like atoi, bounded: saturates at the int32 range.
-int32_t xml_atoi(const char *text);
+// Numbers of the texts (xml_atoi, xml_number_read): core/xml-number.h.
 
 // ---------------------------------------------------------------- writer
 

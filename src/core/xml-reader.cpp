@@ -31,22 +31,6 @@
 #include "core/xml-file.h"
 #include "core/xml-utf8.h"
 
-int32_t xml_atoi(const char *s) {
-  if (!s) return 0;
-  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
-  bool neg = false;
-  if (*s == '+' || *s == '-') neg = *s++ == '-';
-  int64_t v = 0;
-  while (*s >= '0' && *s <= '9') {
-    if (v <= (int64_t)INT32_MAX + 1) v = v * 10 + (*s - '0');
-    s++;
-  }
-  if (neg) v = -v;
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return (int32_t)v;
-}
-
 namespace {
 
 const char *find_bounded(const char *hay, size_t haylen, const char *needle) {
