@@ -109,7 +109,7 @@ constexpr XmlAttr<XmlRec<M>> xml_text(const char *name) {
   using R = XmlRec<M>;
   return {name,
           [](R &r, const char *v) {
-            if (N == XmlNull::EMPTY && strcmp(v, "(null)") == 0)
+            if (N == XmlNull::EMPTY && v[0] == '(' && strcmp(v, "(null)") == 0)
               (r.*M).clear();
             else
               (r.*M).assign(v);
