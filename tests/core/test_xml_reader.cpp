@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/category.h"
 #include "core/fixture.h"
 #include "core/payee.h"
+#include "core/split.h"
 #include "core/tag.h"
 #include "core/test_xml_sample.h"
 #include "core/xml-fields.h"
@@ -22,6 +24,7 @@
 #include "core/xml-file.h"
 #include "core/xml-utf8.h"
 #include "jv-paths.h"
+#include "wallet_builders.h"
 
 namespace {
 
@@ -380,6 +383,87 @@ TEST(XmlReaderGolden, GoldenFileGivesBackEveryField) {
   GLOBALS = loaded;
   PREFS = &load_env->prefs;
   load_env.reset();
+  GLOBALS = &want_env->globals;
+  PREFS = &want_env->prefs;
+}
+
+// Transactions of every form the writer gives (amounts of every size, texts
+// with markup, line breaks and non-ASCII letters, tags, splits, transfers)
+// read back from the document with every field as it was.
+TEST(XmlReaderRoundTrip, TransactionsReadBackFieldByField) {
+  auto want_env = std::make_unique<WalletEnv>();
+  Account *acc[3] = {add_account("A"), add_account("B"), add_account("C")};
+  for (int i = 0; i < 12; i++) add_payee(("payee " + std::to_string(i)).c_str());
+  std::mt19937 rng(7);
+  const auto pick = [&rng](size_t n) { return (size_t)(rng() % n); };
+  const char *texts[] = {"", "Memo 12", "caf\xC3\xA9 & <b> \"q\" 'x'", "line\nbreak\ttab\rcr", "x||y", "|", " lead"};
+  const char *tags[] = {"", "t1", "t1 t2", "T3 t4 t1"};
+  const double amounts[] = {0, -0.0, 0.1, -434.76999999999998, 1375.4200000000001, 1e15 + 0.5, -1e-300, 4.9e-324,
+                            123456789.125, -0.01};
+  for (int i = 0; i < 3000; i++) {
+    Transaction *t = push_txn(acc[i % 3]);
+    t->date = 700000 + (uint32_t)i;
+    t->amount = pick(3) ? amounts[pick(std::size(amounts))] : (double)(int)(rng() % 2000001 - 1000000) / 100;
+    t->paymode = (uint8_t)pick(12);
+    t->st = (uint16_t)pick(5);
+    t->grpflg = (uint8_t)pick(4);
+    t->flags = (uint16_t)((pick(2) ? TXN_INCOME : 0) | (pick(5) == 0 ? TXN_CHEQ2 : 0) | (pick(7) == 0 ? TXN_REMIND : 0));
+    t->payee = (uint32_t)pick(13);
+    t->category = (uint32_t)pick(30);
+    t->wording = texts[pick(std::size(texts))];
+    t->info = texts[pick(std::size(texts))];
+    t->tags = tag_array_from_string(tags[pick(std::size(tags))]);
+    if (pick(6) == 0) {
+      t->dst_account = acc[(i + 1) % 3]->key;
+      t->kxfer = (uint32_t)i + 1;
+      t->flags |= TXN_ADVXFER;
+      t->damt = amounts[pick(std::size(amounts))];
+    }
+    if (pick(8) == 0) {
+      const size_t n = 1 + pick(4);
+      for (size_t k = 0; k < n; k++)
+        split_array_add(&t->splits, split_new((uint32_t)pick(30), amounts[pick(std::size(amounts))],
+                                              k == 1 ? "" : texts[1 + pick(3)]));
+      t->flags |= TXN_SPLIT;
+    }
+  }
+  const std::string doc = xml_document_build();
+  auto got_env = std::make_unique<WalletEnv>();
+  ASSERT_EQ(load_text(doc), XML_LOAD_OK);
+  const AppGlobals &got = got_env->globals, &want = want_env->globals;
+  ASSERT_EQ(got.account_table.size(), want.account_table.size());
+  for (const auto &[key, wacc] : want.account_table) {
+    const auto &wq = wacc->txn_queue;
+    const auto &gq = got.account_table.at(key)->txn_queue;
+    ASSERT_EQ(gq.size(), wq.size()) << key;
+    for (size_t i = 0; i < wq.size(); i++) {
+      const Transaction &w = *wq[i], &g = *gq[i];
+      SCOPED_TRACE("account " + std::to_string(key) + " transaction " + std::to_string(i));
+      EXPECT_EQ(std::memcmp(&g.amount, &w.amount, sizeof(double)), 0) << g.amount << " " << w.amount;
+      EXPECT_EQ(std::memcmp(&g.damt, &w.damt, sizeof(double)), 0) << g.damt << " " << w.damt;
+      EXPECT_EQ(g.date, w.date);
+      EXPECT_EQ(g.account, w.account);
+      EXPECT_EQ(g.dst_account, w.dst_account);
+      EXPECT_EQ(g.kxfer, w.kxfer);
+      EXPECT_EQ(g.paymode, w.paymode);
+      EXPECT_EQ(g.st, w.st);
+      EXPECT_EQ(g.grpflg, w.grpflg);
+      EXPECT_EQ(g.flags, w.flags);
+      EXPECT_EQ(g.payee, w.payee);
+      EXPECT_EQ(g.category, w.category);
+      EXPECT_EQ(g.wording, w.wording);
+      EXPECT_EQ(g.info, w.info);
+      EXPECT_EQ(g.tags, w.tags);
+      EXPECT_EQ(g.kcur, wacc->curr);
+      ASSERT_EQ(g.splits.size(), w.splits.size());
+      for (size_t k = 0; k < w.splits.size(); k++) {
+        EXPECT_EQ(g.splits[k].kcat, w.splits[k].kcat) << k;
+        EXPECT_EQ(std::memcmp(&g.splits[k].amount, &w.splits[k].amount, sizeof(double)), 0) << k;
+        EXPECT_EQ(g.splits[k].memo, w.splits[k].memo) << k;
+      }
+    }
+  }
+  got_env.reset();
   GLOBALS = &want_env->globals;
   PREFS = &want_env->prefs;
 }
