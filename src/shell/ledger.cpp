@@ -356,6 +356,51 @@ void ledger_layout_build(LedgerWindow *l) {
   ui_box_pack_start(listbox, l->toolbar);
 }
 
+// ---------------------------------------------------------------- the spare list
+
+// Without its rows first: a list destroyed with them tells its accessible
+// object of every cell of each column it removes.
+void list_free(LedgerWindow *l, GtkWidget *&view) {
+  if (!view) return;
+  g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), l);
+  g_signal_handlers_disconnect_by_data(view, l);
+  gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
+  gtk_widget_destroy(view);
+  g_object_unref(view);
+  view = nullptr;
+}
+
+gboolean gone_free_idle(gpointer data) {
+  auto *l = static_cast<LedgerWindow *>(data);
+  l->gone_source = 0;
+  list_free(l, l->list_gone);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean spare_build_idle(gpointer data) {
+  auto *l = static_cast<LedgerWindow *>(data);
+  l->spare_source = 0;
+  if (l->list_spare || !l->list_announces) return G_SOURCE_REMOVE;
+  l->list_spare = GTK_WIDGET(g_object_ref_sink(ledger_list_new(l)));
+  // Only the list in the window keeps its columns in the preferences.
+  list_txn_set_save_columns(l->list_spare, 0);
+  return G_SOURCE_REMOVE;
+}
+
+// After the frame: freeing first, then building, each on its own so that
+// input between them goes first.
+void idle_work_queue(LedgerWindow *l) {
+  if (l->list_gone && !l->gone_source) l->gone_source = g_idle_add(gone_free_idle, l);
+  if (!l->list_spare && l->list_announces && !l->spare_source)
+    l->spare_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE + 10, spare_build_idle, l, nullptr);
+}
+
+void frame_clock_forget(LedgerWindow *l) {
+  if (!l->spare_frame_hid) return;
+  if (GdkFrameClock *clock = gtk_widget_get_frame_clock(l->window)) g_signal_handler_disconnect(clock, l->spare_frame_hid);
+  l->spare_frame_hid = 0;
+}
+
 // ---------------------------------------------------------------- handlers
 
 void ledger_destroy(GtkWidget *window, gpointer) {
@@ -364,6 +409,11 @@ void ledger_destroy(GtkWidget *window, gpointer) {
   GLOBALS->open_windows = std::max(0, GLOBALS->open_windows - 1);
   if (l->dup_groups > 0) ledger_duplicates_clear(l);
   g_clear_object(&l->actions);
+  frame_clock_forget(l);
+  g_clear_handle_id(&l->spare_source, g_source_remove);
+  g_clear_handle_id(&l->gone_source, g_source_remove);
+  list_free(l, l->list_spare);
+  list_free(l, l->list_gone);
   // Its edits and its column layout (stored as it closed) reach the home view.
   app_wallet_changed(WalletChange::OpenWindows | WalletChange::Transactions | WalletChange::Columns);
 }
@@ -511,7 +561,10 @@ GtkWidget *ledger_window_new(Account *acc) {
   // (and keeps it).
   g_signal_connect(l->window, "set-focus", G_CALLBACK(+[](GtkWindow *, GtkWidget *focus, gpointer data) {
                      auto *rec = static_cast<LedgerWindow *>(data);
-                     if (focus && focus == rec->list) rec->list_announces = true;
+                     if (focus && focus == rec->list && !rec->list_announces) {
+                       rec->list_announces = true;
+                       ledger_list_idle_work(rec);
+                     }
                    }), l);
 
   ledger_layout_build(l);
@@ -561,12 +614,37 @@ GtkWidget *ledger_list_new(LedgerWindow *l) {
     list_txn_set_save_columns(view, 1);
   }
   ledger_selection_track(view);
-  l->hid_selection = g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), "changed",
+  const gulong hid = g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), "changed",
                                       G_CALLBACK(+[](GtkTreeSelection *, gpointer data) {
                                         ledger_update(static_cast<LedgerWindow *>(data)->window, LEDGER_UPD_SENSITIVE);
                                       }), l);
+  g_object_set_data(G_OBJECT(view), "ledger-selection-hid", GSIZE_TO_POINTER(hid));
+  if (!l->list) l->hid_selection = hid;
   g_signal_connect(view, "row-activated", G_CALLBACK(ledger_row_activated), l);
   g_signal_connect(view, "button-press-event", G_CALLBACK(ledger_list_button_press), l);
+  return view;
+}
+
+void ledger_list_idle_work(LedgerWindow *l) {
+  if (l->spare_frame_hid) return;
+  GdkFrameClock *clock = gtk_widget_get_mapped(l->window) ? gtk_widget_get_frame_clock(l->window) : nullptr;
+  if (!clock) {
+    idle_work_queue(l);
+    return;
+  }
+  l->spare_frame_hid = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock *, gpointer data) {
+                                          auto *rec = static_cast<LedgerWindow *>(data);
+                                          frame_clock_forget(rec);
+                                          idle_work_queue(rec);
+                                        }), l);
+  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+}
+
+GtkWidget *ledger_list_take_spare(LedgerWindow *l) {
+  GtkWidget *view = l->list_spare;
+  if (!view) return GTK_WIDGET(g_object_ref_sink(ledger_list_new(l)));
+  l->list_spare = nullptr;
+  list_txn_view_look_copy(view, l->list);
   return view;
 }
 
@@ -595,16 +673,20 @@ void ledger_list_replace(LedgerWindow *l, GtkWidget *view) {
   g_object_ref(l->list_menu);
   gtk_menu_detach(GTK_MENU(l->list_menu));
   l->list = view;
+  l->hid_selection = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(view), "ledger-selection-hid"));
   l->list_announces = false;
-  // Without its rows first: a list destroyed with them tells its accessible
-  // object of every cell of each column it removes.
-  gtk_tree_view_set_model(GTK_TREE_VIEW(old), nullptr);
-  gtk_widget_destroy(old);
+  // The old list leaves the window with its rows; freeing them waits for
+  // the frame.
+  list_free(l, l->list_gone);
+  l->list_gone = GTK_WIDGET(g_object_ref(old));
+  gtk_container_remove(GTK_CONTAINER(parent), old);
   gtk_widget_show(view);
   ui_scrolled_set_child(parent, view);
+  g_object_unref(view);
   gtk_menu_attach_to_widget(GTK_MENU(l->list_menu), view, nullptr);
   g_object_unref(l->list_menu);
   if (refocus) gtk_widget_grab_focus(refocus);
+  ledger_list_idle_work(l);
 }
 
 GtkWidget *ledger_window_show(int key) {
