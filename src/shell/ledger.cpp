@@ -260,6 +260,8 @@ GtkWidget *top_aligned(GtkWidget *box, GtkWidget *widget) {
   return widget;
 }
 
+GtkWidget *list_page_new(LedgerWindow *l);
+
 void ledger_layout_build(LedgerWindow *l) {
   GtkWidget *vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   ui_window_set_child(l->window, vbox);
@@ -347,16 +349,33 @@ void ledger_layout_build(LedgerWindow *l) {
   // list and toolbar
   GtkWidget *listbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   ui_box_pack_start_expand(inner, listbox);
-  GtkWidget *framed = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_ALWAYS);
-  ui_box_pack_start_expand(listbox, framed);
+  l->list_stack = gtk_stack_new();
+  ui_box_pack_start_expand(listbox, l->list_stack);
   l->list = ledger_list_new(l);
-  ui_scrolled_set_child(framed, l->list);
+  ui_scrolled_set_child(list_page_new(l), l->list);
   l->toolbar = ledger_toolbar_new(l);
   gtk_style_context_add_class(gtk_widget_get_style_context(l->toolbar), "inline-toolbar");
   ui_box_pack_start(listbox, l->toolbar);
 }
 
 // ---------------------------------------------------------------- the spare list
+
+// A page of the list stack: the list's frame and scroll bars.
+GtkWidget *list_page_new(LedgerWindow *l) {
+  GtkWidget *page = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_ALWAYS);
+  gtk_container_add(GTK_CONTAINER(l->list_stack), page);
+  gtk_widget_show(page);
+  return page;
+}
+
+// The page that does not show the list, made when there is none.
+GtkWidget *list_page_other(LedgerWindow *l) {
+  GtkWidget *shown = gtk_widget_get_parent(l->list);
+  g_autoptr(GList) pages = gtk_container_get_children(GTK_CONTAINER(l->list_stack));
+  for (GList *p = pages; p; p = p->next)
+    if (p->data != shown) return GTK_WIDGET(p->data);
+  return list_page_new(l);
+}
 
 // Without its rows first: a list destroyed with them tells its accessible
 // object of every cell of each column it removes.
@@ -366,33 +385,36 @@ void list_free(LedgerWindow *l, GtkWidget *&view) {
   g_signal_handlers_disconnect_by_data(view, l);
   gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
   gtk_widget_destroy(view);
-  g_object_unref(view);
   view = nullptr;
 }
 
-gboolean gone_free_idle(gpointer data) {
-  auto *l = static_cast<LedgerWindow *>(data);
-  l->gone_source = 0;
-  list_free(l, l->list_gone);
-  return G_SOURCE_REMOVE;
-}
-
+// The spare goes on the other page, realized and measured there with one
+// row: the view then knows the height of its rows, which it gives every
+// row of the model the refill attaches instead of measuring them later.
 gboolean spare_build_idle(gpointer data) {
   auto *l = static_cast<LedgerWindow *>(data);
   l->spare_source = 0;
   if (l->list_spare || !l->list_announces) return G_SOURCE_REMOVE;
-  l->list_spare = GTK_WIDGET(g_object_ref_sink(ledger_list_new(l)));
-  // Only the list in the window keeps its columns in the preferences.
-  list_txn_set_save_columns(l->list_spare, 0);
+  GtkWidget *view = ledger_list_new(l);
+  // Only the list shown keeps its columns in the preferences.
+  list_txn_set_save_columns(view, 0);
+  gtk_widget_show(view);
+  ui_scrolled_set_child(list_page_other(l), view);
+  l->list_spare = view;
+  if (!l->shown.empty() && gtk_widget_get_realized(l->list)) {
+    gtk_widget_realize(view);
+    ListTxnStore *store = list_txn_view_get_store(view);
+    list_txn_store_append(store, l->shown.front(), l->shown.front()->amount, nullptr);
+    gint width = 0;
+    gtk_widget_get_preferred_width(view, &width, nullptr);
+    list_txn_store_clear(store);
+  }
   return G_SOURCE_REMOVE;
 }
 
-// After the frame: freeing first, then building, each on its own so that
-// input between them goes first.
-void idle_work_queue(LedgerWindow *l) {
-  if (l->list_gone && !l->gone_source) l->gone_source = g_idle_add(gone_free_idle, l);
+void spare_build_queue(LedgerWindow *l) {
   if (!l->list_spare && l->list_announces && !l->spare_source)
-    l->spare_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE + 10, spare_build_idle, l, nullptr);
+    l->spare_source = g_idle_add(spare_build_idle, l);
 }
 
 void frame_clock_forget(LedgerWindow *l) {
@@ -411,9 +433,7 @@ void ledger_destroy(GtkWidget *window, gpointer) {
   g_clear_object(&l->actions);
   frame_clock_forget(l);
   g_clear_handle_id(&l->spare_source, g_source_remove);
-  g_clear_handle_id(&l->gone_source, g_source_remove);
   list_free(l, l->list_spare);
-  list_free(l, l->list_gone);
   // Its edits and its column layout (stored as it closed) reach the home view.
   app_wallet_changed(WalletChange::OpenWindows | WalletChange::Transactions | WalletChange::Columns);
 }
@@ -563,7 +583,7 @@ GtkWidget *ledger_window_new(Account *acc) {
                      auto *rec = static_cast<LedgerWindow *>(data);
                      if (focus && focus == rec->list && !rec->list_announces) {
                        rec->list_announces = true;
-                       ledger_list_idle_work(rec);
+                       ledger_list_spare_schedule(rec);
                      }
                    }), l);
 
@@ -625,32 +645,31 @@ GtkWidget *ledger_list_new(LedgerWindow *l) {
   return view;
 }
 
-void ledger_list_idle_work(LedgerWindow *l) {
+void ledger_list_spare_schedule(LedgerWindow *l) {
   if (l->spare_frame_hid) return;
   GdkFrameClock *clock = gtk_widget_get_mapped(l->window) ? gtk_widget_get_frame_clock(l->window) : nullptr;
   if (!clock) {
-    idle_work_queue(l);
+    spare_build_queue(l);
     return;
   }
   l->spare_frame_hid = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock *, gpointer data) {
                                           auto *rec = static_cast<LedgerWindow *>(data);
                                           frame_clock_forget(rec);
-                                          idle_work_queue(rec);
+                                          spare_build_queue(rec);
                                         }), l);
   gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
 }
 
 GtkWidget *ledger_list_take_spare(LedgerWindow *l) {
   GtkWidget *view = l->list_spare;
-  if (!view) return GTK_WIDGET(g_object_ref_sink(ledger_list_new(l)));
-  l->list_spare = nullptr;
+  if (!view) return ledger_list_new(l);
   list_txn_view_look_copy(view, l->list);
   return view;
 }
 
 void ledger_list_replace(LedgerWindow *l, GtkWidget *view) {
   GtkWidget *old = l->list;
-  GtkWidget *parent = gtk_widget_get_parent(old);
+  GtkWidget *old_page = gtk_widget_get_parent(old);
   // The focus on the list or on one of its headers moves to its like.
   GtkWidget *focus = gtk_window_get_focus(GTK_WINDOW(l->window));
   GtkWidget *refocus = nullptr;
@@ -672,21 +691,32 @@ void ledger_list_replace(LedgerWindow *l, GtkWidget *view) {
   list_txn_set_save_columns(old, 0);
   g_object_ref(l->list_menu);
   gtk_menu_detach(GTK_MENU(l->list_menu));
+  if (view == l->list_spare) l->list_spare = nullptr;
   l->list = view;
   l->hid_selection = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(view), "ledger-selection-hid"));
   l->list_announces = false;
-  // The old list leaves the window with its rows; freeing them waits for
-  // the frame.
-  list_free(l, l->list_gone);
-  l->list_gone = GTK_WIDGET(g_object_ref(old));
-  gtk_container_remove(GTK_CONTAINER(parent), old);
-  gtk_widget_show(view);
-  ui_scrolled_set_child(parent, view);
-  g_object_unref(view);
+  GtkWidget *page = gtk_widget_get_parent(view);
+  if (!page) {
+    gtk_widget_show(view);
+    page = list_page_other(l);
+    ui_scrolled_set_child(page, view);
+  }
+  // The new page scrolls across as far as the old one did.
+  GtkAdjustment *was = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(old_page));
+  gtk_adjustment_configure(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(page)), gtk_adjustment_get_value(was),
+                           gtk_adjustment_get_lower(was), gtk_adjustment_get_upper(was),
+                           gtk_adjustment_get_step_increment(was), gtk_adjustment_get_page_increment(was),
+                           gtk_adjustment_get_page_size(was));
+  gtk_stack_set_visible_child(GTK_STACK(l->list_stack), page);
+  // What changed on it while it was hidden is laid out now.
+  gtk_widget_queue_resize(view);
+  // Freed before the new rows go in, so that both sets of rows are never
+  // held at once.
+  list_free(l, old);
   gtk_menu_attach_to_widget(GTK_MENU(l->list_menu), view, nullptr);
   g_object_unref(l->list_menu);
   if (refocus) gtk_widget_grab_focus(refocus);
-  ledger_list_idle_work(l);
+  ledger_list_spare_schedule(l);
 }
 
 GtkWidget *ledger_window_show(int key) {

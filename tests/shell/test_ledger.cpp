@@ -1204,7 +1204,6 @@ TEST_F(LedgerTest, TheSpareListTakesTheListAsItIsAtTheRefill) {
     ASSERT_NE(l->list_spare, nullptr) << "the next spare";
     EXPECT_NE(l->list_spare, spare);
     EXPECT_EQ(list_txn_view_get_data(l->list_spare)->save_column_width, 0);
-    EXPECT_EQ(l->list_gone, nullptr);
     EXPECT_EQ(log->warnings.size(), warnings) << log->warnings.back();
     EXPECT_EQ(log->criticals.size(), criticals) << log->criticals.back();
   }
