@@ -121,6 +121,24 @@ TEST(XmlTextForm, Escapes) {
   };
   for (const auto &c : cases) EXPECT_EQ(xml_notes_escape(c.in), c.out) << c.in;
   EXPECT_EQ(xml_notes_escape(nullptr), "");
+  // the length bounds the text, and a NUL ends it; the output is appended
+  struct Bounded {
+    std::string in;
+    size_t len;
+    const char *out;
+  } bounded[] = {
+      {"abc&def", 4, ">abc&amp;"},
+      {"abc&def", 3, ">abc"},
+      {std::string("ab\0cd", 5), 5, ">ab"},
+      {std::string("\0ab", 3), 3, ">"},
+      {"plain words, then \xC3\xA9 and \x01 at the end", 37, ">plain words, then \xC3\xA9 and &#x1; at the end"},
+      {"\xE2\x82\xAC", 2, ">\xEF\xBF\xBD\xEF\xBF\xBD"},  // a sequence cut by the length
+  };
+  for (const auto &b : bounded) {
+    std::string out = ">";
+    xml_text_escape_append(out, b.in.data(), b.len);
+    EXPECT_EQ(out, b.out) << b.in;
+  }
 }
 
 TEST_F(XmlWriterTest, InvalidUtf8InRecordsIsRepaired) {
