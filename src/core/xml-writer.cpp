@@ -45,6 +45,11 @@ void xml_text_escape_append(std::string &out, const char *text, size_t len) {
   const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
   const unsigned char *end = p + len;
   while (p < end) {
+    // a run of bytes that stand as they are goes in at once
+    const unsigned char *run = p;
+    while (p < end && *p >= 0x20 && *p < 0x7F && *p != '&' && *p != '<' && *p != '>' && *p != '\'' && *p != '"') p++;
+    if (p != run) out.append(reinterpret_cast<const char *>(run), (size_t)(p - run));
+    if (p == end) break;
     unsigned c = *p;
     if (c == 0) break;  // a C text ends here
     if (c < 0x80) {
@@ -54,11 +59,7 @@ void xml_text_escape_append(std::string &out, const char *text, size_t len) {
         case '>': out.append("&gt;"); break;
         case '\'': out.append("&apos;"); break;
         case '"': out.append("&quot;"); break;
-        default:
-          if (c < 0x20 || c == 0x7F)
-            append_charref(out, c);
-          else
-            out.push_back((char)c);
+        default: append_charref(out, c); break;  // a control character
       }
       p++;
       continue;
