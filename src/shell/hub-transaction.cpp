@@ -40,6 +40,8 @@ void lists_fill(GtkWidget *future_view, GtkWidget *remind_view) {
 }
 
 void on_visible_child(GtkStack *stack, GParamSpec *, gpointer data) {
+  // A stack that goes away shows its pages in turn: nothing is built then.
+  if (gtk_widget_in_destruction(GTK_WIDGET(stack))) return;
   auto *rec = static_cast<MainWindow *>(data);
   GtkWidget *child = gtk_stack_get_visible_child(stack);
   for (int which : {HUB_TXN_FUTURE, HUB_TXN_REMIND})
