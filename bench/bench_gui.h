@@ -82,8 +82,8 @@ inline void settle() {
   while (gtk_events_pending()) gtk_main_iteration();
 }
 
-// Runs the loop until the window has drawn a frame and nothing is pending.
-inline void wait_drawn(GtkWidget *window) {
+// Runs the loop until the window has drawn a frame.
+inline void wait_frame(GtkWidget *window) {
   bool drawn = false;
   const gulong id = g_signal_connect_after(window, "draw", G_CALLBACK(+[](GtkWidget *, cairo_t *, gpointer d) -> gboolean {
                                              *static_cast<bool *>(d) = true;
@@ -91,6 +91,11 @@ inline void wait_drawn(GtkWidget *window) {
                                            }), &drawn);
   gtk_widget_queue_draw(window);
   while (!drawn) gtk_main_iteration();
-  settle();
   g_signal_handler_disconnect(window, id);
+}
+
+// Runs the loop until the window has drawn a frame and nothing is pending.
+inline void wait_drawn(GtkWidget *window) {
+  wait_frame(window);
+  settle();
 }

@@ -7,7 +7,8 @@
 // Run it under a display (xvfb-run). The process keeps to one core. Each
 // round starts from the default preferences (a closed ledger keeps its sort
 // and columns in them). Each figure is the median of the rounds, measured
-// until the window has drawn the result, first as the ledger opens (its
+// until the window has drawn the result and nothing is pending (for narrow,
+// clear and quick also to the first frame drawn), first as the ledger opens (its
 // list focused, so GTK keeps an accessibility object for it and tells it of
 // every cell of each new model), then with a list that never takes the
 // focus:
@@ -26,11 +27,13 @@
 //   same/amt the keystroke that changes no rows in amount order
 // and the peak memory of the process after the rounds with the list focused.
 // JV_BENCH_PROFILE takes key, narrow, clear, quick, same or same/amt, with
-// "/unfocused" after it for the list that never takes the focus.
+// "/unfocused" after it for the list that never takes the focus; each
+// profiles up to the frame, and with "/after" the rest until idle.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,41 @@ gboolean on_search_emission(GSignalInvocationHint *, guint, const GValue *, gpoi
   return TRUE;
 }
 
+// The step measured now (its profile name, "" for none) and the time of
+// what the loop ran after its frames until nothing was pending: work the
+// window leaves for idle time, which a user's next action would wait for
+// only when it comes that soon.
+std::string g_step;
+std::optional<Profiled> g_profile;
+double g_after = 0;
+
+void step_begin(const std::string &name) {
+  g_step = name;
+  g_after = 0;
+  g_profile.emplace(g_step.c_str());
+}
+
+void step_end() {
+  g_profile.reset();
+  g_step.clear();
+}
+
+// Runs the loop until the window has drawn a frame and gives the time
+// then; the loop runs on until nothing is pending, counted in g_after and
+// profiled as the step's name with "/after".
+double frame_drawn(GtkWidget *window) {
+  wait_frame(window);
+  const double t = now_s();
+  g_profile.reset();
+  {
+    Profiled after((g_step + "/after").c_str());
+    settle();
+  }
+  g_after += now_s() - t;
+  if (!g_step.empty()) g_profile.emplace(g_step.c_str());
+  return t;
+}
+
 // Types the text into the search entry as a user does and gives the time
 // it costs: setting the text, then from the entry's "search-changed" (a
 // delay after the keystroke, at once for an empty text) to the next frame.
@@ -66,8 +104,7 @@ double type_text(LedgerWindow *l, const char *text) {
   const double set = now_s() - t0;
   while (g_search_emitted == 0) gtk_main_iteration();
   const double emitted = std::max(g_search_emitted, t0 + set);
-  wait_drawn(l->window);
-  return set + (now_s() - emitted);
+  return set + (frame_drawn(l->window) - emitted);
 }
 
 // One character typed into the empty search and taken away again: the
@@ -106,6 +143,7 @@ int main(int argc, char **argv) {
       return focusable ? std::string(name) : std::string(name) + "/unfocused";
     };
     std::vector<double> open, fill, key, narrow, clear, quick, same, sort, same_amount;
+    std::vector<double> narrow_first, clear_first, quick_first;  // to the first frame
     int filled = 0, found = 0, expenses = 0;
     for (int r = 0; r < rounds; ++r) {
       prefs_defaults_set();
@@ -128,51 +166,54 @@ int main(int argc, char **argv) {
       double typed = 0, narrowest = 0;
       int keys = 0, removed = -1, before = rows(l);
       type_text(l, text.substr(0, 1).c_str());
+      double narrowest_after = 0;
       for (size_t n = 2; n <= text.size(); ++n) {
-        Profiled p(step(n == text.size() ? "narrow" : "key").c_str());
+        step_begin(step(n == text.size() ? "narrow" : "key"));
         const double t = type_text(l, text.substr(0, n).c_str());
+        step_end();
         const int now = rows(l);
         if (r == 0) std::printf("  \"%s\": %d rows in %.3f s\n", text.substr(0, n).c_str(), now, t);
         if (before - now > removed) {
           removed = before - now;
           narrowest = t;
+          narrowest_after = g_after;
         }
         before = now;
         typed += t;
         keys++;
       }
       key.push_back(typed / keys);
-      narrow.push_back(narrowest);
+      narrow.push_back(narrowest + narrowest_after);
+      narrow_first.push_back(narrowest);
       found = rows(l);
-      {
-        Profiled p(step("clear").c_str());
-        clear.push_back(type_text(l, ""));
-      }
+      step_begin(step("clear"));
+      clear_first.push_back(type_text(l, ""));
+      step_end();
+      clear.push_back(clear_first.back() + g_after);
 
+      step_begin(step("quick"));
       double q0 = now_s();
-      {
-        Profiled p(step("quick").c_str());
-        ui_combo_set_active_id(l->cy_type, 2);
-        wait_drawn(window);
-        expenses = rows(l);
-        ui_combo_set_active_id(l->cy_type, 0);
-        wait_drawn(window);
-      }
-      quick.push_back((now_s() - q0) / 2);
-      {
-        Profiled p(step("same").c_str());
-        same.push_back(type_same(l));
-      }
+      ui_combo_set_active_id(l->cy_type, 2);
+      double quicks = frame_drawn(window) - q0;
+      expenses = rows(l);
+      q0 = now_s();
+      ui_combo_set_active_id(l->cy_type, 0);
+      quicks += frame_drawn(window) - q0;
+      step_end();
+      quick.push_back((quicks + g_after) / 2);
+      quick_first.push_back(quicks / 2);
+      step_begin(step("same"));
+      same.push_back(type_same(l));
+      step_end();
 
       double s0 = now_s();
       gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(list_txn_view_get_store(l->list)), LIST_TXN_COL_AMOUNT,
                                            GTK_SORT_ASCENDING);
       wait_drawn(window);
       sort.push_back(now_s() - s0);
-      {
-        Profiled p(step("same/amt").c_str());
-        same_amount.push_back(type_same(l));
-      }
+      step_begin(step("same/amt"));
+      same_amount.push_back(type_same(l));
+      step_end();
       if (r == 0) {
         GtkTreeModel *m = gtk_tree_view_get_model(GTK_TREE_VIEW(l->list));
         GtkTreeIter first, last;
@@ -192,6 +233,8 @@ int main(int argc, char **argv) {
                 "same %.3f s   sort amount %.3f s   same/amt %.3f s   (medians)\n",
                 median(open), median(fill), median(key), median(narrow), median(clear), median(quick), median(same),
                 median(sort), median(same_amount));
+    std::printf("  to the first frame: narrow %.3f s   clear %.3f s   quick %.3f s   (medians)\n",
+                median(narrow_first), median(clear_first), median(quick_first));
   };
   measure(true);
   std::printf("peak memory %.1f MiB\n", peak_kb() / 1024.0);

@@ -101,7 +101,7 @@ void populate(LedgerWindow *l, bool keep_same_rows) {
   // none until asked for it, but costs about as much as this many cells.
   constexpr size_t kCellsOfANewList = 120000;
   if (l->list_announces && l->list_held == 0 && rows.size() * visible_columns(l->list) > kCellsOfANewList)
-    ledger_list_replace(l, ledger_list_new(l));
+    ledger_list_replace(l, ledger_list_take_spare(l));
   GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(l->list));
   int future = 0;
   // The fill sorts by the running balance and same-day positions.

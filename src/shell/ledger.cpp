@@ -260,6 +260,8 @@ GtkWidget *top_aligned(GtkWidget *box, GtkWidget *widget) {
   return widget;
 }
 
+GtkWidget *list_page_new(LedgerWindow *l);
+
 void ledger_layout_build(LedgerWindow *l) {
   GtkWidget *vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   ui_window_set_child(l->window, vbox);
@@ -347,13 +349,78 @@ void ledger_layout_build(LedgerWindow *l) {
   // list and toolbar
   GtkWidget *listbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   ui_box_pack_start_expand(inner, listbox);
-  GtkWidget *framed = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_ALWAYS);
-  ui_box_pack_start_expand(listbox, framed);
+  l->list_stack = gtk_stack_new();
+  ui_box_pack_start_expand(listbox, l->list_stack);
   l->list = ledger_list_new(l);
-  ui_scrolled_set_child(framed, l->list);
+  ui_scrolled_set_child(list_page_new(l), l->list);
   l->toolbar = ledger_toolbar_new(l);
   gtk_style_context_add_class(gtk_widget_get_style_context(l->toolbar), "inline-toolbar");
   ui_box_pack_start(listbox, l->toolbar);
+}
+
+// ---------------------------------------------------------------- the spare list
+
+// A page of the list stack: the list's frame and scroll bars.
+GtkWidget *list_page_new(LedgerWindow *l) {
+  GtkWidget *page = make_scrolled_window_framed(GTK_POLICY_AUTOMATIC, GTK_POLICY_ALWAYS);
+  gtk_container_add(GTK_CONTAINER(l->list_stack), page);
+  gtk_widget_show(page);
+  return page;
+}
+
+// The page that does not show the list, made when there is none.
+GtkWidget *list_page_other(LedgerWindow *l) {
+  GtkWidget *shown = gtk_widget_get_parent(l->list);
+  g_autoptr(GList) pages = gtk_container_get_children(GTK_CONTAINER(l->list_stack));
+  for (GList *p = pages; p; p = p->next)
+    if (p->data != shown) return GTK_WIDGET(p->data);
+  return list_page_new(l);
+}
+
+// Without its rows first: a list destroyed with them tells its accessible
+// object of every cell of each column it removes.
+void list_free(LedgerWindow *l, GtkWidget *&view) {
+  if (!view) return;
+  g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), l);
+  g_signal_handlers_disconnect_by_data(view, l);
+  gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
+  gtk_widget_destroy(view);
+  view = nullptr;
+}
+
+// The spare goes on the other page, realized and measured there with one
+// row: the view then knows the height of its rows, which it gives every
+// row of the model the refill attaches instead of measuring them later.
+gboolean spare_build_idle(gpointer data) {
+  auto *l = static_cast<LedgerWindow *>(data);
+  l->spare_source = 0;
+  if (l->list_spare || !l->list_announces) return G_SOURCE_REMOVE;
+  GtkWidget *view = ledger_list_new(l);
+  // Only the list shown keeps its columns in the preferences.
+  list_txn_set_save_columns(view, 0);
+  gtk_widget_show(view);
+  ui_scrolled_set_child(list_page_other(l), view);
+  l->list_spare = view;
+  if (!l->shown.empty() && gtk_widget_get_realized(l->list)) {
+    gtk_widget_realize(view);
+    ListTxnStore *store = list_txn_view_get_store(view);
+    list_txn_store_append(store, l->shown.front(), l->shown.front()->amount, nullptr);
+    gint width = 0;
+    gtk_widget_get_preferred_width(view, &width, nullptr);
+    list_txn_store_clear(store);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void spare_build_queue(LedgerWindow *l) {
+  if (!l->list_spare && l->list_announces && !l->spare_source)
+    l->spare_source = g_idle_add(spare_build_idle, l);
+}
+
+void frame_clock_forget(LedgerWindow *l) {
+  if (!l->spare_frame_hid) return;
+  if (GdkFrameClock *clock = gtk_widget_get_frame_clock(l->window)) g_signal_handler_disconnect(clock, l->spare_frame_hid);
+  l->spare_frame_hid = 0;
 }
 
 // ---------------------------------------------------------------- handlers
@@ -364,6 +431,9 @@ void ledger_destroy(GtkWidget *window, gpointer) {
   GLOBALS->open_windows = std::max(0, GLOBALS->open_windows - 1);
   if (l->dup_groups > 0) ledger_duplicates_clear(l);
   g_clear_object(&l->actions);
+  frame_clock_forget(l);
+  g_clear_handle_id(&l->spare_source, g_source_remove);
+  list_free(l, l->list_spare);
   // Its edits and its column layout (stored as it closed) reach the home view.
   app_wallet_changed(WalletChange::OpenWindows | WalletChange::Transactions | WalletChange::Columns);
 }
@@ -511,7 +581,10 @@ GtkWidget *ledger_window_new(Account *acc) {
   // (and keeps it).
   g_signal_connect(l->window, "set-focus", G_CALLBACK(+[](GtkWindow *, GtkWidget *focus, gpointer data) {
                      auto *rec = static_cast<LedgerWindow *>(data);
-                     if (focus && focus == rec->list) rec->list_announces = true;
+                     if (focus && focus == rec->list && !rec->list_announces) {
+                       rec->list_announces = true;
+                       ledger_list_spare_schedule(rec);
+                     }
                    }), l);
 
   ledger_layout_build(l);
@@ -561,18 +634,42 @@ GtkWidget *ledger_list_new(LedgerWindow *l) {
     list_txn_set_save_columns(view, 1);
   }
   ledger_selection_track(view);
-  l->hid_selection = g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), "changed",
+  const gulong hid = g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), "changed",
                                       G_CALLBACK(+[](GtkTreeSelection *, gpointer data) {
                                         ledger_update(static_cast<LedgerWindow *>(data)->window, LEDGER_UPD_SENSITIVE);
                                       }), l);
+  g_object_set_data(G_OBJECT(view), "ledger-selection-hid", GSIZE_TO_POINTER(hid));
+  if (!l->list) l->hid_selection = hid;
   g_signal_connect(view, "row-activated", G_CALLBACK(ledger_row_activated), l);
   g_signal_connect(view, "button-press-event", G_CALLBACK(ledger_list_button_press), l);
   return view;
 }
 
+void ledger_list_spare_schedule(LedgerWindow *l) {
+  if (l->spare_frame_hid) return;
+  GdkFrameClock *clock = gtk_widget_get_mapped(l->window) ? gtk_widget_get_frame_clock(l->window) : nullptr;
+  if (!clock) {
+    spare_build_queue(l);
+    return;
+  }
+  l->spare_frame_hid = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock *, gpointer data) {
+                                          auto *rec = static_cast<LedgerWindow *>(data);
+                                          frame_clock_forget(rec);
+                                          spare_build_queue(rec);
+                                        }), l);
+  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+}
+
+GtkWidget *ledger_list_take_spare(LedgerWindow *l) {
+  GtkWidget *view = l->list_spare;
+  if (!view) return ledger_list_new(l);
+  list_txn_view_look_copy(view, l->list);
+  return view;
+}
+
 void ledger_list_replace(LedgerWindow *l, GtkWidget *view) {
   GtkWidget *old = l->list;
-  GtkWidget *parent = gtk_widget_get_parent(old);
+  GtkWidget *old_page = gtk_widget_get_parent(old);
   // The focus on the list or on one of its headers moves to its like.
   GtkWidget *focus = gtk_window_get_focus(GTK_WINDOW(l->window));
   GtkWidget *refocus = nullptr;
@@ -594,17 +691,32 @@ void ledger_list_replace(LedgerWindow *l, GtkWidget *view) {
   list_txn_set_save_columns(old, 0);
   g_object_ref(l->list_menu);
   gtk_menu_detach(GTK_MENU(l->list_menu));
+  if (view == l->list_spare) l->list_spare = nullptr;
   l->list = view;
+  l->hid_selection = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(view), "ledger-selection-hid"));
   l->list_announces = false;
-  // Without its rows first: a list destroyed with them tells its accessible
-  // object of every cell of each column it removes.
-  gtk_tree_view_set_model(GTK_TREE_VIEW(old), nullptr);
-  gtk_widget_destroy(old);
-  gtk_widget_show(view);
-  ui_scrolled_set_child(parent, view);
+  GtkWidget *page = gtk_widget_get_parent(view);
+  if (!page) {
+    gtk_widget_show(view);
+    page = list_page_other(l);
+    ui_scrolled_set_child(page, view);
+  }
+  // The new page scrolls across as far as the old one did.
+  GtkAdjustment *was = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(old_page));
+  gtk_adjustment_configure(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(page)), gtk_adjustment_get_value(was),
+                           gtk_adjustment_get_lower(was), gtk_adjustment_get_upper(was),
+                           gtk_adjustment_get_step_increment(was), gtk_adjustment_get_page_increment(was),
+                           gtk_adjustment_get_page_size(was));
+  gtk_stack_set_visible_child(GTK_STACK(l->list_stack), page);
+  // What changed on it while it was hidden is laid out now.
+  gtk_widget_queue_resize(view);
+  // Freed before the new rows go in, so that both sets of rows are never
+  // held at once.
+  list_free(l, old);
   gtk_menu_attach_to_widget(GTK_MENU(l->list_menu), view, nullptr);
   g_object_unref(l->list_menu);
   if (refocus) gtk_widget_grab_focus(refocus);
+  ledger_list_spare_schedule(l);
 }
 
 GtkWidget *ledger_window_show(int key) {

@@ -59,6 +59,13 @@ struct LedgerWindow {
   // object, which a model attached to it is announced to cell by cell: a
   // refill of many rows puts a new list in its place.
   bool list_announces = false;
+  // The list sits on a page of this stack. The other page holds the spare:
+  // a list built at idle like `list`, realized and measured, which the next
+  // refill needing a new list shows instead.
+  GtkWidget *list_stack = nullptr;
+  GtkWidget *list_spare = nullptr;
+  guint spare_source = 0;
+  gulong spare_frame_hid = 0;
   std::unique_ptr<Filter> filter;
   gulong hid_range = 0, hid_type = 0, hid_status = 0, hid_search = 0;
   gulong hid_flag = 0, hid_fav = 0, hid_selection = 0;
@@ -125,9 +132,16 @@ void ledger_list_populate(GtkWidget *widget);
 // A refill that attaches a large model to a list that had the focus does
 // so on a new list.
 GtkWidget *ledger_list_new(LedgerWindow *l);
-// Puts the view in the place of the ledger's list, which it destroys; the
-// context menu and the focus move over.
+// Shows the view (the spare, or a list not yet in the window) in the place
+// of the ledger's list, which it destroys; the context menu, the focus and
+// the horizontal scroll move over.
 void ledger_list_replace(LedgerWindow *l, GtkWidget *view);
+// A list for a refill that needs a new one: the spare, made like the
+// current list now, or a new one when there is no spare yet.
+GtkWidget *ledger_list_take_spare(LedgerWindow *l);
+// Builds the spare at idle after the window's next frame, while the list
+// announces its rows (it had the focus) and there is none.
+void ledger_list_spare_schedule(LedgerWindow *l);
 // The search text changed: populates, leaving the store alone when the
 // search lets the rows it holds through.
 void ledger_search_changed(GtkWidget *widget);

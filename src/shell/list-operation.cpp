@@ -642,6 +642,14 @@ GtkTreeViewColumn *column_by_id(GtkWidget *view, int id) {
   return ui_treeview_get_column_by_sortid(GTK_TREE_VIEW(view), id);
 }
 
+// The sort ids of the columns in display order.
+std::vector<int> column_ids(GtkTreeView *view) {
+  std::vector<int> ids;
+  g_autoptr(GList) columns = gtk_tree_view_get_columns(view);
+  for (GList *c = columns; c; c = c->next) ids.push_back(gtk_tree_view_column_get_sort_column_id(GTK_TREE_VIEW_COLUMN(c->data)));
+  return ids;
+}
+
 bool has_layout_width(int id) {
   switch (id) {
     case LIST_TXN_COL_INFO:
@@ -865,35 +873,48 @@ GtkWidget *list_txn_view_new_like(GtkWidget *like) {
   const ListTxnData *was = list_txn_view_get_data(like);
   g_return_val_if_fail(was != nullptr, nullptr);
   GtkWidget *view = list_txn_view_new(was->list_type, PREFS->ColumnsOpe);
+  list_txn_view_look_copy(view, like);
+  return view;
+}
+
+void list_txn_view_look_copy(GtkWidget *view, GtkWidget *like) {
+  const ListTxnData *was = list_txn_view_get_data(like);
   ListTxnData *data = list_txn_view_get_data(view);
+  g_return_if_fail(was != nullptr && data != nullptr && was->list_type == data->list_type);
   data->showall = was->showall;
   data->lockreconciled = was->lockreconciled;
   data->warnnocategory = was->warnnocategory;
   data->life_energy = was->life_energy;
   data->tvc_is_visible = was->tvc_is_visible;
   data->save_column_width = was->save_column_width;
-  gint id = 0;
-  GtkSortType order = GTK_SORT_ASCENDING;
-  if (gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(list_txn_view_get_store(like)), &id, &order))
-    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(list_txn_view_get_store(view)), id, order);
+  GtkTreeSortable *from_store = GTK_TREE_SORTABLE(list_txn_view_get_store(like));
+  GtkTreeSortable *store = GTK_TREE_SORTABLE(list_txn_view_get_store(view));
+  gint id = 0, now = 0;
+  GtkSortType order = GTK_SORT_ASCENDING, now_order = GTK_SORT_ASCENDING;
+  if (gtk_tree_sortable_get_sort_column_id(from_store, &id, &order) &&
+      (!gtk_tree_sortable_get_sort_column_id(store, &now, &now_order) || now != id || now_order != order))
+    gtk_tree_sortable_set_sort_column_id(store, id, order);
   // Every column where, as wide and as visible as the user has it; each
-  // sort id names one column (the spare-width one has none).
+  // sort id names one column (the spare-width one has none). What already
+  // stands as it should is left alone.
   GtkTreeView *tv = GTK_TREE_VIEW(view);
-  GtkTreeViewColumn *base = nullptr;
   g_autoptr(GList) columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(like));
+  const bool same_order = column_ids(GTK_TREE_VIEW(like)) == column_ids(tv);
+  GtkTreeViewColumn *base = nullptr;
   for (GList *c = columns; c; c = c->next) {
     auto *from = GTK_TREE_VIEW_COLUMN(c->data);
     GtkTreeViewColumn *column = column_by_id(view, gtk_tree_view_column_get_sort_column_id(from));
     if (!column) continue;
-    gtk_tree_view_move_column_after(tv, column, base);
+    if (!same_order) gtk_tree_view_move_column_after(tv, column, base);
     base = column;
-    gtk_tree_view_column_set_visible(column, gtk_tree_view_column_get_visible(from));
+    if (const gboolean visible = gtk_tree_view_column_get_visible(from); visible != gtk_tree_view_column_get_visible(column))
+      gtk_tree_view_column_set_visible(column, visible);
     if (const int w = gtk_tree_view_column_get_fixed_width(from); w != gtk_tree_view_column_get_fixed_width(column))
       gtk_tree_view_column_set_fixed_width(column, w);
   }
-  gtk_tree_view_set_grid_lines(tv, gtk_tree_view_get_grid_lines(GTK_TREE_VIEW(like)));
+  if (const GtkTreeViewGridLines grid = gtk_tree_view_get_grid_lines(GTK_TREE_VIEW(like)); grid != gtk_tree_view_get_grid_lines(tv))
+    gtk_tree_view_set_grid_lines(tv, grid);
   gtk_widget_set_can_focus(view, gtk_widget_get_can_focus(like));
-  return view;
 }
 
 void list_txn_set_save_columns(GtkWidget *view, int flag) { data_flag_set(view, &ListTxnData::save_column_width, flag); }

@@ -72,6 +72,9 @@ GtkWidget *list_txn_view_new(ListTxnType type, std::span<const int> layout);
 // there (order, visibility, widths), its sort, flags, grid lines and
 // focusability; its store is new and empty.
 GtkWidget *list_txn_view_new_like(GtkWidget *like);
+// Makes the view (of the same type) look and sort as `like` does now, as
+// list_txn_view_new_like builds it; what already matches stays untouched.
+void list_txn_view_look_copy(GtkWidget *view, GtkWidget *like);
 ListTxnData *list_txn_view_get_data(GtkWidget *view);
 ListTxnStore *list_txn_view_get_store(GtkWidget *view);
 

@@ -702,6 +702,10 @@ struct ColumnLook {
   bool operator==(const ColumnLook &) const = default;
 };
 
+void PrintTo(const ColumnLook &c, std::ostream *os) {
+  *os << "{id " << c.id << ", width " << c.width << ", fixed " << c.fixed_width << (c.visible ? "" : ", hidden") << "}";
+}
+
 std::vector<ColumnLook> column_looks(GtkWidget *view) {
   std::vector<ColumnLook> out;
   g_autoptr(GList) columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(view));
@@ -1104,5 +1108,120 @@ TEST_F(LedgerTest, RefillsKeepTheListThatNeedsNoNewOneOrIsInUse) {
   script->answer(GTK_RESPONSE_OK, [&](GtkDialog *) { quick_type(l, 2); quick_type(l, 0); });
   act(l, "staclr");
   EXPECT_EQ(reconciled[0]->st, st);
+  EXPECT_TRUE(log->criticals.empty()) << log->criticals.front();
+}
+
+namespace {
+
+// Runs the loop through the window's next frame, then until nothing is
+// pending: a frame may wait for its time after the last one.
+void frame_wait(GtkWidget *window) {
+  GdkFrameClock *clock = gtk_widget_get_frame_clock(window);
+  ASSERT_NE(clock, nullptr);
+  bool painted = false;
+  const gulong id = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool *done) { *done = true; }), &painted);
+  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+  while (!painted) gtk_main_iteration();
+  g_signal_handler_disconnect(clock, id);
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+// The columns in order with their visibility and the widths they are
+// given.
+std::vector<ColumnLook> column_layout(GtkWidget *view) {
+  std::vector<ColumnLook> out = column_looks(view);
+  for (ColumnLook &c : out) c.width = 0;
+  return out;
+}
+
+// The height of the list's first row on screen.
+int row_height(GtkWidget *view) {
+  g_autoptr(GtkTreePath) first = gtk_tree_path_new_first();
+  GdkRectangle area{};
+  gtk_tree_view_get_background_area(GTK_TREE_VIEW(view), first, nullptr, &area);
+  return area.height;
+}
+
+}  // namespace
+
+// A focused list's refill of many rows shows the spare list, made at idle
+// before the user changed the list again: it takes the list as it stands
+// at the refill, its rows as high as before, and the next spare is made.
+TEST_F(LedgerTest, TheSpareListTakesTheListAsItIsAtTheRefill) {
+  PREFS->Acc.w = 900;
+  PREFS->Acc.h = 500;
+  // More than enough rows for a new list with a column hidden.
+  const int many = kManyRows + kManyRows / 2;
+  GLOBALS->earnbyh = 12;
+  for (int i = 0; i < many; ++i) put(h.savings, GLOBALS->today - 300 + i % 250, 2.0 + i % 90, "Interest");
+  LedgerWindow *l = open(nullptr);
+  ASSERT_NE(l, nullptr);
+  gtk_widget_grab_focus(l->list);
+  settle();
+  auto column = [&](int id) { return ledger_column(l->list, id); };
+  const struct {
+    const char *what;
+    std::function<void()> change;
+  } cases[] = {
+      {"a column moved", [&] { gtk_tree_view_move_column_after(GTK_TREE_VIEW(l->list), column(LIST_TXN_COL_TAGS), column(LIST_TXN_COL_DATE)); }},
+      {"a column widened", [&] { gtk_tree_view_column_set_fixed_width(column(LIST_TXN_COL_MEMO), 287); }},
+      {"a column hidden", [&] { gtk_tree_view_column_set_visible(column(LIST_TXN_COL_PAYEE), FALSE); }},
+      {"a column shown again", [&] { gtk_tree_view_column_set_visible(column(LIST_TXN_COL_PAYEE), TRUE); }},
+      {"sorted by payee, last first", [&] {
+         gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(list_txn_view_get_store(l->list)), LIST_TXN_COL_PAYEE,
+                                              GTK_SORT_DESCENDING);
+       }},
+      {"life energy on", [&] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l->bt_lifeen), TRUE); }},
+      {"the lock switched", [&] { gtk_switch_set_active(GTK_SWITCH(l->sw_lock), !gtk_switch_get_active(GTK_SWITCH(l->sw_lock))); }},
+      {"nothing changed", [] {}},
+  };
+  int type = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    GtkWidget *spare = l->list_spare;
+    ASSERT_NE(spare, nullptr);
+    EXPECT_FALSE(gtk_widget_get_mapped(spare));
+    EXPECT_EQ(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(list_txn_view_get_store(spare)), nullptr), 0);
+    c.change();
+    settle();
+    const std::vector<ColumnLook> layout = column_layout(l->list);
+    const ListState state = list_state(l->list);
+    const int height = row_height(l->list);
+    ASSERT_GT(height, 0);
+    const size_t warnings = log->warnings.size(), criticals = log->criticals.size();
+    type = type == 0 ? 3 : 0;  // Income, then Any Type
+    quick_type(l, type);
+    frame_wait(l->window);
+    ASSERT_GE(rows(l), many);
+    EXPECT_EQ(l->list, spare);
+    EXPECT_TRUE(gtk_widget_get_mapped(l->list));
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(l->window)), l->list);
+    EXPECT_EQ(column_layout(l->list), layout);
+    EXPECT_EQ(list_state(l->list), state);
+    EXPECT_EQ(row_height(l->list), height);
+    // Only the list shown keeps its columns.
+    EXPECT_EQ(list_txn_view_get_data(l->list)->save_column_width, 1);
+    ASSERT_NE(l->list_spare, nullptr) << "the next spare";
+    EXPECT_NE(l->list_spare, spare);
+    EXPECT_EQ(list_txn_view_get_data(l->list_spare)->save_column_width, 0);
+    EXPECT_EQ(log->warnings.size(), warnings) << log->warnings.back();
+    EXPECT_EQ(log->criticals.size(), criticals) << log->criticals.back();
+  }
+  GuiShot shot = mainwin_shot(l->window, "ledger-refilled-from-the-spare");
+  EXPECT_TRUE(shot.written);
+  EXPECT_FALSE(shot.blank);
+
+  // Closing with a spare keeps the columns of the list shown.
+  gtk_tree_view_column_set_fixed_width(column(LIST_TXN_COL_MEMO), 301);
+  settle();
+  list_txn_columns_save(l->list);
+  const auto layout = PREFS->ColumnsOpe;
+  const auto widths = PREFS->ColumnsOpeWidth;
+  ASSERT_NE(l->list_spare, nullptr);
+  act(l, "close");
+  EXPECT_EQ(jarvelle_app_find_window(-1), nullptr);
+  EXPECT_EQ(PREFS->ColumnsOpe, layout);
+  EXPECT_EQ(PREFS->ColumnsOpeWidth, widths);
+  EXPECT_EQ(PREFS->ColumnsOpeWidth[LIST_TXN_COL_MEMO - 1], 301);
   EXPECT_TRUE(log->criticals.empty()) << log->criticals.front();
 }
