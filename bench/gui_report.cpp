@@ -35,7 +35,6 @@
 #include "core/prefs.h"
 #include "core/records.h"
 #include "core/wallet.h"
-#include "core/xml-file.h"
 #include "reports/rep-balance.h"
 #include "reports/rep-budget.h"
 #include "reports/rep-stats.h"
@@ -160,7 +159,7 @@ void run_stats(int rounds) {
     lap.skip();
     repstat_detail_fill(window, largest_key(d));
     lap.take(detail);
-    const int detail_rows = top_rows(d->lv_detail);
+    const int detail_rows = d->lv_detail ? top_rows(d->lv_detail) : 0;
     {
       Profiled p("mode");
       switcher_set(d->sw_mode, REPSTAT_MODE_TIME);
@@ -209,15 +208,15 @@ int main(int argc, char **argv) {
   core_callouts_reset();
   prefs_defaults_set();
   PREFS->DateRangeRep = FLT_RANGE_ALL_DATE;
-  PREFS->StatDetail = true;
+  // The statistics detail list shown, unless JV_BENCH_STAT_DETAIL=0 (the
+  // default preferences have it hidden).
+  PREFS->StatDetail = g_strcmp0(g_getenv("JV_BENCH_STAT_DETAIL"), "0") != 0;
   for (WindowGeometry *g : {&PREFS->Sta, &PREFS->Tme, &PREFS->Ove, &PREFS->Bud, &PREFS->Car})
     *g = WindowGeometry{0, 0, 1260, 860, 0};
   wallet_setup(1);
   const double t_load = now_s();
-  if (xml_file_load(file.c_str()) != XML_LOAD_OK) {
-    fprintf(stderr, "cannot load %s\n", file.c_str());
-    return 1;
-  }
+  // The program's icons on the theme's path, as the application has them.
+  if (!bench_gui_wallet_load(file.c_str())) return 1;
   GLOBALS->today = 739000;  // the day wallet_io generates against
   size_t ntxn = 0;
   for (auto &[k, a] : GLOBALS->account_table) ntxn += a->txn_queue.size();

@@ -18,7 +18,27 @@
 
 // ---------------------------------------------------------------- opening and closing
 
+namespace {
+
+// Radio and check buttons drawn as buttons (the toolbar's view radios, the
+// mode switcher) keep their indicator node, hidden. The theme still gives it
+// a recoloured SVG icon, which GTK loads again at each style change of the
+// node; the hidden node needs none.
+void hidden_indicators_unstyle() {
+  static bool done = false;
+  GdkScreen *screen = gdk_screen_get_default();
+  if (done || !screen) return;
+  done = true;
+  g_autoptr(GtkCssProvider) provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, "button > radio, button > check { -gtk-icon-source: none; }", -1, nullptr);
+  gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+}  // namespace
+
 GtkWidget *rep_window_open(const char *title) {
+  hidden_indicators_unstyle();
   GLOBALS->open_windows++;
   app_wallet_changed(WalletChange::OpenWindows);
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

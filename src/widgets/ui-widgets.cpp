@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/gown.h"
 #include "core/prefs.h"
@@ -31,6 +32,21 @@ void keylabels_append(GtkComboBox *combo, GtkTreeModel *store, const KeyLabel *t
 
 void combo_text_append_keylabels(GtkWidget *combo, const KeyLabel *table) {
   keylabels_append(GTK_COMBO_BOX(combo), gtk_combo_box_get_model(GTK_COMBO_BOX(combo)), table);
+}
+
+// Takes the combo's model away from it and from its popup menu, which
+// otherwise keeps the old model and builds a menu item for every row added
+// and again at every setting (unsetting the model leaves the menu's alone).
+// An empty store of the same columns takes its place; the caller sets the
+// model back once it is filled and the combo set up.
+GtkTreeModel *combo_model_detach(GtkComboBox *combo) {
+  GtkTreeModel *model = GTK_TREE_MODEL(g_object_ref(gtk_combo_box_get_model(combo)));
+  const int n = gtk_tree_model_get_n_columns(model);
+  std::vector<GType> types(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) types[static_cast<size_t>(i)] = gtk_tree_model_get_column_type(model, i);
+  g_autoptr(GtkListStore) empty = gtk_list_store_newv(n, types.data());
+  gtk_combo_box_set_model(combo, GTK_TREE_MODEL(empty));
+  return model;
 }
 
 bool keylabel_has_separator(const KeyLabel *table) {
@@ -170,8 +186,7 @@ GtkWidget *make_daterange(GtkWidget *label, int flags) {
   GtkComboBox *box = GTK_COMBO_BOX(combo);
   // Filled and set up with its model detached: the wrapped popup menu is
   // then built once, when the model comes back, not at every row and setting.
-  g_autoptr(GtkTreeModel) model = GTK_TREE_MODEL(g_object_ref(gtk_combo_box_get_model(box)));
-  gtk_combo_box_set_model(box, nullptr);
+  g_autoptr(GtkTreeModel) model = combo_model_detach(box);
   auto append = [&](const KeyLabel *table) { keylabels_append(box, model, table); };
   if (!(flags & DATERANGE_SHORT)) append(labels_daterange_near);
   append(labels_daterange_period);

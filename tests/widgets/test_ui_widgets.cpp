@@ -157,6 +157,37 @@ TEST_F(WidgetsTest, DateRangeGroupsFollowTheFlags) {
   }
 }
 
+// The popup menu of a combo (GTK keeps it behind the popup's accessible).
+GtkWidget *combo_popup_menu(GtkWidget *combo) {
+  AtkObject *popup = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(combo));
+  return popup ? gtk_accessible_get_widget(GTK_ACCESSIBLE(popup)) : nullptr;
+}
+
+TEST_F(WidgetsTest, DateRangePopupMenuHasAnItemForEachRowOfItsModel) {
+  for (int flags : {0, 0x202}) {
+    SCOPED_TRACE(flags);
+    GtkWidget *combo = owned(make_daterange(nullptr, flags));
+    const auto rows = combo_rows(combo);
+    GtkWidget *menu = combo_popup_menu(combo);
+    ASSERT_TRUE(GTK_IS_MENU(menu));
+    GList *items = gtk_container_get_children(GTK_CONTAINER(menu));
+    ASSERT_EQ(g_list_length(items), rows.size());
+    size_t i = 0;
+    GtkWidget *this_year = nullptr;
+    for (GList *l = items; l; l = l->next, ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(GTK_IS_SEPARATOR_MENU_ITEM(l->data) != FALSE, rows[i].separator);
+      if (rows[i].id == "45") this_year = GTK_WIDGET(l->data);
+    }
+    g_list_free(items);
+    // The items answer for the combo's own rows.
+    ASSERT_NE(this_year, nullptr);
+    gtk_menu_item_activate(GTK_MENU_ITEM(this_year));
+    EXPECT_EQ(ui_combo_get_active_id(combo), 45);
+    g_object_unref(combo);
+  }
+}
+
 TEST_F(WidgetsTest, DateRangeGreysCustomThroughItsCellFunction) {
   GtkWidget *combo = owned(make_daterange(nullptr, 0x200));
   GtkTreeModel *model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
