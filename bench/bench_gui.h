@@ -82,14 +82,16 @@ inline void settle() {
   while (gtk_events_pending()) gtk_main_iteration();
 }
 
-// Runs the loop until the window has drawn a frame.
+// Runs the loop until the window has drawn a frame. Only what the program
+// invalidated is painted, as on screen; the one pixel asked for here makes
+// sure a frame comes even when nothing changed.
 inline void wait_frame(GtkWidget *window) {
   bool drawn = false;
   const gulong id = g_signal_connect_after(window, "draw", G_CALLBACK(+[](GtkWidget *, cairo_t *, gpointer d) -> gboolean {
                                              *static_cast<bool *>(d) = true;
                                              return FALSE;
                                            }), &drawn);
-  gtk_widget_queue_draw(window);
+  gtk_widget_queue_draw_area(window, 0, 0, 1, 1);
   while (!drawn) gtk_main_iteration();
   g_signal_handler_disconnect(window, id);
 }

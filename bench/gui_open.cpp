@@ -40,6 +40,7 @@
 #include "core/wallet.h"
 #include "core/xml-file.h"
 #include "shell/app.h"
+#include "shell/hub-transaction.h"
 #include "shell/mainwindow.h"
 #include "bench_gui.h"
 
@@ -116,7 +117,7 @@ int main(int argc, char **argv) {
       printf("panels: accounts tree %d top rows, scheduled %d rows, total chart %d items, time chart %d rows x %d "
              "months, future %d, remind %d\n",
              top_rows(rec->acc_view), top_rows(rec->sch_list), top_rows(rec->tot_list), rec->tim_rows, rec->tim_cols,
-             top_rows(rec->future_list), top_rows(rec->remind_list));
+             top_rows(hub_txn_list_get(rec, HUB_TXN_FUTURE)), top_rows(hub_txn_list_get(rec, HUB_TXN_REMIND)));
     }
     gtk_widget_destroy(window);
     settle();

@@ -427,9 +427,14 @@ struct Builder {
   DataTable *dt;
   const Filter *flt;
   std::vector<int64_t> parent_row;  // category grouping: the parent's row of each row
-  uint32_t cached_date = 0;
+  // The column of the dates from cached_lo to cached_hi.
+  uint32_t cached_lo = 1, cached_hi = 0;
   int cached_col = 0;
-  bool cached = false;
+  // The side by category type of the small category keys; -2 not known yet.
+  std::vector<int8_t> cat_side;
+  // The currency of the account last looked up.
+  uint32_t acc_key = 0, acc_curr = 0;
+  bool acc_known = false;
   uint32_t key_date = 0;
   uint32_t key_of_date = 0;
   bool key_cached = false;
@@ -443,11 +448,21 @@ struct Builder {
     }
   }
 
+  // The month, quarter, half-year and year columns of a date follow from
+  // its calendar month: the whole month shares it.
   int column(uint32_t date) {
-    if (!cached || date != cached_date) {
+    if (date < cached_lo || date > cached_hi) {
       cached_col = datatable_interval_index_get(dt->interval, dt->mindate, date);
-      cached_date = date;
-      cached = true;
+      cached_lo = cached_hi = date;
+      if (dt->interval < DT_INTVL_DAY || dt->interval > DT_INTVL_YEAR) {
+        cached_lo = 0;  // one column for every date
+        cached_hi = UINT32_MAX;
+      } else if (dt->interval >= DT_INTVL_MONTH && dt->interval <= DT_INTVL_YEAR && g_date_valid_julian(date)) {
+        GDate d = jv_date_of(date);
+        const guint8 days = g_date_get_days_in_month(g_date_get_month(&d), g_date_get_year(&d));
+        cached_lo = date - (g_date_get_day(&d) - 1);
+        cached_hi = cached_lo + (days - 1);
+      }
     }
     return cached_col;
   }
@@ -467,14 +482,25 @@ struct Builder {
     return datatable_txn_row_key_get(dt->grouping, dt->mindate, txn);
   }
 
-  int side(uint32_t kcat, double amount) const {
-    if (dt->flags & DT_FLAG_CATSIGN) return category_key_get_type(kcat);
-    return amount < 0 ? -1 : 1;
+  int side(uint32_t kcat, double amount) {
+    if (!(dt->flags & DT_FLAG_CATSIGN)) return amount < 0 ? -1 : 1;
+    if (kcat >= 4096) return category_key_get_type(kcat);
+    if (kcat >= cat_side.size()) cat_side.resize(kcat + 1, -2);
+    if (cat_side[kcat] == -2) cat_side[kcat] = (int8_t)category_key_get_type(kcat);
+    return cat_side[kcat];
   }
 
-  static double to_base(double amount, const Transaction *txn) {
-    const Account *acc = account_get(txn->account);
-    return jv_amount_to_base(amount, acc ? acc->curr : txn->kcur);
+  // The amount in the base currency: from the currency of the transaction's
+  // account, or its own when the account is missing.
+  double to_base(double amount, const Transaction *txn) {
+    if (!acc_known || txn->account != acc_key) {
+      const Account *acc = account_get(txn->account);
+      acc_key = txn->account;
+      acc_curr = acc ? acc->curr : 0;
+      acc_known = acc != nullptr;
+      if (!acc) return jv_amount_to_base(amount, txn->kcur);
+    }
+    return jv_amount_to_base(amount, acc_curr);
   }
 
   static void cell(DataRow &row, int col, double amount, int sd) {

@@ -118,13 +118,7 @@ void update_visual(MainWindow *rec) {
   ui_widget_set_visible(rec->item[MW_MI_EURO_MINOR], PREFS->EuroActive);
 }
 
-void update_columns(MainWindow *rec) {
-  for (GtkWidget *view : {rec->future_list, rec->remind_list}) {
-    if (!view) continue;
-    list_txn_columns_apply(view, PREFS->ColumnsOpe);
-    list_txn_set_showall(view, 1);
-  }
-}
+void update_columns(MainWindow *rec) { hub_txn_lists_columns_apply(rec); }
 
 void update_refresh(MainWindow *rec) {
   hub_account_refresh(rec->window);
@@ -329,6 +323,8 @@ GtkWidget *mainwin_new() {
   gtk_paned_set_position(GTK_PANED(rec->vpaned), PREFS->WalVPaned > 0 ? PREFS->WalVPaned : (height - 90) * 3 / 5);
   if (!PREFS->PnlLstTab.empty() && gtk_stack_get_child_by_name(GTK_STACK(rec->stack), PREFS->PnlLstTab.c_str()))
     gtk_stack_set_visible_child_name(GTK_STACK(rec->stack), PREFS->PnlLstTab.c_str());
+
+  hub_txn_lists_follow_stack(rec);
 
   // Before the handlers are connected: no handler runs.
   gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(rec->item[MW_MI_TOOLBAR]), PREFS->WalToolbar);

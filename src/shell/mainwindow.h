@@ -164,8 +164,13 @@ struct MainWindow {
   gulong sch_selection_handler = 0;
 
   GtkWidget *stack = nullptr;
+  // The pages of the future and remind lists; the lists themselves are
+  // built when first shown (hub-transaction.h: hub_txn_list_get).
+  GtkWidget *future_page = nullptr;
+  GtkWidget *remind_page = nullptr;
   GtkWidget *future_list = nullptr;
   GtkWidget *remind_list = nullptr;
+  bool txn_lists_laid_out = false;  // a columns update came: built lists get it too
 
   std::string title;
   Account *selected_account = nullptr;  // borrowed; set by mainwin_update

@@ -5,6 +5,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,13 +74,18 @@ class DataTableBuildTest : public WalletTest {
     split->splits = {{4, -30, "", 0}, {2, -70, "", 1}};
     add(checking, J(2024, 2, 20), 10, 4, 1);
     add(savings, J(2024, 3, 1), 25, 4, 0);
-    Transaction *out = add(checking, J(2024, 3, 5), -200, 0, 0);
-    Transaction *in = add(savings, J(2024, 3, 5), 200, 0, 0);
+    add_transfer(checking, savings, J(2024, 3, 5), -200, 200, 1);
+  }
+
+  // A transfer: `paid` leaves `from`, `received` comes into `to`.
+  static void add_transfer(Account *from, Account *to, uint32_t date, double paid, double received, uint32_t kxfer) {
+    Transaction *out = add(from, date, paid, 0, 0);
+    Transaction *in = add(to, date, received, 0, 0);
     out->flags |= TXN_INTXFER;
     in->flags |= TXN_INTXFER;
-    out->dst_account = savings->key;
-    in->dst_account = checking->key;
-    out->kxfer = in->kxfer = 1;
+    out->dst_account = to->key;
+    in->dst_account = from->key;
+    out->kxfer = in->kxfer = kxfer;
   }
 
   static Transaction *add(Account *acc, uint32_t date, double amount, uint32_t cat, uint32_t payee,
@@ -524,3 +532,156 @@ TEST_F(DataTableForecastTest, StoredSchedulesThatCannotAdvanceEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sums of one grouping's rows straight from the transactions, as the home
+// charts read them: every line (the split lines of a split transaction) in
+// the base currency, on the side of its category's type or of its sign, in
+// the column of its calendar month counted from the start's month.
+struct DirectSums {
+  std::map<uint32_t, std::vector<double>> expense, income;
+};
+
+int direct_column(uint32_t interval, uint32_t start, uint32_t date) {
+  GDate s, d;
+  g_date_clear(&s, 1);
+  g_date_clear(&d, 1);
+  g_date_set_julian(&s, start);
+  g_date_set_julian(&d, date);
+  const int sy = g_date_get_year(&s), sm = g_date_get_month(&s) - 1;
+  const int dy = g_date_get_year(&d), dm = g_date_get_month(&d) - 1;
+  switch (interval) {
+    case DT_INTVL_MONTH: return 12 * (dy - sy) + (dm - sm);
+    case DT_INTVL_QUARTER: return (12 * (dy - sy) + (dm - sm / 3 * 3)) / 3;
+    case DT_INTVL_YEAR: return dy - sy;
+    default: return 0;
+  }
+}
+
+DirectSums direct_sums(uint32_t grouping, uint32_t interval, const Filter *f, const std::vector<Transaction *> &txns,
+                       uint32_t flags, size_t ncols) {
+  DirectSums out;
+  auto add = [&](uint32_t key, int col, double amount, int side) {
+    auto &e = out.expense[key], &i = out.income[key];
+    e.resize(ncols);
+    i.resize(ncols);
+    (side < 0 ? e : i)[(size_t)col] += amount;
+  };
+  for (const Transaction *t : txns) {
+    if (!filter_txn_criteria_match(f, t)) continue;
+    const Currency *cur = currency_get(account_get(t->account)->curr);
+    const double rate = cur && cur->key != GLOBALS->curr ? cur->rate : 1;
+    std::vector<std::pair<uint32_t, double>> lines;
+    if (t->splits.empty())
+      lines.emplace_back(t->category, t->amount);
+    else
+      for (const Split &s : t->splits) lines.emplace_back(s.kcat, s.amount);
+    const int col = direct_column(interval, f->mindate, t->date);
+    for (auto [kcat, amount] : lines) {
+      const double base = std::round(amount / rate * 100) / 100;
+      const Category *cat = category_get(kcat);
+      const Category *top = cat && cat->parent ? category_get(cat->parent) : cat;
+      const int side = !(flags & DT_FLAG_CATSIGN) ? (base < 0 ? -1 : 1)
+                       : !top || kcat == 0        ? 0
+                       : (top->flags & CAT_INCOME) ? 1
+                                                   : -1;
+      if (side == 0) continue;
+      if (grouping == DT_GRP_TYPE) {
+        if (side < 0 && (flags & DT_FLAG_EXPENSE)) add(0, col, base, side);
+        if (side > 0 && (flags & DT_FLAG_INCOME)) add(1, col, base, side);
+        continue;
+      }
+      if (interval == DT_INTVL_NONE && (flags & DT_FLAG_EXPENSE) && side > 0) continue;
+      add(kcat, col, base, side);
+      if (cat && cat->parent) add(cat->parent, col, base, side);
+    }
+  }
+  // Sides by category: a type row keeps no cell on the other side of zero.
+  if (grouping == DT_GRP_TYPE && (flags & DT_FLAG_CATSIGN)) {
+    if (auto it = out.expense.find(0); it != out.expense.end())
+      for (double &v : it->second) v = std::min(v, 0.0);
+    if (auto it = out.income.find(1); it != out.income.end())
+      for (double &v : it->second) v = std::max(v, 0.0);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(DataTableBuildTest, HomeChartSumsEqualADirectSumOverTheTransactions) {
+  // More lines on month edges, in the future, in CHF, an income subcategory
+  // of a large key, a split across both sides, a transfer and a refund.
+  put_category(5000, "Bonus", 3);
+  add(swiss, J(2024, 1, 31), -30, 2, 1);
+  add(checking, J(2024, 2, 1), -7.5, 4, 1);
+  add(swiss, J(2024, 2, 29), 21, 5000, 2);
+  add(checking, J(2024, 3, 31), 300, 5000, 2);
+  add(savings, J(2024, 4, 1), -12.25, 1, 1);
+  add(swiss, J(2024, 4, 30), 9, 2, 1);
+  add(checking, J(2024, 7, 1), -80, 2, 1);
+  add(swiss, J(2025, 1, 1), -64, 4, 1);
+  Transaction *mixed = add(swiss, J(2024, 5, 15), -15, 0, 1);
+  mixed->flags |= TXN_SPLIT;
+  mixed->splits = {{5000, 45, "", 0}, {1, -60, "", 1}};
+  add_transfer(swiss, checking, J(2024, 6, 10), -40, 20, 2);
+
+  // In date order, a month's last day next to the next month's first; and
+  // the accounts' transactions interleaved, dates out of order.
+  std::vector<Transaction *> by_date, interleaved;
+  for (size_t i = 0;; ++i) {
+    bool any = false;
+    for (Account *acc : {swiss, checking, savings})
+      if (i < acc->txn_queue.size()) {
+        interleaved.push_back(acc->txn_queue[acc->txn_queue.size() - 1 - i].get());
+        any = true;
+      }
+    if (!any) break;
+  }
+  ASSERT_GE(interleaved.size(), 18u);
+  by_date = interleaved;
+  std::stable_sort(by_date.begin(), by_date.end(),
+                   [](const Transaction *a, const Transaction *b) { return a->date < b->date; });
+
+  const struct {
+    uint32_t grouping, interval, flags;
+    bool transfers;
+  } cases[] = {
+      {DT_GRP_CATEGORY, DT_INTVL_NONE, DT_FLAG_EXPENSE | DT_FLAG_CATSIGN, false},
+      {DT_GRP_CATEGORY, DT_INTVL_NONE, DT_FLAG_EXPENSE, false},
+      {DT_GRP_CATEGORY, DT_INTVL_NONE, DT_FLAG_EXPENSE | DT_FLAG_CATSIGN, true},
+      {DT_GRP_CATEGORY, DT_INTVL_MONTH, DT_FLAG_CATSIGN, true},
+      {DT_GRP_TYPE, DT_INTVL_MONTH, DT_FLAG_EXPENSE | DT_FLAG_INCOME | DT_FLAG_CATSIGN, false},
+      {DT_GRP_TYPE, DT_INTVL_MONTH, DT_FLAG_EXPENSE | DT_FLAG_INCOME, false},
+      {DT_GRP_TYPE, DT_INTVL_MONTH, DT_FLAG_EXPENSE | DT_FLAG_CATSIGN, true},
+      {DT_GRP_TYPE, DT_INTVL_MONTH, DT_FLAG_INCOME | DT_FLAG_CATSIGN, false},
+      {DT_GRP_TYPE, DT_INTVL_QUARTER, DT_FLAG_EXPENSE | DT_FLAG_INCOME | DT_FLAG_CATSIGN, true},
+      {DT_GRP_TYPE, DT_INTVL_YEAR, DT_FLAG_EXPENSE | DT_FLAG_INCOME, true},
+  };
+  for (const std::vector<Transaction *> *order : {&by_date, &interleaved})
+  for (uint32_t start : {J(2024, 1, 1), J(2024, 1, 10), J(2024, 2, 29)})
+    for (const auto &c : cases) {
+      const std::vector<Transaction *> &txns = *order;
+      auto f = span_filter(start, J(2025, 3, 31));
+      if (!c.transfers) filter_preset_type_set(f.get(), FLT_TYPE_INTXFER, FLT_EXCLUDE);
+      auto dt = datatable_build(c.grouping, c.interval, f.get(), txns, c.flags);
+      ASSERT_TRUE(dt);
+      const std::string what = "grouping " + std::to_string(c.grouping) + " interval " + std::to_string(c.interval) +
+                               " flags " + std::to_string(c.flags) + " start " + std::to_string(start) +
+                               (order == &by_date ? " by date" : " interleaved");
+      const DirectSums want = direct_sums(c.grouping, c.interval, f.get(), txns, c.flags, dt->nbcols);
+      ASSERT_FALSE(want.expense.empty()) << what;
+      for (uint32_t key : dt->keyindex.keys) {
+        const DataRow *row = datatable_row_get_by_key(dt.get(), key);
+        ASSERT_NE(row, nullptr) << what;
+        for (size_t col = 0; col < dt->nbcols; ++col) {
+          auto cell = [&](const std::map<uint32_t, std::vector<double>> &m) {
+            auto it = m.find(key);
+            return it == m.end() ? 0.0 : it->second[col];
+          };
+          EXPECT_NEAR(row->expense[col], cell(want.expense), 1e-9) << what << " key " << key << " col " << col;
+          EXPECT_NEAR(row->income[col], cell(want.income), 1e-9) << what << " key " << key << " col " << col;
+        }
+      }
+    }
+}

@@ -10,6 +10,7 @@
 
 #include "core/filter.h"
 #include "shell/hub-account.h"
+#include "shell/hub-transaction.h"
 #include "shell/ledger.h"
 #include "shell/list-operation.h"
 #include "widgets/ui-widgets.h"
@@ -105,7 +106,7 @@ class LedgerTest : public MainWinTest {
   }
 
   static bool home_lists_hold(MainWindow *rec, const Transaction *txn) {
-    for (GtkWidget *view : {rec->future_list, rec->remind_list}) {
+    for (GtkWidget *view : {hub_txn_list_get(rec, HUB_TXN_FUTURE), hub_txn_list_get(rec, HUB_TXN_REMIND)}) {
       GtkTreeModel *m = GTK_TREE_MODEL(list_txn_view_get_store(view));
       GtkTreeIter it;
       for (gboolean ok = gtk_tree_model_get_iter_first(m, &it); ok; ok = gtk_tree_model_iter_next(m, &it))

@@ -16,6 +16,7 @@
 #include "reports/rep-stats.h"
 #include "reports/report_window_test_util.h"
 #include "shell/hub-account.h"
+#include "shell/hub-transaction.h"
 #include "shell/list-report.h"
 #include "widgets/gtk-date-entry.h"
 
@@ -144,8 +145,8 @@ class EditRoadsTest : public LedgerTest {
     const auto remind = txns_where(nullptr, [](const Transaction *t) {
       return (t->flags & TXN_REMIND) && !(account_get(t->account)->flags & ACC_CLOSED);
     });
-    EXPECT_EQ(store_txns(rec->future_list), sorted(future)) << road << " / home future list";
-    EXPECT_EQ(store_txns(rec->remind_list), sorted(remind)) << road << " / home remind list";
+    EXPECT_EQ(store_txns(hub_txn_list_get(rec, HUB_TXN_FUTURE)), sorted(future)) << road << " / home future list";
+    EXPECT_EQ(store_txns(hub_txn_list_get(rec, HUB_TXN_REMIND)), sorted(remind)) << road << " / home remind list";
 
     // The report, refreshed, holds every real transaction of its range but
     // the transfers it leaves out.
@@ -190,13 +191,13 @@ TEST_F(EditRoadsTest, EveryWindowAgreesWithTheWalletAfterEachEditRoad) {
       {"home future list: a transfer's amount",
        [&] {
          answer_edit(today + 30, "-150");
-         activate_row(rec->future_list, xfer);
+         activate_row(hub_txn_list_get(rec, HUB_TXN_FUTURE), xfer);
          EXPECT_DOUBLE_EQ(txn_xfer_partner_get(xfer)->amount, 150);
        }},
       {"home remind list: reminded no more, into the future",
        [&] {
          answer_edit(today + 5, nullptr, false);
-         activate_row(rec->remind_list, doctor);
+         activate_row(hub_txn_list_get(rec, HUB_TXN_REMIND), doctor);
          EXPECT_EQ(doctor->date, today + 5);
        }},
       {"multiple edit of future dates into the past",

@@ -91,8 +91,8 @@ TEST_F(MainWinTest, PanesBarsAndPages) {
   for (const char *page : {"sched", "futur", "remin"})
     EXPECT_NE(gtk_stack_get_child_by_name(GTK_STACK(rec->stack), page), nullptr) << page;
   EXPECT_TRUE(gtk_widget_is_ancestor(rec->sch_list, gtk_stack_get_child_by_name(GTK_STACK(rec->stack), "sched")));
-  EXPECT_TRUE(gtk_widget_is_ancestor(rec->future_list, gtk_stack_get_child_by_name(GTK_STACK(rec->stack), "futur")));
-  EXPECT_TRUE(gtk_widget_is_ancestor(rec->remind_list, gtk_stack_get_child_by_name(GTK_STACK(rec->stack), "remin")));
+  EXPECT_TRUE(gtk_widget_is_ancestor(hub_txn_list_get(rec, HUB_TXN_FUTURE), gtk_stack_get_child_by_name(GTK_STACK(rec->stack), "futur")));
+  EXPECT_TRUE(gtk_widget_is_ancestor(hub_txn_list_get(rec, HUB_TXN_REMIND), gtk_stack_get_child_by_name(GTK_STACK(rec->stack), "remin")));
 
   // Every menu item and tool button exists, in the toolbar's order.
   for (int i = 0; i < MW_MI_COUNT; ++i) EXPECT_TRUE(GTK_IS_MENU_ITEM(rec->item[i])) << i;
@@ -613,7 +613,7 @@ TEST_F(MainWinTest, FocusOnANewDayRecomputesTheHome) {
   // The window was last refreshed yesterday: today's transaction was future.
   GLOBALS->today = today - 1;
   hub_txn_lists_populate(rec);
-  GtkTreeModel *future = gtk_tree_view_get_model(GTK_TREE_VIEW(rec->future_list));
+  GtkTreeModel *future = gtk_tree_view_get_model(GTK_TREE_VIEW(hub_txn_list_get(rec, HUB_TXN_FUTURE)));
   const int before = gtk_tree_model_iter_n_children(future, nullptr);
 
   GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
@@ -650,13 +650,13 @@ TEST_F(MainWinTest, BottomListsSwitchedOffAreNotRefilled) {
   PREFS->WalUpcoming = false;
   mainwin_update(window, MAINWIN_UPD_REFRESH);
   EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list)), nullptr), 0);
-  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->future_list)), nullptr), 0);
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(hub_txn_list_get(rec, HUB_TXN_FUTURE))), nullptr), 0);
   // Switched on they are filled before they show.
   gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(rec->item[MW_MI_BOTTOM_LISTS]), FALSE);
   gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(rec->item[MW_MI_BOTTOM_LISTS]), TRUE);
   EXPECT_TRUE(gtk_widget_get_visible(rec->bottom_box));
   EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->sch_list)), nullptr), 4);
-  EXPECT_GT(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(rec->future_list)), nullptr), 0);
+  EXPECT_GT(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(hub_txn_list_get(rec, HUB_TXN_FUTURE))), nullptr), 0);
   (void)h;
 }
 

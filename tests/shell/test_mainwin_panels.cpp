@@ -244,8 +244,8 @@ TEST_F(MainWinPanelsTest, FutureAndRemindListsAndTheirEdit) {
       remind += (txn->flags & TXN_REMIND) != 0;
     }
   }
-  ASSERT_EQ(rows(rec->future_list), static_cast<int>(future));
-  ASSERT_EQ(rows(rec->remind_list), static_cast<int>(remind));
+  ASSERT_EQ(rows(hub_txn_list_get(rec, HUB_TXN_FUTURE)), static_cast<int>(future));
+  ASSERT_EQ(rows(hub_txn_list_get(rec, HUB_TXN_REMIND)), static_cast<int>(remind));
   EXPECT_EQ(remind, 2u);
   auto listed = [](GtkWidget *view, const Transaction *txn) {
     GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
@@ -254,13 +254,13 @@ TEST_F(MainWinPanelsTest, FutureAndRemindListsAndTheirEdit) {
       if (list_txn_model_get_txn(model, &iter) == txn) return true;
     return false;
   };
-  EXPECT_TRUE(listed(rec->future_list, twice));
-  EXPECT_TRUE(listed(rec->remind_list, twice));
-  EXPECT_FALSE(listed(rec->remind_list, hidden));
-  EXPECT_FALSE(listed(rec->future_list, hidden));
+  EXPECT_TRUE(listed(hub_txn_list_get(rec, HUB_TXN_FUTURE), twice));
+  EXPECT_TRUE(listed(hub_txn_list_get(rec, HUB_TXN_REMIND), twice));
+  EXPECT_FALSE(listed(hub_txn_list_get(rec, HUB_TXN_REMIND), hidden));
+  EXPECT_FALSE(listed(hub_txn_list_get(rec, HUB_TXN_FUTURE), hidden));
 
   // Accepting an edit counts one change; cancelling none.
-  GtkTreeView *view = GTK_TREE_VIEW(rec->remind_list);
+  GtkTreeView *view = GTK_TREE_VIEW(hub_txn_list_get(rec, HUB_TXN_REMIND));
   g_autoptr(GtkTreePath) path = gtk_tree_path_new_first();
   gtk_tree_selection_select_path(gtk_tree_view_get_selection(view), path);
   script->answer(GTK_RESPONSE_REJECT);
@@ -577,11 +577,70 @@ TEST_F(MainWinPanelsTest, ColumnsBitLaysOutTheFutureAndRemindLists) {
   // Memo hidden; the lists show every account's transactions.
   for (int &id : PREFS->ColumnsOpe)
     if (std::abs(id) == LIST_TXN_COL_MEMO) id = -LIST_TXN_COL_MEMO;
+  // The future list is built before the update, the remind list after it.
+  GtkWidget *future = hub_txn_list_get(rec, HUB_TXN_FUTURE);
+  ASSERT_EQ(rec->remind_list, nullptr);
   mainwin_update(window, MAINWIN_UPD_COLUMNS);
-  for (GtkWidget *view : {rec->future_list, rec->remind_list}) {
+  for (GtkWidget *view : {future, hub_txn_list_get(rec, HUB_TXN_REMIND)}) {
     EXPECT_FALSE(list_txn_column_id_is_visible(view, LIST_TXN_COL_MEMO));
     EXPECT_TRUE(list_txn_column_id_is_visible(view, LIST_TXN_COL_ACCOUNT));
     EXPECT_FALSE(list_txn_column_id_is_visible(view, LIST_TXN_COL_BALANCE));
     EXPECT_EQ(list_txn_view_get_data(view)->showall, 1);
   }
 }
+
+TEST_F(MainWinPanelsTest, FutureAndRemindListsAreBuiltWhenTheirPageIsFirstShown) {
+  const uint32_t today = GLOBALS->today;
+  Transaction later = make_txn(h.cash->key, today + 2, -4, "later");
+  Transaction *future_txn = txn_add(nullptr, false, &later);
+  ASSERT_NE(future_txn, nullptr);
+  future_txn->flags |= TXN_REMIND;
+  mainwin_update(window, MAINWIN_UPD_REFRESH);
+  settle();
+  EXPECT_EQ(rec->future_list, nullptr);
+  EXPECT_EQ(rec->remind_list, nullptr);
+
+  size_t future = 0, remind = 0;
+  for (auto &[key, acc] : GLOBALS->account_table)
+    if (!(acc->flags & ACC_CLOSED))
+      for (auto &txn : acc->txn_queue) {
+        future += txn->date > today;
+        remind += (txn->flags & TXN_REMIND) != 0;
+      }
+  ASSERT_GT(future, 0u);
+  ASSERT_GT(remind, 0u);
+
+  // Showing a page builds its list inside it, filled, and only that one.
+  GtkStack *stack = GTK_STACK(rec->stack);
+  const struct {
+    const char *page;
+    GtkWidget *MainWindow::*list;
+    size_t rows;
+  } cases[] = {{"futur", &MainWindow::future_list, future}, {"remin", &MainWindow::remind_list, remind}};
+  for (const auto &c : cases) {
+    gtk_stack_set_visible_child_name(stack, c.page);
+    GtkWidget *view = rec->*c.list;
+    ASSERT_NE(view, nullptr) << c.page;
+    EXPECT_TRUE(gtk_widget_is_ancestor(view, gtk_stack_get_child_by_name(stack, c.page))) << c.page;
+    EXPECT_EQ(rows(view), static_cast<int>(c.rows)) << c.page;
+    EXPECT_EQ(hub_txn_list_get(rec, c.page[0] == 'f' ? HUB_TXN_FUTURE : HUB_TXN_REMIND), view) << c.page;
+    settle();
+    EXPECT_TRUE(gtk_widget_get_mapped(view)) << c.page;
+    mainwin_shot(window, c.page[0] == 'f' ? "mainwin-future-page" : "mainwin-remind-page");
+  }
+  EXPECT_NE(rec->future_list, nullptr);
+
+  // Built, they follow the wallet: a refresh refills them.
+  future_txn->flags &= static_cast<uint16_t>(~TXN_REMIND);
+  mainwin_update(window, MAINWIN_UPD_REFRESH);
+  EXPECT_EQ(rows(rec->remind_list), static_cast<int>(remind) - 1);
+  EXPECT_EQ(rows(rec->future_list), static_cast<int>(future));
+
+  // The page the preferences keep is built with the window.
+  rebuild_window([](Preferences &p) { p.PnlLstTab = "remin"; });
+  ASSERT_NE(rec, nullptr);
+  ASSERT_NE(rec->remind_list, nullptr);
+  EXPECT_EQ(rows(rec->remind_list), static_cast<int>(remind) - 1);
+  EXPECT_EQ(rec->future_list, nullptr);
+}
+

@@ -27,6 +27,7 @@
 #include "manage/ui-pay-manage.h"
 #include "manage/ui-tag-manage.h"
 #include "shell/hub-account.h"
+#include "shell/hub-transaction.h"
 #include "support/wallet_refs.h"
 #include "widgets/ui-spin.h"
 
@@ -159,7 +160,7 @@ class RandomWalkTest : public LedgerTest, public ::testing::WithParamInterface<u
       for (gboolean ok = m && gtk_tree_model_get_iter_first(m, &it); ok; ok = gtk_tree_model_iter_next(m, &it))
         if (!txns.count(list_txn_model_get_txn(m, &it))) out.push_back(std::string(where) + ": a freed transaction");
     };
-    for (GtkWidget *view : {rec->future_list, rec->remind_list})
+    for (GtkWidget *view : {hub_txn_list_get(rec, HUB_TXN_FUTURE), hub_txn_list_get(rec, HUB_TXN_REMIND)})
       txn_rows(GTK_TREE_MODEL(list_txn_view_get_store(view)), "home list");
     for (GtkWidget *w : ledger_windows())
       if (LedgerWindow *l = ledger_get(w)) {
