@@ -691,16 +691,17 @@ void ledger_list_replace(LedgerWindow *l, GtkWidget *view) {
   list_txn_set_save_columns(old, 0);
   g_object_ref(l->list_menu);
   gtk_menu_detach(GTK_MENU(l->list_menu));
-  if (view == l->list_spare) l->list_spare = nullptr;
-  l->list = view;
-  l->hid_selection = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(view), "ledger-selection-hid"));
-  l->list_announces = false;
+  // A list made now goes on the page the old one does not hold.
   GtkWidget *page = gtk_widget_get_parent(view);
   if (!page) {
     gtk_widget_show(view);
     page = list_page_other(l);
     ui_scrolled_set_child(page, view);
   }
+  if (view == l->list_spare) l->list_spare = nullptr;
+  l->list = view;
+  l->hid_selection = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(view), "ledger-selection-hid"));
+  l->list_announces = false;
   // The new page scrolls across as far as the old one did.
   GtkAdjustment *was = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(old_page));
   gtk_adjustment_configure(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(page)), gtk_adjustment_get_value(was),

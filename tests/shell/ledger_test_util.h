@@ -33,6 +33,16 @@ class LedgerTest : public MainWinTest {
     return w ? ledger_get(w) : nullptr;
   }
 
+  // The all-accounts ledger at 900 x 500, with n more savings rows over 250
+  // days and an hourly wage for life energy.
+  LedgerWindow *open_all_over_savings(int n) {
+    PREFS->Acc.w = 900;
+    PREFS->Acc.h = 500;
+    GLOBALS->earnbyh = 12;
+    for (int i = 0; i < n; ++i) put(h.savings, GLOBALS->today - 300 + i % 250, 2.0 + i % 90, "Interest");
+    return open(nullptr);
+  }
+
   // Stores a plain transaction in the account.
   static Transaction *put(const Account *acc, uint32_t date, double amount, const char *memo = "") {
     Transaction t = make_txn(acc->key, date, amount, memo);

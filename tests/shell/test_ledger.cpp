@@ -1148,13 +1148,9 @@ int row_height(GtkWidget *view) {
 // before the user changed the list again: it takes the list as it stands
 // at the refill, its rows as high as before, and the next spare is made.
 TEST_F(LedgerTest, TheSpareListTakesTheListAsItIsAtTheRefill) {
-  PREFS->Acc.w = 900;
-  PREFS->Acc.h = 500;
   // More than enough rows for a new list with a column hidden.
   const int many = kManyRows + kManyRows / 2;
-  GLOBALS->earnbyh = 12;
-  for (int i = 0; i < many; ++i) put(h.savings, GLOBALS->today - 300 + i % 250, 2.0 + i % 90, "Interest");
-  LedgerWindow *l = open(nullptr);
+  LedgerWindow *l = open_all_over_savings(many);
   ASSERT_NE(l, nullptr);
   gtk_widget_grab_focus(l->list);
   settle();
@@ -1224,4 +1220,73 @@ TEST_F(LedgerTest, TheSpareListTakesTheListAsItIsAtTheRefill) {
   EXPECT_EQ(PREFS->ColumnsOpeWidth, widths);
   EXPECT_EQ(PREFS->ColumnsOpeWidth[LIST_TXN_COL_MEMO - 1], 301);
   EXPECT_TRUE(log->criticals.empty()) << log->criticals.front();
+}
+
+// Refills of many rows in a focused list, each after a change the program
+// makes to the list's columns: one after another, with the spare ready or
+// just taken (a refresh over all dates refills twice), the list shown is
+// the last one made, on the page in sight, each column as wide on screen
+// as it is set.
+TEST_F(LedgerTest, FocusedRefillsInARowShowTheLastListAsSet) {
+  const int many = kManyRows + kManyRows / 2;
+  LedgerWindow *l = open_all_over_savings(many);
+  ASSERT_NE(l, nullptr);
+  ui_combo_set_active_id(l->cy_range, FLT_RANGE_ALL_DATE);
+  gtk_widget_grab_focus(l->list);
+  settle();
+  frame_wait(l->window);
+  auto column = [&](int id) { return ledger_column(l->list, id); };
+  auto refresh = [&] { gtk_button_clicked(GTK_BUTTON(l->bt_fltrefresh)); settle(); };
+  auto emptied = [&] { search(l, "no such text"); search(l, ""); };
+  int type = 0;
+  auto quick = [&] { type = type == 0 ? 3 : 0; quick_type(l, type); };
+  const struct {
+    const char *what;
+    std::function<void()> change, refill;
+  } cases[] = {
+      {"memo widened, quick filter", [&] { gtk_tree_view_column_set_fixed_width(column(LIST_TXN_COL_MEMO), 287); }, quick},
+      {"payee narrowed, refresh", [&] { gtk_tree_view_column_set_fixed_width(column(LIST_TXN_COL_PAYEE), 90); }, refresh},
+      {"info shown and widened, search emptied", [&] {
+         gtk_tree_view_column_set_visible(column(LIST_TXN_COL_INFO), TRUE);
+         gtk_tree_view_column_set_fixed_width(column(LIST_TXN_COL_INFO), 222);
+       }, emptied},
+      {"payee hidden, refresh", [&] { gtk_tree_view_column_set_visible(column(LIST_TXN_COL_PAYEE), FALSE); }, refresh},
+      {"payee shown, quick filter", [&] { gtk_tree_view_column_set_visible(column(LIST_TXN_COL_PAYEE), TRUE); }, quick},
+      {"life energy on, refresh", [&] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l->bt_lifeen), TRUE); }, refresh},
+      {"minor units, refresh", [&] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l->cb_minor), TRUE); }, refresh},
+      {"amount widened, refresh", [&] { gtk_tree_view_column_set_fixed_width(column(LIST_TXN_COL_AMOUNT), 150); }, refresh},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(l->list_spare, nullptr);
+    c.change();
+    const std::vector<ColumnLook> layout = column_layout(l->list);
+    const size_t warnings = log->warnings.size(), criticals = log->criticals.size();
+    GtkWidget *was = l->list;
+    g_object_add_weak_pointer(G_OBJECT(was), reinterpret_cast<gpointer *>(&was));
+    c.refill();
+    frame_wait(l->window);
+    ASSERT_GE(rows(l), many);
+    EXPECT_EQ(was, nullptr) << "the list it replaced is gone";
+    if (was) g_object_remove_weak_pointer(G_OBJECT(was), reinterpret_cast<gpointer *>(&was));
+    GtkWidget *page = gtk_widget_get_parent(l->list);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(gtk_stack_get_visible_child(GTK_STACK(l->list_stack)), page);
+    EXPECT_TRUE(gtk_widget_get_mapped(l->list));
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(l->window)), l->list);
+    ASSERT_NE(l->list_spare, nullptr);
+    EXPECT_NE(gtk_widget_get_parent(l->list_spare), page);
+    EXPECT_EQ(column_layout(l->list), layout);
+    for (const ColumnLook &k : column_looks(l->list)) {
+      if (!k.visible || k.fixed_width <= 0) continue;
+      const int least = gtk_tree_view_column_get_min_width(ledger_column(l->list, k.id));
+      EXPECT_EQ(k.width, std::max(k.fixed_width, least)) << "column " << k.id;
+    }
+    EXPECT_EQ(log->warnings.size(), warnings) << log->warnings.back();
+    EXPECT_EQ(log->criticals.size(), criticals) << log->criticals.back();
+  }
+  EXPECT_EQ(gtk_tree_view_column_get_width(column(LIST_TXN_COL_MEMO)), 287);
+  GuiShot shot = mainwin_shot(l->window, "ledger-refilled-in-a-row");
+  EXPECT_TRUE(shot.written);
+  EXPECT_FALSE(shot.blank);
 }
