@@ -139,12 +139,21 @@ void ledger_search_changed(GtkWidget *widget) {
   if (LedgerWindow *l = ledger_get(widget)) populate(l, true);
 }
 
-void ledger_daterange_changed(GtkWidget *widget, gpointer) {
-  LedgerWindow *l = ledger_get(widget);
-  if (!l) return;
+namespace {
+
+// The filter's dates from the range combo and the future toggle.
+void daterange_apply(LedgerWindow *l) {
   filter_preset_daterange_set(l->filter.get(), ui_combo_get_active_id(l->cy_range), filter_account_key(l));
   filter_preset_daterange_add_futuregap(l->filter.get(),
                                         gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(l->bt_future)));
+}
+
+}  // namespace
+
+void ledger_daterange_changed(GtkWidget *widget, gpointer) {
+  LedgerWindow *l = ledger_get(widget);
+  if (!l) return;
+  daterange_apply(l);
   collect_and_populate(l, 0);
 }
 
@@ -188,7 +197,8 @@ void ledger_filter_clear(GtkWidget *widget, gpointer) {
 void ledger_filter_refresh(GtkWidget *widget, gpointer) {
   LedgerWindow *l = ledger_get(widget);
   if (!l) return;
-  if (l->filter->range == FLT_RANGE_ALL_DATE) ledger_daterange_changed(widget, nullptr);
+  // "All Date" takes its bounds from the transactions, which may have changed.
+  if (l->filter->range == FLT_RANGE_ALL_DATE) daterange_apply(l);
   collect_and_populate(l, 0);
 }
 

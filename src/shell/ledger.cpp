@@ -709,8 +709,10 @@ void ledger_list_replace(LedgerWindow *l, GtkWidget *view) {
                            gtk_adjustment_get_step_increment(was), gtk_adjustment_get_page_increment(was),
                            gtk_adjustment_get_page_size(was));
   gtk_stack_set_visible_child(GTK_STACK(l->list_stack), page);
-  // What changed on it while it was hidden is laid out now.
+  // What changed on it while it was hidden is laid out now, before the rows
+  // go in: the scroll to the last row of today reads the list's height.
   gtk_widget_queue_resize(view);
+  gtk_container_check_resize(GTK_CONTAINER(l->window));
   // Freed before the new rows go in, so that both sets of rows are never
   // held at once.
   list_free(l, old);

@@ -1255,6 +1255,7 @@ TEST_F(LedgerTest, FocusedRefillsInARowShowTheLastListAsSet) {
       {"life energy on, refresh", [&] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l->bt_lifeen), TRUE); }, refresh},
       {"minor units, refresh", [&] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l->cb_minor), TRUE); }, refresh},
       {"amount widened, refresh", [&] { gtk_tree_view_column_set_fixed_width(column(LIST_TXN_COL_AMOUNT), 150); }, refresh},
+      {"two quick filters without a frame between", [] {}, [&] { quick(); quick(); }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -1286,6 +1287,14 @@ TEST_F(LedgerTest, FocusedRefillsInARowShowTheLastListAsSet) {
     EXPECT_EQ(log->criticals.size(), criticals) << log->criticals.back();
   }
   EXPECT_EQ(gtk_tree_view_column_get_width(column(LIST_TXN_COL_MEMO)), 287);
+  // Refresh over "All Date" takes the new bounds and fills the list once: the
+  // spare goes in, and no second list is made after it.
+  GtkWidget *spare = l->list_spare;
+  ASSERT_NE(spare, nullptr);
+  refresh();
+  frame_wait(l->window);
+  EXPECT_EQ(l->list, spare);
+  EXPECT_GE(rows(l), many);
   GuiShot shot = mainwin_shot(l->window, "ledger-refilled-in-a-row");
   EXPECT_TRUE(shot.written);
   EXPECT_FALSE(shot.blank);
