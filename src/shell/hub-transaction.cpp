@@ -16,7 +16,7 @@
 namespace {
 
 GtkWidget *&list_slot(MainWindow *rec, int which) { return which == HUB_TXN_FUTURE ? rec->future_list : rec->remind_list; }
-GtkWidget *page_of(MainWindow *rec, int which) { return which == HUB_TXN_FUTURE ? rec->future_page : rec->remind_page; }
+GtkWidget *&page_of(MainWindow *rec, int which) { return which == HUB_TXN_FUTURE ? rec->future_page : rec->remind_page; }
 
 void columns_apply(GtkWidget *view) {
   list_txn_columns_apply(view, PREFS->ColumnsOpe);
@@ -52,9 +52,7 @@ void on_visible_child(GtkStack *stack, GParamSpec *, gpointer data) {
 
 GtkWidget *hub_txn_panel_new(MainWindow *rec, int which) {
   if (which != HUB_TXN_FUTURE && which != HUB_TXN_REMIND) return nullptr;
-  GtkWidget *page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  (which == HUB_TXN_FUTURE ? rec->future_page : rec->remind_page) = page;
-  return page;
+  return page_of(rec, which) = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
 }
 
 void hub_txn_lists_follow_stack(MainWindow *rec) {
