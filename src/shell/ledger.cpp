@@ -377,6 +377,14 @@ GtkWidget *list_page_other(LedgerWindow *l) {
   return list_page_new(l);
 }
 
+// A view not yet in the window goes on the page the list does not hold.
+GtkWidget *list_put_on_other_page(LedgerWindow *l, GtkWidget *view) {
+  gtk_widget_show(view);
+  GtkWidget *page = list_page_other(l);
+  ui_scrolled_set_child(page, view);
+  return page;
+}
+
 // Without its rows first: a list destroyed with them tells its accessible
 // object of every cell of each column it removes.
 void list_free(LedgerWindow *l, GtkWidget *&view) {
@@ -398,8 +406,7 @@ gboolean spare_build_idle(gpointer data) {
   GtkWidget *view = ledger_list_new(l);
   // Only the list shown keeps its columns in the preferences.
   list_txn_set_save_columns(view, 0);
-  gtk_widget_show(view);
-  ui_scrolled_set_child(list_page_other(l), view);
+  list_put_on_other_page(l, view);
   l->list_spare = view;
   if (!l->shown.empty() && gtk_widget_get_realized(l->list)) {
     gtk_widget_realize(view);
@@ -693,11 +700,7 @@ void ledger_list_replace(LedgerWindow *l, GtkWidget *view) {
   gtk_menu_detach(GTK_MENU(l->list_menu));
   // A list made now goes on the page the old one does not hold.
   GtkWidget *page = gtk_widget_get_parent(view);
-  if (!page) {
-    gtk_widget_show(view);
-    page = list_page_other(l);
-    ui_scrolled_set_child(page, view);
-  }
+  if (!page) page = list_put_on_other_page(l, view);
   if (view == l->list_spare) l->list_spare = nullptr;
   l->list = view;
   l->hid_selection = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(view), "ledger-selection-hid"));
